@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace kesto {
+
+// Every message box and one-line question of the program goes through the installed
+// Messenger. The program installs the one that shows real dialogs; tests install a
+// RecordingMessenger that records what was shown and returns scripted answers.
+class Messenger {
+public:
+    enum class Kind { Info, Warning, Error, Question, Input };
+    enum class Answer { Ok, Cancel, Yes, No };
+    enum class Buttons { OkCancel, YesNo };
+
+    virtual ~Messenger() = default;
+    virtual void info(const QString& text, const QString& caption) = 0;
+    virtual void warning(const QString& text, const QString& caption) = 0;
+    virtual void error(const QString& text, const QString& caption) = 0;
+    virtual Answer question(const QString& text, const QString& caption, Buttons buttons) = 0;
+    // The one-line input dialog: the text typed, or empty on "取消".
+    virtual QString input(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
+
+    static Messenger& current();
+    // Installs `m` (not owned); nullptr restores the dialog-showing messenger.
+    static void install(Messenger* m);
+    // Parent for the dialogs the default messenger shows.
+    static void setParentWindow(QWidget* w);
+};
+
+// Shows real dialogs: QMessageBox and TInputDlg.
+class DialogMessenger : public Messenger {
+public:
+    void info(const QString& text, const QString& caption) override;
+    void warning(const QString& text, const QString& caption) override;
+    void error(const QString& text, const QString& caption) override;
+    Answer question(const QString& text, const QString& caption, Buttons buttons) override;
+    QString input(const QString& caption, const QString& prompt, const QString& defaultText) override;
+};
+
+// For tests: records every message and answers from scripts (Ok / empty text when a
+// script runs dry).
+class RecordingMessenger : public Messenger {
+public:
+    struct Shown {
+        Kind kind;
+        QString text;
+        QString caption;
+    };
+    QList<Shown> shown;
+    QList<Answer> answers;
+    QList<QString> inputs;
+
+    void info(const QString& text, const QString& caption) override;
+    void warning(const QString& text, const QString& caption) override;
+    void error(const QString& text, const QString& caption) override;
+    Answer question(const QString& text, const QString& caption, Buttons buttons) override;
+    QString input(const QString& caption, const QString& prompt, const QString& defaultText) override;
+
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+    QString lastCaption() const { return shown.isEmpty() ? QString() : shown.last().caption; }
+};
+
+// Installs a messenger for the life of a scope.
+class ScopedMessenger {
+public:
+    explicit ScopedMessenger(Messenger* m) { Messenger::install(m); }
+    ~ScopedMessenger() { Messenger::install(nullptr); }
+};
+
+} // namespace kesto

@@ -1,0 +1,36 @@
+#include "core/auth/LogonService.h"
+
+#include "core/auth/PasswordHash.h"
+#include "core/auth/UserStore.h"
+
+namespace kesto {
+
+LogonService::Outcome LogonService::attempt(const QString& user, const QString& password)
+{
+    const QList<UserRow> rows = UserStore::users(db_);
+    if (rows.isEmpty())
+        return Outcome::NoUsers; // nobody is admitted by an empty table
+    if (user.isEmpty())
+        return Outcome::EmptyUser;
+    if (password.isEmpty())
+        return Outcome::EmptyPassword;
+
+    for (const UserRow& row : rows) {
+        if (row.user.compare(user, Qt::CaseInsensitive) == 0 && verifyPassword(row.passHash, password)) {
+            CurrentUser& cu = CurrentUser::instance();
+            cu.name = user;
+            cu.rights = row.rights;
+            cu.loggedOn = true;
+            return Outcome::Admitted;
+        }
+    }
+    if (failures_ > 2)
+        return Outcome::Terminate;
+    ++failures_;
+    for (const UserRow& row : rows)
+        if (row.user == user)
+            return Outcome::WrongPassword;
+    return Outcome::WrongUser;
+}
+
+} // namespace kesto

@@ -1,0 +1,196 @@
+#include "core/db/Database.h"
+
+#include "core/Error.h"
+#include "core/config/FormSettings.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+
+namespace kesto {
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("kesto-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+} // namespace
+
+ConnectionSettings ConnectionSettings::forSystem(const ProgramSettings& s, const QString& dataFolder)
+{
+    ConnectionSettings c;
+    if (s.isAccessDB) {
+        c.kind = DbKind::SQLite;
+        c.sqliteFile = dataFolder + sqliteFileName();
+    } else {
+        c.kind = DbKind::PostgreSQL;
+        c.host = s.server;
+        c.databaseName = s.dataBaseName;
+        c.userName = s.userName;
+        c.password = s.passWord;
+    }
+    return c;
+}
+
+std::unique_ptr<Database> Database::open(const ConnectionSettings& settings)
+{
+    std::unique_ptr<Database> d(new Database);
+    d->settings_ = settings;
+    d->name_ = nextConnectionName();
+    d->dialect_ = Dialect::create(settings.kind);
+
+    if (settings.kind == DbKind::SQLite) {
+        if (!settings.createIfMissing && !QFileInfo::exists(settings.sqliteFile))
+            throw DbError(QStringLiteral("数据库文件不存在：%1").arg(settings.sqliteFile), {});
+        d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name_);
+        d->db_.setDatabaseName(settings.sqliteFile);
+        d->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    } else {
+        d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->name_);
+        QString host = settings.host.trimmed();
+        int port = -1;
+        const int sep = int(host.lastIndexOf(QRegularExpression(QStringLiteral("[:,]"))));
+        if (sep > 0) {
+            bool ok = false;
+            const int p = host.mid(sep + 1).toInt(&ok);
+            if (ok) {
+                port = p;
+                host = host.left(sep);
+            }
+        }
+        // Values go in as separate connection options, never spliced into one string,
+        // so a ';' or a quote in a password cannot change what is connected to.
+        d->db_.setHostName(host);
+        if (port > 0)
+            d->db_.setPort(port);
+        d->db_.setDatabaseName(settings.databaseName);
+        d->db_.setUserName(settings.userName);
+        if (!settings.password.isEmpty())
+            d->db_.setPassword(settings.password);
+        d->db_.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    if (!d->db_.open()) {
+        const QString text = errorText(d->db_.lastError());
+        d->db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(d->name_);
+        throw DbError(text, {});
+    }
+    d->dialect_->prepare(*d);
+    return d;
+}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::close()
+{
+    if (name_.isEmpty())
+        return;
+    if (db_.isValid())
+        db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+    name_.clear();
+}
+
+bool Database::isOpen() const
+{
+    return db_.isValid() && db_.isOpen();
+}
+
+void Database::exec(const QString& sql)
+{
+    QSqlQuery q(db_);
+    if (!q.exec(sql))
+        throw DbError(errorText(q.lastError()), sql);
+}
+
+QSqlQuery Database::query(const QString& sql, bool forwardOnly)
+{
+    QSqlQuery q(db_);
+    q.setForwardOnly(forwardOnly);
+    if (!q.exec(sql))
+        throw DbError(errorText(q.lastError()), sql);
+    return q;
+}
+
+QSqlQuery Database::prepare(const QString& sql)
+{
+    QSqlQuery q(db_);
+    if (!q.prepare(sql))
+        throw DbError(errorText(q.lastError()), sql);
+    return q;
+}
+
+void Database::run(QSqlQuery& prepared)
+{
+    if (!prepared.exec())
+        throw DbError(errorText(prepared.lastError()), prepared.lastQuery());
+}
+
+QVariant Database::scalar(const QString& sql)
+{
+    QSqlQuery q = query(sql);
+    if (!q.next())
+        return {};
+    return q.value(0);
+}
+
+QStringList Database::tableNames()
+{
+    return dialect_->tableNames(*this);
+}
+
+bool Database::tableExists(const QString& name)
+{
+    return tableNames().contains(name, Qt::CaseSensitive);
+}
+
+QList<ColumnInfo> Database::columns(const QString& table)
+{
+    return dialect_->columns(*this, table);
+}
+
+void Database::begin()
+{
+    if (!db_.transaction())
+        throw DbError(errorText(db_.lastError()), QStringLiteral("BEGIN"));
+}
+
+void Database::commit()
+{
+    if (!db_.commit())
+        throw DbError(errorText(db_.lastError()), QStringLiteral("COMMIT"));
+}
+
+void Database::rollback()
+{
+    db_.rollback();
+}
+
+Transaction::~Transaction()
+{
+    if (!done_)
+        db_.rollback();
+}
+
+void Transaction::commit()
+{
+    db_.commit();
+    done_ = true;
+}
+
+} // namespace kesto

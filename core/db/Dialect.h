@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/db/DataType.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+class QSqlDatabase;
+
+namespace kesto {
+
+class Database;
+
+enum class DbKind { SQLite, PostgreSQL };
+
+// A column as the database reports it, classified into a field kind.
+struct ColumnInfo {
+    QString name;
+    QString declaredType;
+    FieldKind kind = FieldKind::String;
+    int size = 0; // the width of text columns, else 0
+};
+
+// Everything that differs between the backends, in one place: column types, literals,
+// identifier quoting, catalogue queries and the functions our statements call. Callers
+// build statements from these hooks and never test which backend they run on.
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+    virtual DbKind kind() const = 0;
+
+    // Column type for a dictionary type when a table is created.
+    virtual QString createColumnType(DType type, int size) const = 0;
+    // Column type for a column added later; empty for types that cannot be added.
+    virtual std::optional<QString> addedColumnType(DType type, int size) const = 0;
+    virtual QString booleanType() const = 0;
+    virtual QString textType() const = 0;   // unbounded text
+    virtual QString binaryType() const = 0; // file bytes
+
+    // 'text' with quotes doubled.
+    QString stringLiteral(const QString& text) const;
+    QString dateLiteral(const QDate& date) const;         // 'yyyy-MM-dd'
+    QString dateTimeLiteral(const QDateTime& dt) const;   // 'yyyy-MM-dd hh:mm:ss'
+    QString timeLiteral(const QTime& time) const;         // 'hh:mm:ss'
+    QString boolLiteral(bool value) const;
+
+    // The name as it is, or quoted when the backend needs it (reserved word, blank,
+    // punctuation, leading digit; on the server kind also capital letters, which it
+    // would otherwise fold).
+    QString ident(const QString& name) const;
+    virtual bool needsQuoting(const QString& name) const;
+
+    // SELECT * INTO target FROM source [WHERE condition], keeping the declared types.
+    virtual void selectInto(Database& db, const QString& target, const QString& source,
+                            const QString& condition = {}) const = 0;
+
+    // User tables in the order the database gives them, internal tables left out.
+    virtual QStringList tableNames(Database& db) const = 0;
+    virtual QList<ColumnInfo> columns(Database& db, const QString& table) const = 0;
+
+    // Called once after the connection opens: functions, domains, pragmas.
+    virtual void prepare(Database& db) const = 0;
+
+    static std::unique_ptr<Dialect> create(DbKind kind);
+};
+
+} // namespace kesto

@@ -1,0 +1,132 @@
+#include "core/db/PostgresDialect.h"
+
+#include "core/db/Database.h"
+
+namespace kesto {
+
+QString PostgresDialect::createColumnType(DType type, int size) const
+{
+    switch (type) {
+    case DType::AutoInc: return QStringLiteral("SERIAL");
+    case DType::String: return QStringLiteral("Varchar(%1)").arg(size);
+    case DType::Integer: return QStringLiteral("Integer");
+    case DType::Float: return QStringLiteral("Double Precision");
+    case DType::Currency: return QStringLiteral("Numeric(19,4)");
+    case DType::Date: return QStringLiteral("Date");
+    case DType::DateTime: return QStringLiteral("Timestamp");
+    case DType::Time: return QStringLiteral("Varchar(20)");
+    case DType::Memo: return QStringLiteral("Text");
+    case DType::Graphic: return QStringLiteral("image");
+    case DType::Blob: return QStringLiteral("Bytea");
+    case DType::BCD: return QStringLiteral("Numeric(18,4)");
+    }
+    return QStringLiteral("Varchar(%1)").arg(size);
+}
+
+std::optional<QString> PostgresDialect::addedColumnType(DType type, int size) const
+{
+    switch (type) {
+    case DType::String: return QStringLiteral("VARCHAR(%1)").arg(size);
+    case DType::Integer: return QStringLiteral("INT");
+    case DType::Float: return QStringLiteral("DOUBLE PRECISION");
+    case DType::Date: return QStringLiteral("DATE");
+    case DType::Time: return QStringLiteral("TIME");
+    default: return std::nullopt;
+    }
+}
+
+bool PostgresDialect::needsQuoting(const QString& name) const
+{
+    for (QChar c : name)
+        if (c.unicode() < 0x80 && c.isUpper())
+            return true;
+    return Dialect::needsQuoting(name);
+}
+
+void PostgresDialect::selectInto(Database& db, const QString& target, const QString& source,
+                                 const QString& condition) const
+{
+    QString sql = QStringLiteral("SELECT * INTO ") + ident(target) + QStringLiteral(" FROM ") + ident(source);
+    if (!condition.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    db.exec(sql);
+}
+
+QStringList PostgresDialect::tableNames(Database& db) const
+{
+    QStringList out;
+    QSqlQuery q = db.query(QStringLiteral(
+        "SELECT table_name FROM information_schema.tables "
+        "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'"));
+    while (q.next())
+        out.append(q.value(0).toString());
+    return out;
+}
+
+QList<ColumnInfo> PostgresDialect::columns(Database& db, const QString& table) const
+{
+    QList<ColumnInfo> out;
+    QSqlQuery q = db.query(QStringLiteral(
+        "SELECT column_name, data_type, character_maximum_length, numeric_precision, numeric_scale, "
+        "coalesce(domain_name, ''), coalesce(column_default, '') "
+        "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = ")
+        + stringLiteral(table) + QStringLiteral(" ORDER BY ordinal_position"));
+    while (q.next()) {
+        ColumnInfo c;
+        c.name = q.value(0).toString();
+        const QString type = q.value(1).toString();
+        const QString domain = q.value(5).toString();
+        c.declaredType = domain.isEmpty() ? type : domain;
+        if (q.value(6).toString().startsWith(QLatin1String("nextval(")))
+            c.kind = FieldKind::AutoInc;
+        else if (type == QLatin1String("character varying") || type == QLatin1String("character")
+                 || type == QLatin1String("boolean"))
+            c.kind = FieldKind::String;
+        else if (type == QLatin1String("integer") || type == QLatin1String("smallint")
+                 || type == QLatin1String("bigint"))
+            c.kind = FieldKind::Integer;
+        else if (type == QLatin1String("double precision") || type == QLatin1String("real"))
+            c.kind = FieldKind::Float;
+        else if (type == QLatin1String("numeric"))
+            c.kind = (q.value(3).toInt() == 19 && q.value(4).toInt() == 4) ? FieldKind::Currency : FieldKind::BCD;
+        else if (type == QLatin1String("money"))
+            c.kind = FieldKind::Currency;
+        else if (type == QLatin1String("date"))
+            c.kind = FieldKind::Date;
+        else if (type.startsWith(QLatin1String("time ")) || type == QLatin1String("time"))
+            c.kind = FieldKind::Time;
+        else if (type.startsWith(QLatin1String("timestamp")))
+            c.kind = FieldKind::DateTime;
+        else if (type == QLatin1String("text"))
+            c.kind = FieldKind::Memo;
+        else if (type == QLatin1String("bytea"))
+            c.kind = domain == QLatin1String("image") ? FieldKind::Graphic : FieldKind::Blob;
+        else
+            c.kind = FieldKind::String;
+        if (c.kind == FieldKind::String && !q.value(2).isNull())
+            c.size = q.value(2).toInt();
+        out.append(c);
+    }
+    return out;
+}
+
+void PostgresDialect::prepare(Database& db) const
+{
+    // Picture columns and the date functions our statements use; created once per
+    // database, looked up through the search path.
+    db.exec(QStringLiteral(
+        "DO $$ BEGIN "
+        "IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'image') THEN "
+        "CREATE DOMAIN image AS bytea; END IF; "
+        "IF NOT EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'year') THEN "
+        "CREATE FUNCTION year(timestamp) RETURNS integer AS 'SELECT extract(year FROM $1)::integer' LANGUAGE sql IMMUTABLE; "
+        "CREATE FUNCTION month(timestamp) RETURNS integer AS 'SELECT extract(month FROM $1)::integer' LANGUAGE sql IMMUTABLE; "
+        "CREATE FUNCTION day(timestamp) RETURNS integer AS 'SELECT extract(day FROM $1)::integer' LANGUAGE sql IMMUTABLE; "
+        "CREATE FUNCTION str(double precision) RETURNS text AS "
+        "'SELECT CASE WHEN $1 >= 0 THEN '' '' ELSE '''' END || $1::text' LANGUAGE sql IMMUTABLE; "
+        "END IF; "
+        "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; "
+        "END $$"));
+}
+
+} // namespace kesto

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/db/Dialect.h"
+
+namespace kesto {
+
+// The server kind. Identifiers with capital letters are quoted so that the server keeps
+// names exactly as typed; pictures are a domain over bytea so they classify apart from
+// file columns.
+class PostgresDialect : public Dialect {
+public:
+    DbKind kind() const override { return DbKind::PostgreSQL; }
+    QString createColumnType(DType type, int size) const override;
+    std::optional<QString> addedColumnType(DType type, int size) const override;
+    QString booleanType() const override { return QStringLiteral("BOOLEAN"); }
+    QString textType() const override { return QStringLiteral("TEXT"); }
+    QString binaryType() const override { return QStringLiteral("BYTEA"); }
+    bool needsQuoting(const QString& name) const override;
+    void selectInto(Database& db, const QString& target, const QString& source,
+                    const QString& condition) const override;
+    QStringList tableNames(Database& db) const override;
+    QList<ColumnInfo> columns(Database& db, const QString& table) const override;
+    void prepare(Database& db) const override;
+};
+
+} // namespace kesto

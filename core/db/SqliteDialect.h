@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/db/Dialect.h"
+
+namespace kesto {
+
+// The embedded default. Declared column types are chosen so that a table's columns
+// classify back into the dictionary type they were created from.
+class SqliteDialect : public Dialect {
+public:
+    DbKind kind() const override { return DbKind::SQLite; }
+    QString createColumnType(DType type, int size) const override;
+    std::optional<QString> addedColumnType(DType type, int size) const override;
+    QString booleanType() const override { return QStringLiteral("BOOLEAN"); }
+    QString textType() const override { return QStringLiteral("TEXT"); }
+    QString binaryType() const override { return QStringLiteral("BLOB"); }
+    void selectInto(Database& db, const QString& target, const QString& source,
+                    const QString& condition) const override;
+    QStringList tableNames(Database& db) const override;
+    QList<ColumnInfo> columns(Database& db, const QString& table) const override;
+    void prepare(Database& db) const override;
+
+    // Classification of a declared column type (exposed for tests).
+    static FieldKind classify(const QString& declaredType, bool autoIncrement);
+};
+
+} // namespace kesto
