@@ -114,6 +114,7 @@ void PostgresDialect::prepare(Database& db) const
 {
     // Picture columns and the date functions our statements use; created once per
     // database, looked up through the search path.
+    db.exec(QStringLiteral("SET client_min_messages TO warning"));
     db.exec(QStringLiteral(
         "DO $$ BEGIN "
         "IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'image') THEN "

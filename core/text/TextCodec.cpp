@@ -50,7 +50,7 @@ QByteArray convert(const QByteArray& input, const char* to, const char* from)
 bool isValidUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    const QString decoded = decoder.decode(bytes); // the decoding is lazy until converted
     return !decoder.hasError();
 }
 
