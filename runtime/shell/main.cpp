@@ -1,1 +1,192 @@
-int main() { return 0; }
+// The program entry: the command line, then either making a system or the logon.
+
+#include "controls/Messenger.h"
+#include "core/Error.h"
+#include "core/config/Folders.h"
+#include "core/db/Database.h"
+#include "core/setup/DemoSystem.h"
+#include "core/setup/SystemSetup.h"
+#include "runtime/shell/AppFonts.h"
+#include "runtime/shell/CommandLine.h"
+#include "runtime/shell/TLogonForm.h"
+#include "runtime/shell/TMainForm.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+void printErr(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+std::optional<std::string> readLine()
+{
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+// One line typed on the terminal with echo off; the echo comes back whatever happens.
+std::optional<std::string> askHidden(const char* prompt)
+{
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    termios old{};
+    const bool canHide = tcgetattr(STDIN_FILENO, &old) == 0;
+    if (canHide) {
+        termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::optional<std::string> line = readLine();
+    if (canHide)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    std::fputc('\n', stderr);
+    return line;
+}
+
+// The administrator's password: the first line of a piped standard input, or asked
+// twice on the terminal. Empty optional (with a message printed) when there is none.
+std::optional<QString> readAdminPassword()
+{
+    if (!isatty(STDIN_FILENO)) {
+        const std::optional<std::string> line = readLine();
+        if (!line || line->empty()) {
+            printErr(QStringLiteral("kesto: no password on standard input"));
+            return std::nullopt;
+        }
+        return QString::fromLocal8Bit(line->c_str());
+    }
+    const std::optional<std::string> first = askHidden("Administrator password: ");
+    if (!first || first->empty()) {
+        printErr(QStringLiteral("kesto: no password given"));
+        return std::nullopt;
+    }
+    const std::optional<std::string> second = askHidden("Repeat the password: ");
+    if (!second || *second != *first) {
+        printErr(QStringLiteral("kesto: the two passwords differ"));
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(first->c_str());
+}
+
+// --init / --demo: no window is shown, so no display is needed.
+int makeSystem(const kesto::CommandLine& cmd, int argc, char** argv)
+{
+    const bool demo = cmd.action == kesto::CommandLine::Action::Demo;
+    std::unique_ptr<QCoreApplication> app;
+    if (demo) {
+        // The sample system may draw pictures, which needs the GUI types, not a screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+
+    const std::optional<QString> password = readAdminPassword();
+    if (!password)
+        return 1;
+    const QString folder = QFileInfo(cmd.folder).absoluteFilePath();
+    try {
+        if (demo)
+            kesto::makeDemoSystem(folder, cmd.admin, *password);
+        else
+            kesto::initSystem(folder, cmd.admin, *password);
+    } catch (const kesto::Error& e) {
+        printErr(QStringLiteral("kesto: ") + e.message());
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(QStringLiteral("kesto: system made in %1").arg(folder)));
+    return 0;
+}
+
+int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
+{
+    if (!cmd.home.isEmpty())
+        kesto::Folders::setProgramFolder(cmd.home);
+
+    QApplication app(argc, argv);
+    kesto::AppFonts::apply();
+    kesto::DialogMessenger messenger;
+    kesto::ScopedMessenger installed(&messenger);
+
+    std::unique_ptr<kesto::Database> db;
+    try {
+        db = kesto::connectSystemDatabase();
+    } catch (const kesto::Error&) {
+        kesto::Messenger::current().error(QStringLiteral("数据库连接出错！  "), QStringLiteral("数据库连接出错   "));
+        return 1;
+    }
+
+    kesto::TLogonForm logon(*db);
+    kesto::Messenger::setParentWindow(&logon);
+    kesto::TMainForm mainForm(*db);
+
+    QObject::connect(&logon, &kesto::TLogonForm::loggedOn, &mainForm, [&] {
+        kesto::Messenger::setParentWindow(&mainForm);
+        mainForm.show();
+    });
+    QObject::connect(&logon, &kesto::TLogonForm::terminateRequested, &app, [] { QCoreApplication::exit(1); },
+                     Qt::QueuedConnection);
+
+    logon.show();
+
+    // KESTO_SCREENSHOT=<file>: save a picture of the logon window and end, to look at it
+    // without a person at the screen.
+    const QString shot = qEnvironmentVariable("KESTO_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        QTimer::singleShot(500, &logon, [&] {
+            const bool saved = logon.grab().save(shot);
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    } else {
+        QTimer::singleShot(0, &logon, &kesto::TLogonForm::ensureAdministrator);
+    }
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const kesto::CommandLine cmd = kesto::CommandLine::parse(args);
+
+    switch (cmd.action) {
+    case kesto::CommandLine::Action::Help:
+        std::fputs(kesto::CommandLine::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case kesto::CommandLine::Action::Error:
+        printErr(QStringLiteral("kesto: ") + cmd.error);
+        printErr(QStringLiteral("Try 'kesto --help'."));
+        return 2;
+    case kesto::CommandLine::Action::Devra:
+        printErr(QStringLiteral("kesto: --devra is not available yet"));
+        return 2;
+    case kesto::CommandLine::Action::Init:
+    case kesto::CommandLine::Action::Demo:
+        return makeSystem(cmd, argc, argv);
+    case kesto::CommandLine::Action::Run:
+        break;
+    }
+    return runProgram(cmd, argc, argv);
+}

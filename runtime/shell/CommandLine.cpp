@@ -1,0 +1,135 @@
+#include "runtime/shell/CommandLine.h"
+
+namespace kesto {
+namespace {
+
+CommandLine failure(const QString& message)
+{
+    CommandLine c;
+    c.action = CommandLine::Action::Error;
+    c.error = message;
+    return c;
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList& args)
+{
+    CommandLine c;
+    bool help = false, devra = false, init = false, demo = false, haveHome = false, haveAdmin = false;
+
+    for (int i = 0; i < args.size(); ++i) {
+        QString option = args[i];
+        QString value;
+        bool inlineValue = false;
+        if (option.startsWith(QLatin1String("--"))) {
+            const qsizetype eq = option.indexOf(QLatin1Char('='));
+            if (eq > 0) {
+                value = option.mid(eq + 1);
+                option = option.left(eq);
+                inlineValue = true;
+            }
+        }
+
+        const bool takesValue = option == QLatin1String("--home") || option == QLatin1String("--init")
+            || option == QLatin1String("--demo") || option == QLatin1String("--admin");
+        if (takesValue) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
+                    return failure(QStringLiteral("%1 needs a value").arg(option));
+                value = args[++i];
+            }
+            if (value.isEmpty())
+                return failure(QStringLiteral("%1 needs a value").arg(option));
+        } else if (inlineValue) {
+            return failure(QStringLiteral("%1 takes no value").arg(option));
+        }
+
+        auto once = [&](bool& seen) {
+            if (seen)
+                return false;
+            seen = true;
+            return true;
+        };
+        if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
+            help = true;
+        } else if (option == QLatin1String("--devra")) {
+            devra = true;
+        } else if (option == QLatin1String("--home")) {
+            if (!once(haveHome))
+                return failure(QStringLiteral("--home given twice"));
+            c.home = value;
+        } else if (option == QLatin1String("--init")) {
+            if (!once(init))
+                return failure(QStringLiteral("--init given twice"));
+            c.folder = value;
+        } else if (option == QLatin1String("--demo")) {
+            if (!once(demo))
+                return failure(QStringLiteral("--demo given twice"));
+            c.folder = value;
+        } else if (option == QLatin1String("--admin")) {
+            if (!once(haveAdmin))
+                return failure(QStringLiteral("--admin given twice"));
+            c.admin = value;
+        } else if (option.startsWith(QLatin1Char('-'))) {
+            return failure(QStringLiteral("unknown option %1").arg(option));
+        } else {
+            return failure(QStringLiteral("unexpected argument %1").arg(option));
+        }
+    }
+
+    if (help) {
+        CommandLine h;
+        h.action = Action::Help;
+        return h;
+    }
+    if (init && demo)
+        return failure(QStringLiteral("--init and --demo cannot be combined"));
+    if ((init || demo) && devra)
+        return failure(QStringLiteral("--devra cannot be combined with --init or --demo"));
+    if (init || demo) {
+        if (haveHome)
+            return failure(QStringLiteral("--home cannot be combined with --init or --demo (the folder given is the home)"));
+        if (!haveAdmin)
+            return failure(QStringLiteral("%1 needs --admin NAME").arg(init ? QStringLiteral("--init") : QStringLiteral("--demo")));
+        c.action = init ? Action::Init : Action::Demo;
+        return c;
+    }
+    if (haveAdmin)
+        return failure(QStringLiteral("--admin is only used with --init or --demo"));
+    c.action = devra ? Action::Devra : Action::Run;
+    return c;
+}
+
+QString CommandLine::usage()
+{
+    return QStringLiteral(
+        "Usage:\n"
+        "  kesto [--home DIR]\n"
+        "      Start the program: the logon window, then the main window.\n"
+        "  kesto --init DIR --admin NAME\n"
+        "      Make a new, empty system in DIR (sys.ini and the system database) with\n"
+        "      NAME as its first administrator.\n"
+        "  kesto --demo DIR --admin NAME\n"
+        "      Make a system with sample tables in DIR, with NAME as its administrator.\n"
+        "  kesto --devra [--home DIR]\n"
+        "      The development platform on its own (reserved; not available yet).\n"
+        "  kesto --help\n"
+        "      This text.\n"
+        "\n"
+        "Options:\n"
+        "  --home DIR    The program folder, holding sys.ini. Without it the folder named\n"
+        "                by the environment variable KESTO_HOME is used, else the folder\n"
+        "                of the program itself.\n"
+        "  --admin NAME  The administrator's user name for --init and --demo.\n"
+        "\n"
+        "The administrator's password is never given on the command line. When standard\n"
+        "input is not a terminal its first line is the password; otherwise it is asked\n"
+        "for twice without echo.\n"
+        "\n"
+        "Exit status: 0 on success, 1 when the work failed (for instance the database\n"
+        "could not be opened), 2 for a bad command line.\n"
+        "The display is chosen as for any Qt program, e.g. QT_QPA_PLATFORM=offscreen.\n");
+}
+
+} // namespace kesto

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kesto {
+
+// What the program was asked to do on its command line.
+struct CommandLine {
+    enum class Action {
+        Run,   // show the logon window
+        Init,  // make a new, empty system in `folder`
+        Demo,  // make a system with sample tables in `folder`
+        Help,  // print the usage text
+        Devra, // the development platform on its own (not available yet)
+        Error, // a bad command line; `error` says why
+    };
+
+    Action action = Action::Run;
+    QString home;   // --home DIR: the program folder; empty: KESTO_HOME or the program's own
+    QString folder; // --init / --demo DIR
+    QString admin;  // --admin NAME
+    QString error;
+
+    // `args` without the program name.
+    static CommandLine parse(const QStringList& args);
+    static QString usage();
+};
+
+} // namespace kesto
