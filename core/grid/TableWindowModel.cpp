@@ -1,0 +1,481 @@
+#include "core/grid/TableWindowModel.h"
+
+#include "core/Error.h"
+#include "core/db/Database.h"
+#include "core/grid/DisplayText.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <algorithm>
+#include <climits>
+
+namespace kesto {
+namespace {
+
+// Window keys kept to start keyset reads from; past this many only those of the cached
+// windows stay, so scrolling through a huge table keeps memory bounded here too.
+constexpr std::size_t MaxAnchors = 4096;
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.text().trimmed() : t;
+}
+
+FieldKind kindOfValueType(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return FieldKind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldKind::Float;
+    case QMetaType::QDate:
+        return FieldKind::Date;
+    case QMetaType::QTime:
+        return FieldKind::Time;
+    case QMetaType::QDateTime:
+        return FieldKind::DateTime;
+    case QMetaType::QByteArray:
+        return FieldKind::Blob;
+    default:
+        return FieldKind::String;
+    }
+}
+
+bool isNumeric(FieldKind k)
+{
+    return k == FieldKind::Integer || k == FieldKind::AutoInc || k == FieldKind::Float
+           || k == FieldKind::Currency || k == FieldKind::BCD;
+}
+
+} // namespace
+
+TableWindowModel::TableWindowModel(Database& db, QObject* parent)
+    : QAbstractTableModel(parent), db_(db)
+{
+}
+
+TableWindowModel::~TableWindowModel() = default;
+
+QSqlQuery TableWindowModel::prepared(const QString& sql) const
+{
+    QSqlQuery q(db_.connection());
+    // Rows are read once, in order: no driver-side copy of the result.
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(errorText(q.lastError()), sql);
+    return q;
+}
+
+int TableWindowModel::count(QSqlQuery& q)
+{
+    Database::run(q);
+    const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return int(std::clamp<qint64>(n, 0, INT_MAX));
+}
+
+TableWindowModel::Source TableWindowModel::readSource(const QString& table, const QString& condition,
+                                                      const QString& order) const
+{
+    Source s;
+    s.table = table;
+    s.condition = condition.trimmed();
+    s.order = order.trimmed();
+    const QString from = db_.dialect().ident(table);
+
+    QSqlQuery shape = prepared(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(from));
+    Database::run(shape);
+    s.recordTemplate = shape.record();
+    shape.finish();
+    s.recordTemplate.clearValues();
+
+    QList<ColumnInfo> declared = db_.columns(table);
+    for (int i = 0; i < s.recordTemplate.count(); ++i) {
+        const QSqlField f = s.recordTemplate.field(i);
+        s.names.append(f.name());
+        const auto it = std::find_if(declared.cbegin(), declared.cend(), [&](const ColumnInfo& c) {
+            return c.name.compare(f.name(), Qt::CaseInsensitive) == 0;
+        });
+        s.kinds.append(it != declared.cend() ? it->kind : kindOfValueType(f.metaType()));
+    }
+
+    // A key orders the rows stably and finds one again for a write. Views have none.
+    if (!db_.tableExists(table))
+        return s;
+    if (db_.kind() == DbKind::PostgreSQL) {
+        // A one-column primary key stays put when its row is updated; without one the
+        // row's address serves, though an updated row then moves to the end.
+        QSqlQuery pk = prepared(QStringLiteral(
+            "SELECT k.column_name FROM information_schema.table_constraints c "
+            "JOIN information_schema.key_column_usage k ON k.constraint_name = c.constraint_name "
+            "AND k.table_schema = c.table_schema AND k.table_name = c.table_name "
+            "WHERE c.table_schema = current_schema() AND c.table_name = ? AND c.constraint_type = 'PRIMARY KEY'"));
+        pk.bindValue(0, table);
+        Database::run(pk);
+        QStringList keyColumns;
+        while (pk.next())
+            keyColumns.append(pk.value(0).toString());
+        if (keyColumns.size() == 1) {
+            s.keyColumn = db_.dialect().ident(keyColumns.first());
+            s.keyParameter = QStringLiteral("?");
+        } else {
+            s.keyColumn = QStringLiteral("ctid");
+            s.keyParameter = QStringLiteral("CAST(? AS tid)");
+        }
+    } else {
+        // The rowid (an INTEGER PRIMARY KEY is the same column) unless a column of that
+        // name hides it; a table WITHOUT ROWID has none.
+        for (const char* alias : {"rowid", "_rowid_", "oid"}) {
+            const QString name = QString::fromLatin1(alias);
+            if (s.names.contains(name, Qt::CaseInsensitive))
+                continue;
+            QSqlQuery probe(db_.connection());
+            if (probe.prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(name, from))) {
+                s.keyColumn = name;
+                s.keyParameter = QStringLiteral("?");
+            }
+            break;
+        }
+    }
+    return s;
+}
+
+QString TableWindowModel::statementText(const Source& s, Shape shape) const
+{
+    const QString from = db_.dialect().ident(s.table);
+    QStringList where;
+    if (!s.condition.isEmpty())
+        where.append(QLatin1Char('(') + s.condition + QLatin1Char(')'));
+    if (shape == ForwardAfter)
+        where.append(s.keyColumn + QStringLiteral(" > ") + s.keyParameter);
+    if (shape == BackwardBefore)
+        where.append(s.keyColumn + QStringLiteral(" < ") + s.keyParameter);
+    const QString whereText = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+
+    if (shape == Count)
+        return QStringLiteral("SELECT COUNT(*) FROM ") + from + whereText;
+
+    QString sql = QStringLiteral("SELECT ");
+    if (!s.keyColumn.isEmpty())
+        sql += s.keyColumn + QStringLiteral(", ");
+    sql += QStringLiteral("* FROM ") + from + whereText;
+    switch (shape) {
+    case Forward:
+    case ForwardAfter:
+        sql += QStringLiteral(" ORDER BY ") + s.keyColumn;
+        break;
+    case Backward:
+    case BackwardBefore:
+        sql += QStringLiteral(" ORDER BY ") + s.keyColumn + QStringLiteral(" DESC");
+        break;
+    case Sorted:
+        // The key breaks ties, so that consecutive windows neither repeat nor skip rows.
+        if (!s.order.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + s.order
+                   + (s.keyColumn.isEmpty() ? QString() : QStringLiteral(", ") + s.keyColumn);
+        break;
+    case Count:
+        break;
+    }
+    return sql + QStringLiteral(" LIMIT ? OFFSET ?");
+}
+
+void TableWindowModel::load(const Source& next, bool keepDisplayNames)
+{
+    // Everything that can fail runs before the model changes.
+    std::map<int, QSqlQuery> statements;
+    statements.emplace(Count, prepared(statementText(next, Count)));
+    const int rows = count(statements.at(Count));
+    const Shape first = (next.order.isEmpty() && !next.keyColumn.isEmpty()) ? Forward : Sorted;
+    statements.emplace(first, prepared(statementText(next, first)));
+
+    beginResetModel();
+    source_ = next;
+    rows_ = rows;
+    clearCache();
+    statements_ = std::move(statements);
+    fetches_ = 0;
+    lastError_.clear();
+    if (!keepDisplayNames)
+        displayNames_.clear();
+    endResetModel();
+}
+
+void TableWindowModel::setSource(const QString& table, const QString& condition, const QString& order)
+{
+    load(readSource(table, condition, order), false);
+}
+
+void TableWindowModel::refresh()
+{
+    if (source_.table.isEmpty())
+        return;
+    load(readSource(source_.table, source_.condition, source_.order), true);
+}
+
+void TableWindowModel::invalidate()
+{
+    if (source_.table.isEmpty())
+        return;
+    clearCache();
+    lastError_.clear();
+    const int before = rows_;
+    const int after = count(statement(Count));
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        rows_ = after;
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        rows_ = after;
+        endRemoveRows();
+    }
+    if (rows_ > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+}
+
+void TableWindowModel::setDisplayNames(const QStringList& names)
+{
+    displayNames_ = names;
+    if (columnCount() > 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void TableWindowModel::setColumnKinds(const QList<FieldKind>& kinds)
+{
+    for (int i = 0; i < kinds.size() && i < source_.kinds.size(); ++i)
+        source_.kinds[i] = kinds.at(i);
+    if (rows_ > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+}
+
+QStringList TableWindowModel::columnNames() const
+{
+    return source_.names;
+}
+
+FieldKind TableWindowModel::columnKind(int column) const
+{
+    return source_.kinds.value(column, FieldKind::String);
+}
+
+void TableWindowModel::setWindowSize(int rows)
+{
+    windowSize_ = std::max(1, rows);
+    clearCache();
+}
+
+void TableWindowModel::setMaxWindows(int count)
+{
+    maxWindows_ = std::max(1, count);
+    while (int(windows_.size()) > maxWindows_) {
+        auto oldest = std::min_element(windows_.begin(), windows_.end(),
+                                       [](const Window& a, const Window& b) { return a.lastUse < b.lastUse; });
+        windows_.erase(oldest);
+    }
+}
+
+void TableWindowModel::clearCache() const
+{
+    windows_.clear();
+    anchors_.clear();
+    failed_.clear();
+}
+
+QSqlQuery& TableWindowModel::statement(Shape shape) const
+{
+    auto it = statements_.find(shape);
+    if (it == statements_.end())
+        it = statements_.emplace(shape, prepared(statementText(source_, shape))).first;
+    return it->second;
+}
+
+TableWindowModel::Window TableWindowModel::fetchWindow(int first) const
+{
+    const int wanted = std::min(windowSize_, rows_ - first);
+    Shape shape = source_.keyColumn.isEmpty() || !source_.order.isEmpty() ? Sorted : Forward;
+    int offset = first;
+    QVariant anchor;
+    if (shape == Forward) {
+        // Start from whichever known point is nearest: the top, the end, or the edge of
+        // a window read before. Counting back from the end makes the last row cheap.
+        const int fromEnd = rows_ - (first + wanted);
+        if (fromEnd < offset) {
+            shape = Backward;
+            offset = fromEnd;
+        }
+        auto above = anchors_.lower_bound(first);
+        if (above != anchors_.begin()) {
+            const auto before = std::prev(above);
+            if (first - before->first - 1 < offset) {
+                shape = ForwardAfter;
+                offset = first - before->first - 1;
+                anchor = before->second;
+            }
+        }
+        const auto after = anchors_.lower_bound(first + wanted);
+        if (after != anchors_.end() && after->first - (first + wanted) < offset) {
+            shape = BackwardBefore;
+            offset = after->first - (first + wanted);
+            anchor = after->second;
+        }
+    }
+
+    QSqlQuery& q = statement(shape);
+    int bound = 0;
+    if (anchor.isValid())
+        q.bindValue(bound++, anchor);
+    q.bindValue(bound++, wanted);
+    q.bindValue(bound++, offset);
+    ++fetches_;
+    Database::run(q);
+
+    Window w;
+    w.first = first;
+    w.rows.reserve(wanted);
+    const int skip = source_.keyColumn.isEmpty() ? 0 : 1;
+    const int columns = int(source_.names.size());
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            values.append(q.value(c + skip));
+        w.rows.append(std::move(values));
+        w.keys.append(skip ? q.value(0) : QVariant());
+    }
+    q.finish(); // no statement stays open to hold back writers
+    if (shape == Backward || shape == BackwardBefore) {
+        std::reverse(w.rows.begin(), w.rows.end());
+        std::reverse(w.keys.begin(), w.keys.end());
+    }
+    return w;
+}
+
+void TableWindowModel::noteAnchors(const Window& w) const
+{
+    if (source_.keyColumn.isEmpty() || w.keys.isEmpty())
+        return;
+    if (anchors_.size() + 2 > MaxAnchors) {
+        anchors_.clear();
+        for (const Window& cached : windows_)
+            if (!cached.keys.isEmpty()) {
+                anchors_[cached.first] = cached.keys.first();
+                anchors_[cached.first + int(cached.keys.size()) - 1] = cached.keys.last();
+            }
+    }
+    anchors_[w.first] = w.keys.first();
+    anchors_[w.first + int(w.keys.size()) - 1] = w.keys.last();
+}
+
+const TableWindowModel::Window* TableWindowModel::windowFor(int row) const
+{
+    if (row < 0 || row >= rows_)
+        return nullptr;
+    const int first = row - row % windowSize_;
+    for (Window& w : windows_)
+        if (w.first == first) {
+            w.lastUse = ++clock_;
+            return &w;
+        }
+    if (std::find(failed_.begin(), failed_.end(), first) != failed_.end())
+        return nullptr;
+
+    Window fresh;
+    try {
+        fresh = fetchWindow(first);
+    } catch (const DbError& e) {
+        // Painting cannot take an exception: the cells stay empty and the owner hears
+        // of it once, not once per cell.
+        failed_.push_back(first);
+        lastError_ = e.message();
+        Q_EMIT const_cast<TableWindowModel*>(this)->readFailed(e.message());
+        return nullptr;
+    }
+    fresh.lastUse = ++clock_;
+    noteAnchors(fresh);
+    if (int(windows_.size()) < maxWindows_) {
+        windows_.push_back(std::move(fresh));
+        return &windows_.back();
+    }
+    auto oldest = std::min_element(windows_.begin(), windows_.end(),
+                                   [](const Window& a, const Window& b) { return a.lastUse < b.lastUse; });
+    *oldest = std::move(fresh);
+    return &*oldest;
+}
+
+QVariantList TableWindowModel::values(int row) const
+{
+    const Window* w = windowFor(row);
+    if (!w || row - w->first >= w->rows.size())
+        return {};
+    return w->rows.at(row - w->first);
+}
+
+QSqlRecord TableWindowModel::record(int row) const
+{
+    const QVariantList v = values(row);
+    if (v.isEmpty())
+        return {};
+    QSqlRecord r = source_.recordTemplate;
+    for (int i = 0; i < v.size() && i < r.count(); ++i)
+        r.setValue(i, v.at(i));
+    return r;
+}
+
+QVariant TableWindowModel::rowKey(int row) const
+{
+    const Window* w = windowFor(row);
+    if (!w || row - w->first >= w->keys.size())
+        return {};
+    return w->keys.at(row - w->first);
+}
+
+QString TableWindowModel::rowKeyCondition() const
+{
+    if (source_.keyColumn.isEmpty())
+        return {};
+    return source_.keyColumn + QStringLiteral(" = ") + source_.keyParameter;
+}
+
+int TableWindowModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+int TableWindowModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(source_.names.size());
+}
+
+QVariant TableWindowModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() >= columnCount())
+        return {};
+    const FieldKind kind = columnKind(index.column());
+    if (role == Qt::TextAlignmentRole)
+        return isNumeric(kind) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const Window* w = windowFor(index.row());
+    const int offset = w ? index.row() - w->first : -1;
+    if (!w || offset >= w->rows.size())
+        return {};
+    const QVariant& value = w->rows.at(offset).at(index.column());
+    return role == Qt::EditRole ? value : QVariant(displayText(value, kind));
+}
+
+QVariant TableWindowModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount()) {
+        const QString alias = displayNames_.value(section);
+        return alias.isEmpty() ? source_.names.at(section) : alias;
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+} // namespace kesto

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "core/db/DataType.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <map>
+#include <vector>
+
+namespace kesto {
+
+class Database;
+
+// The grid's view of one table, or of a query over it (a condition and an order text),
+// that never reads the table whole. The row count comes from one COUNT(*); rows are read
+// in windows of windowSize() rows on demand and at most maxWindows() windows stay in
+// memory, the least recently used leaving first, so memory is bounded however far the
+// user scrolls.
+//
+// Without an order text the rows come in key order (below) and a window is found by
+// keyset paging from the nearest window already seen, or counted back from the end:
+// jumping to the last row reads the last window only. With an order text the windows use LIMIT/OFFSET, the key breaking ties so that
+// windows neither overlap nor skip rows.
+//
+// Row keys, for editing: on SQLite the rowid (qint64). On PostgreSQL the value of a
+// one-column primary key when the table has one, else the row's ctid as text, e.g.
+// "(0,7)". A ctid changes when its row is updated (the row then comes last in key
+// order) and may be reused after a VACUUM, so such a key is good for one write right
+// after it is read. rowKeyCondition() matches a key; the caller calls invalidate()
+// after every write. A source without a key (a view, a table WITHOUT ROWID) is still
+// shown; its rowKey() is invalid.
+class TableWindowModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int DefaultWindowSize = 200;
+    static constexpr int DefaultMaxWindows = 20;
+
+    explicit TableWindowModel(Database& db, QObject* parent = nullptr);
+    ~TableWindowModel() override;
+
+    // Shows `table` filtered by `condition` (the text after WHERE) and sorted by `order`
+    // (the text after ORDER BY); empty texts mean all rows in stored order. Both texts
+    // are built by our own dialogs and go into the statement as they are. Reads the
+    // columns and the count; raises DbError, keeping the previous source, when the
+    // statement fails. Display names and column kinds are reset to the table's own.
+    void setSource(const QString& table, const QString& condition = {}, const QString& order = {});
+    const QString& table() const { return source_.table; }
+    const QString& condition() const { return source_.condition; }
+    const QString& order() const { return source_.order; }
+
+    // Column titles by position (the dictionary's aliases); missing or empty entries
+    // show the column name.
+    void setDisplayNames(const QStringList& names);
+    // Field kinds by position (from the dictionary), replacing those the database
+    // reports; they choose the display format.
+    void setColumnKinds(const QList<FieldKind>& kinds);
+    QStringList columnNames() const;
+    FieldKind columnKind(int column) const;
+
+    // Re-reads the columns and the count and drops every cached row (a model reset).
+    void refresh();
+    // After a write: drops the cached rows and recounts, keeping the columns; the view
+    // keeps its position and learns of added or removed rows at the end.
+    void invalidate();
+
+    // The stored values of a row, column names included; empty for a row out of range.
+    QSqlRecord record(int row) const;
+    QVariantList values(int row) const;
+    // The key that finds the row again (see above); invalid when there is none.
+    QVariant rowKey(int row) const;
+    // "rowid = ?", "ctid = CAST(? AS tid)" or "<primary key> = ?": a condition for
+    // UPDATE/DELETE that binds one rowKey(); empty when the source has no key.
+    QString rowKeyCondition() const;
+
+    void setWindowSize(int rows); // drops the cache
+    void setMaxWindows(int count);
+    int windowSize() const { return windowSize_; }
+    int maxWindows() const { return maxWindows_; }
+    int cachedWindowCount() const { return int(windows_.size()); }
+    // How many window statements ran since the source was set: tests and the
+    // benchmark see what a jump cost.
+    int windowFetchCount() const { return fetches_; }
+    // The database's message of the last failed read, empty when none failed.
+    const QString& lastError() const { return lastError_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    // A window could not be read; its cells show empty until invalidate().
+    void readFailed(const QString& message);
+
+private:
+    struct Window {
+        int first = 0;            // row number of the first row
+        QList<QVariantList> rows; // stored values, without the key
+        QVariantList keys;
+        quint64 lastUse = 0;
+    };
+    // Statement shapes: the count, then the ways of reading a window.
+    enum Shape { Count, Forward, ForwardAfter, Backward, BackwardBefore, Sorted };
+    struct Source {
+        QString table, condition, order;
+        QString keyColumn; // empty: no key
+        QString keyParameter;
+        QStringList names;
+        QList<FieldKind> kinds;
+        QSqlRecord recordTemplate;
+    };
+
+    Source readSource(const QString& table, const QString& condition, const QString& order) const;
+    QString statementText(const Source& source, Shape shape) const;
+    QSqlQuery prepared(const QString& sql) const;
+    static int count(QSqlQuery& countStatement);
+    void load(const Source& source, bool keepDisplayNames);
+    const Window* windowFor(int row) const;
+    Window fetchWindow(int first) const;
+    QSqlQuery& statement(Shape shape) const;
+    void clearCache() const;
+    void noteAnchors(const Window& w) const;
+
+    Database& db_;
+    Source source_;
+    QStringList displayNames_;
+    int rows_ = 0;
+    int windowSize_ = DefaultWindowSize;
+    int maxWindows_ = DefaultMaxWindows;
+
+    mutable std::vector<Window> windows_;
+    mutable std::map<int, QVariant> anchors_; // row number -> key, from windows seen
+    mutable std::map<int, QSqlQuery> statements_;
+    mutable std::vector<int> failed_;
+    mutable quint64 clock_ = 0;
+    mutable int fetches_ = 0;
+    mutable QString lastError_;
+};
+
+} // namespace kesto
