@@ -3,7 +3,7 @@
 #include "core/metadata/RelationSections.h"
 
 namespace kesto {
-namespace relationlists {
+namespace RelationLists {
 
 QString keyOfLine(const QString& line)
 {
@@ -70,7 +70,7 @@ QStringList queryAssociationLines(const IniEntries& queryAsso)
     return entryLines(queryAsso);
 }
 
-} // namespace relationlists
+} // namespace RelationLists
 
 bool offersFieldKind(RelationFieldUse use, FieldKind kind)
 {

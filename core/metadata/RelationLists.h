@@ -12,7 +12,7 @@ namespace kesto {
 // What the relation dialogs list, as pure functions of the stored entries. Each line
 // has the form <left>=<right> (or a bare name); a delete takes its key from the
 // selected line.
-namespace relationlists {
+namespace RelationLists {
 
 // Text before the first "=": the key the delete commands remove.
 QString keyOfLine(const QString& line);
@@ -36,7 +36,7 @@ QStringList relatedFieldLines(const IniEntries& related, const QString& object);
 // Query association: <query table>=<condition field>.
 QStringList queryAssociationLines(const IniEntries& queryAsso);
 
-} // namespace relationlists
+} // namespace RelationLists
 
 // Which columns a field choice of the relation dialogs offers.
 enum class RelationFieldUse {

@@ -1,7 +1,7 @@
 #include "core/metadata/RelationSections.h"
 
 namespace kesto {
-namespace sections {
+namespace RelationSections {
 
 QString assoTable(const QString& system, const QString& master)
 {
@@ -80,7 +80,7 @@ QString sameField(AddAllayVariant v, const QString& system, const QString& subje
                                      : allaySameField(system, subject, object);
 }
 
-} // namespace sections
+} // namespace RelationSections
 
 QString joinNames(const QString& first, const QString& second, QChar separator)
 {

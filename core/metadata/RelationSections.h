@@ -12,7 +12,7 @@ enum class AddAllayVariant { Add, Allay };
 // Section names of the relation definitions: plain concatenation of system, table
 // names and a fixed suffix, no separator. <system> is always the system chosen for the
 // first (master, subject, total) table.
-namespace sections {
+namespace RelationSections {
 
 QString assoTable(const QString& system, const QString& master);
 QString homologyField(const QString& system, const QString& detail);
@@ -34,7 +34,7 @@ QString keyField(AddAllayVariant v, const QString& system, const QString& subjec
 QString sameField(AddAllayVariant v, const QString& system, const QString& subject,
                   const QString& object);
 
-} // namespace sections
+} // namespace RelationSections
 
 // Values that hold two names join them with ">" (link and key pairs) or "." (object
 // table and object field).

@@ -9,7 +9,7 @@
 namespace kesto {
 namespace {
 
-using namespace relationlists;
+using namespace RelationLists;
 
 const QString kCaption = QStringLiteral("注意  ");
 
@@ -96,7 +96,7 @@ Outcome Relations::addLink(const QString& system, const QString& master, const Q
                                 {NameKind::Field, &detailField}});
         !o)
         return o;
-    const QString section = sections::assoTable(system, master);
+    const QString section = RelationSections::assoTable(system, master);
     file_.update([&](IniDocument& doc) {
         doc.removeKey(section, detail);
         doc.setValue(section, detail, joinNames(masterField, detailField, linkSeparator));
@@ -110,7 +110,7 @@ Outcome Relations::deleteLink(const QString& system, const QString& master, cons
     if (Outcome o = checkMasterDetail(master, detail); !o)
         return o;
     if (!selectedLine.isEmpty())
-        file_.deleteKey(sections::assoTable(system, master), detail);
+        file_.deleteKey(RelationSections::assoTable(system, master), detail);
     return Outcome::success();
 }
 
@@ -126,7 +126,7 @@ Outcome Relations::addCopiedField(const QString& system, const QString& master,
                                 {NameKind::Field, &masterField}, {NameKind::Field, &detailField}});
         !o)
         return o;
-    file_.writeString(sections::homologyField(system, detail), detailField, masterField);
+    file_.writeString(RelationSections::homologyField(system, detail), detailField, masterField);
     return Outcome::success();
 }
 
@@ -136,13 +136,13 @@ Outcome Relations::deleteCopiedField(const QString& system, const QString& maste
     if (Outcome o = checkMasterDetail(master, detail); !o)
         return o;
     if (!selectedLine.isEmpty())
-        file_.deleteKey(sections::homologyField(system, detail), keyOfLine(selectedLine));
+        file_.deleteKey(RelationSections::homologyField(system, detail), keyOfLine(selectedLine));
     return Outcome::success();
 }
 
 bool Relations::moveDetail(const QString& system, const QString& master, int index, int step)
 {
-    const QString section = sections::assoTable(system, master);
+    const QString section = RelationSections::assoTable(system, master);
     IniEntries entries = file_.readSectionValues(section);
     const int target = index + step;
     if (step == 0 || index < 0 || index >= entries.size() || target < 0 || target >= entries.size())
@@ -157,28 +157,28 @@ QStringList Relations::linkListLines(const QString& system, const QString& maste
 {
     if (master.isEmpty() || detail.isEmpty())
         return {};
-    return linkLines(file_.document().value(sections::assoTable(system, master), detail));
+    return linkLines(file_.document().value(RelationSections::assoTable(system, master), detail));
 }
 
 QStringList Relations::copiedFieldLines(const QString& system, const QString& detail) const
 {
-    return entryLines(file_.readSectionValues(sections::homologyField(system, detail)));
+    return entryLines(file_.readSectionValues(RelationSections::homologyField(system, detail)));
 }
 
 QStringList Relations::detailOrderLines(const QString& system, const QString& master) const
 {
-    return keyLines(file_.readSectionValues(sections::assoTable(system, master)));
+    return keyLines(file_.readSectionValues(RelationSections::assoTable(system, master)));
 }
 
 QStringList Relations::detailTables(const QString& system, const QString& master) const
 {
-    return file_.readSection(sections::assoTable(system, master));
+    return file_.readSection(RelationSections::assoTable(system, master));
 }
 
 std::optional<LinkFields> Relations::linkFields(const QString& system, const QString& master,
                                                 const QString& detail) const
 {
-    const auto value = file_.document().value(sections::assoTable(system, master), detail);
+    const auto value = file_.document().value(RelationSections::assoTable(system, master), detail);
     if (!value)
         return std::nullopt;
     const NamePair p = splitNames(*value, linkSeparator);
@@ -188,7 +188,7 @@ std::optional<LinkFields> Relations::linkFields(const QString& system, const QSt
 QList<CopiedField> Relations::copiedFields(const QString& system, const QString& detail) const
 {
     QList<CopiedField> fields;
-    for (const IniEntry& e : file_.readSectionValues(sections::homologyField(system, detail)))
+    for (const IniEntry& e : file_.readSectionValues(RelationSections::homologyField(system, detail)))
         fields.append({e.key, e.value});
     return fields;
 }
@@ -206,7 +206,7 @@ Outcome Relations::addCitation(const QString& system, const QString& subject,
                                 {NameKind::Table, &object}, {NameKind::Field, &subjectField}});
         !o)
         return o;
-    file_.writeString(sections::orientationField(system, subject), subjectField, object);
+    file_.writeString(RelationSections::orientationField(system, subject), subjectField, object);
     return Outcome::success();
 }
 
@@ -216,7 +216,7 @@ Outcome Relations::deleteCitation(const QString& system, const QString& subject,
     if (Outcome o = checkSubjectObject(subject, object); !o)
         return o;
     if (!selectedLine.isEmpty())
-        file_.deleteKey(sections::orientationField(system, subject), keyOfLine(selectedLine));
+        file_.deleteKey(RelationSections::orientationField(system, subject), keyOfLine(selectedLine));
     return Outcome::success();
 }
 
@@ -233,7 +233,7 @@ Outcome Relations::addCitationMatch(const QString& system, const QString& subjec
                                 {NameKind::Field, &objectField}});
         !o)
         return o;
-    file_.writeString(sections::citationField(system, subject, object), subjectField, objectField);
+    file_.writeString(RelationSections::citationField(system, subject, object), subjectField, objectField);
     return Outcome::success();
 }
 
@@ -244,27 +244,27 @@ Outcome Relations::deleteCitationMatch(const QString& system, const QString& sub
     // pair's, so nothing is touched.
     if (subject.isEmpty() || object.isEmpty() || selectedLine.isEmpty())
         return Outcome::success();
-    file_.deleteKey(sections::citationField(system, subject, object), keyOfLine(selectedLine));
+    file_.deleteKey(RelationSections::citationField(system, subject, object), keyOfLine(selectedLine));
     return Outcome::success();
 }
 
 QStringList Relations::citedFieldLines(const QString& system, const QString& subject,
                                        const QString& object) const
 {
-    return relationlists::citedFieldLines(
-        file_.readSectionValues(sections::orientationField(system, subject)), object);
+    return RelationLists::citedFieldLines(
+        file_.readSectionValues(RelationSections::orientationField(system, subject)), object);
 }
 
 QStringList Relations::citationMatchLines(const QString& system, const QString& subject,
                                           const QString& object) const
 {
-    return entryLines(file_.readSectionValues(sections::citationField(system, subject, object)));
+    return entryLines(file_.readSectionValues(RelationSections::citationField(system, subject, object)));
 }
 
 QList<CitedField> Relations::citedFields(const QString& system, const QString& subject) const
 {
     QList<CitedField> fields;
-    for (const IniEntry& e : file_.readSectionValues(sections::orientationField(system, subject)))
+    for (const IniEntry& e : file_.readSectionValues(RelationSections::orientationField(system, subject)))
         fields.append({e.key, e.value});
     return fields;
 }
@@ -274,7 +274,7 @@ QList<MatchedField> Relations::citationMatches(const QString& system, const QStr
 {
     QList<MatchedField> fields;
     for (const IniEntry& e :
-         file_.readSectionValues(sections::citationField(system, subject, object)))
+         file_.readSectionValues(RelationSections::citationField(system, subject, object)))
         fields.append({e.key, e.value});
     return fields;
 }
@@ -294,7 +294,7 @@ Outcome Relations::addSummation(const QString& system, const QString& total,
                                 {NameKind::Field, &accumulatedField}});
         !o)
         return o;
-    file_.writeString(sections::summationField(system, accumulated, total), accumulatedField,
+    file_.writeString(RelationSections::summationField(system, accumulated, total), accumulatedField,
                       totalField);
     return Outcome::success();
 }
@@ -305,7 +305,7 @@ Outcome Relations::deleteSummation(const QString& system, const QString& total,
     if (Outcome o = checkSummationTables(total, accumulated); !o)
         return o;
     if (!selectedLine.isEmpty())
-        file_.deleteKey(sections::summationField(system, accumulated, total),
+        file_.deleteKey(RelationSections::summationField(system, accumulated, total),
                         valueOfLine(selectedLine));
     return Outcome::success();
 }
@@ -313,8 +313,8 @@ Outcome Relations::deleteSummation(const QString& system, const QString& total,
 QStringList Relations::summationLines(const QString& system, const QString& total,
                                       const QString& accumulated) const
 {
-    return relationlists::summationLines(
-        file_.readSectionValues(sections::summationField(system, accumulated, total)));
+    return RelationLists::summationLines(
+        file_.readSectionValues(RelationSections::summationField(system, accumulated, total)));
 }
 
 QList<SummationPair> Relations::summationPairs(const QString& system, const QString& total,
@@ -322,7 +322,7 @@ QList<SummationPair> Relations::summationPairs(const QString& system, const QStr
 {
     QList<SummationPair> pairs;
     for (const IniEntry& e :
-         file_.readSectionValues(sections::summationField(system, accumulated, total)))
+         file_.readSectionValues(RelationSections::summationField(system, accumulated, total)))
         pairs.append({e.key, e.value});
     return pairs;
 }
@@ -345,9 +345,9 @@ Outcome Relations::addRelatedField(AddAllayVariant v, const QString& system,
         !o)
         return o;
     file_.update([&](IniDocument& doc) {
-        doc.setValue(sections::relatedField(v, system, subject), subjectField,
+        doc.setValue(RelationSections::relatedField(v, system, subject), subjectField,
                      joinNames(object, objectField, tableFieldSeparator));
-        doc.setValue(sections::keyField(v, system, subject), object,
+        doc.setValue(RelationSections::keyField(v, system, subject), object,
                      joinNames(subjectKey, objectKey, linkSeparator));
     });
     return Outcome::success();
@@ -361,7 +361,7 @@ Outcome Relations::deleteRelatedField(AddAllayVariant v, const QString& system,
         return o;
     if (selectedLine.isEmpty())
         return Outcome::success();
-    const QString related = sections::relatedField(v, system, subject);
+    const QString related = RelationSections::relatedField(v, system, subject);
     file_.update([&](IniDocument& doc) {
         doc.removeKey(related, keyOfLine(selectedLine));
         // The key pair belongs to the object table, not to one related field: the
@@ -370,7 +370,7 @@ Outcome Relations::deleteRelatedField(AddAllayVariant v, const QString& system,
             if (splitNames(e.value, tableFieldSeparator).first == object)
                 return;
         }
-        doc.removeKey(sections::keyField(v, system, subject), object);
+        doc.removeKey(RelationSections::keyField(v, system, subject), object);
     });
     return Outcome::success();
 }
@@ -388,7 +388,7 @@ Outcome Relations::addSameField(AddAllayVariant v, const QString& system, const 
                                 {NameKind::Field, &objectField}});
         !o)
         return o;
-    file_.writeString(sections::sameField(v, system, subject, object), subjectField, objectField);
+    file_.writeString(RelationSections::sameField(v, system, subject, object), subjectField, objectField);
     return Outcome::success();
 }
 
@@ -399,28 +399,28 @@ Outcome Relations::deleteSameField(AddAllayVariant v, const QString& system,
     if (Outcome o = checkSubjectObject(subject, object); !o)
         return o;
     if (!selectedLine.isEmpty())
-        file_.deleteKey(sections::sameField(v, system, subject, object), keyOfLine(selectedLine));
+        file_.deleteKey(RelationSections::sameField(v, system, subject, object), keyOfLine(selectedLine));
     return Outcome::success();
 }
 
 QStringList Relations::relatedFieldLines(AddAllayVariant v, const QString& system,
                                          const QString& subject, const QString& object) const
 {
-    return relationlists::relatedFieldLines(
-        file_.readSectionValues(sections::relatedField(v, system, subject)), object);
+    return RelationLists::relatedFieldLines(
+        file_.readSectionValues(RelationSections::relatedField(v, system, subject)), object);
 }
 
 QStringList Relations::sameFieldLines(AddAllayVariant v, const QString& system,
                                       const QString& subject, const QString& object) const
 {
-    return entryLines(file_.readSectionValues(sections::sameField(v, system, subject, object)));
+    return entryLines(file_.readSectionValues(RelationSections::sameField(v, system, subject, object)));
 }
 
 QList<RelatedField> Relations::relatedFields(AddAllayVariant v, const QString& system,
                                              const QString& subject) const
 {
     QList<RelatedField> fields;
-    for (const IniEntry& e : file_.readSectionValues(sections::relatedField(v, system, subject))) {
+    for (const IniEntry& e : file_.readSectionValues(RelationSections::relatedField(v, system, subject))) {
         const NamePair target = splitNames(e.value, tableFieldSeparator);
         fields.append({e.key, target.first, target.second});
     }
@@ -430,7 +430,7 @@ QList<RelatedField> Relations::relatedFields(AddAllayVariant v, const QString& s
 std::optional<KeyPair> Relations::keyPair(AddAllayVariant v, const QString& system,
                                           const QString& subject, const QString& object) const
 {
-    const auto value = file_.document().value(sections::keyField(v, system, subject), object);
+    const auto value = file_.document().value(RelationSections::keyField(v, system, subject), object);
     if (!value)
         return std::nullopt;
     const NamePair p = splitNames(*value, linkSeparator);
@@ -442,7 +442,7 @@ QList<MatchedField> Relations::sameFields(AddAllayVariant v, const QString& syst
 {
     QList<MatchedField> fields;
     for (const IniEntry& e :
-         file_.readSectionValues(sections::sameField(v, system, subject, object)))
+         file_.readSectionValues(RelationSections::sameField(v, system, subject, object)))
         fields.append({e.key, e.value});
     return fields;
 }
@@ -462,7 +462,7 @@ Outcome Relations::addQueryAssociation(const QString& condition, const QString& 
                                 {NameKind::Field, &conditionField}});
         !o)
         return o;
-    file_.writeString(sections::queryAsso(condition), query, conditionField);
+    file_.writeString(RelationSections::queryAsso(condition), query, conditionField);
     return Outcome::success();
 }
 
@@ -471,20 +471,20 @@ Outcome Relations::deleteQueryAssociation(const QString& condition, const QStrin
     if (condition.isEmpty())
         return refuse(u"条件数据库表不能为空！  ");
     if (!selectedLine.isEmpty())
-        file_.deleteKey(sections::queryAsso(condition), keyOfLine(selectedLine));
+        file_.deleteKey(RelationSections::queryAsso(condition), keyOfLine(selectedLine));
     return Outcome::success();
 }
 
 QStringList Relations::queryAssociationLines(const QString& condition) const
 {
-    return relationlists::queryAssociationLines(
-        file_.readSectionValues(sections::queryAsso(condition)));
+    return RelationLists::queryAssociationLines(
+        file_.readSectionValues(RelationSections::queryAsso(condition)));
 }
 
 QList<QueryAssociation> Relations::queryAssociations(const QString& condition) const
 {
     QList<QueryAssociation> list;
-    for (const IniEntry& e : file_.readSectionValues(sections::queryAsso(condition)))
+    for (const IniEntry& e : file_.readSectionValues(RelationSections::queryAsso(condition)))
         list.append({e.key, e.value});
     return list;
 }

@@ -12,7 +12,7 @@
 
 namespace kesto {
 
-namespace rulesections {
+namespace RuleSections {
 QString formula(const QString& system, const QString& table)
 {
     return system + table + QLatin1String("Formula");
@@ -29,7 +29,7 @@ QString special(const QString& system)
 {
     return system + QLatin1String("Special");
 }
-} // namespace rulesections
+} // namespace RuleSections
 
 namespace {
 
@@ -158,7 +158,7 @@ QList<FormulaPiece> Rules::formulaPieces(FormulaMenu menu)
 
 FormulaLine Rules::parseFormulaLine(const QString& line)
 {
-    return {relationlists::keyOfLine(line), relationlists::valueOfLine(line)};
+    return {RelationLists::keyOfLine(line), RelationLists::valueOfLine(line)};
 }
 
 Outcome Rules::setFormula(const QString& system, const QString& table, const QString& resultField,
@@ -174,25 +174,25 @@ Outcome Rules::setFormula(const QString& system, const QString& table, const QSt
         return Outcome::failure(QStringLiteral("沒有設置公式！  "), QStringLiteral("沒有設置公式  "));
     if (Outcome o = checkNames(system, table, resultField); !o)
         return o;
-    file_.writeString(rulesections::formula(system, table), resultField, stored.trimmed());
+    file_.writeString(RuleSections::formula(system, table), resultField, stored.trimmed());
     return done();
 }
 
 void Rules::deleteFormula(const QString& system, const QString& table, const QString& selectedLine)
 {
     if (!selectedLine.isEmpty())
-        file_.deleteKey(rulesections::formula(system, table), relationlists::keyOfLine(selectedLine));
+        file_.deleteKey(RuleSections::formula(system, table), RelationLists::keyOfLine(selectedLine));
 }
 
 QStringList Rules::formulaLines(const QString& system, const QString& table) const
 {
-    return relationlists::entryLines(file_.readSectionValues(rulesections::formula(system, table)));
+    return RelationLists::entryLines(file_.readSectionValues(RuleSections::formula(system, table)));
 }
 
 QList<FormulaLine> Rules::formulas(const QString& system, const QString& table) const
 {
     QList<FormulaLine> list;
-    for (const IniEntry& e : file_.readSectionValues(rulesections::formula(system, table)))
+    for (const IniEntry& e : file_.readSectionValues(RuleSections::formula(system, table)))
         list.append({e.key, e.value});
     return list;
 }
@@ -200,7 +200,7 @@ QList<FormulaLine> Rules::formulas(const QString& system, const QString& table) 
 std::optional<QString> Rules::formula(const QString& system, const QString& table,
                                       const QString& resultField) const
 {
-    return file_.document().value(rulesections::formula(system, table), resultField);
+    return file_.document().value(RuleSections::formula(system, table), resultField);
 }
 
 // --- automatic numbers ---------------------------------------------------------------
@@ -244,32 +244,32 @@ Outcome Rules::setAutoNumber(const QString& table, const QString& field, const Q
     const QString value = autoNumberValue(prefix, style);
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
         return Outcome::failure(QStringLiteral("自动编号前缀不能含有换行！  "), QStringLiteral("警告  "));
-    file_.writeString(rulesections::autoId(table), field, value);
+    file_.writeString(RuleSections::autoId(table), field, value);
     return done();
 }
 
 void Rules::deleteAutoNumber(const QString& table, const QString& selectedLine)
 {
     if (!selectedLine.isEmpty())
-        file_.deleteKey(rulesections::autoId(table), relationlists::keyOfLine(selectedLine));
+        file_.deleteKey(RuleSections::autoId(table), RelationLists::keyOfLine(selectedLine));
 }
 
 QStringList Rules::autoNumberLines(const QString& table) const
 {
-    return relationlists::entryLines(file_.readSectionValues(rulesections::autoId(table)));
+    return RelationLists::entryLines(file_.readSectionValues(RuleSections::autoId(table)));
 }
 
 QList<AutoNumber> Rules::autoNumbers(const QString& table) const
 {
     QList<AutoNumber> list;
-    for (const IniEntry& e : file_.readSectionValues(rulesections::autoId(table)))
+    for (const IniEntry& e : file_.readSectionValues(RuleSections::autoId(table)))
         list.append(parseAutoNumber(e.key, e.value));
     return list;
 }
 
 std::optional<AutoNumber> Rules::appliedAutoNumber(const QString& table) const
 {
-    const IniEntries entries = file_.readSectionValues(rulesections::autoId(table));
+    const IniEntries entries = file_.readSectionValues(RuleSections::autoId(table));
     if (entries.isEmpty())
         return std::nullopt;
     return parseAutoNumber(entries.first().key, entries.first().value);
@@ -283,26 +283,26 @@ Outcome Rules::setRepeatPrompt(const QString& table, const QString& field)
         return Outcome::failure(QStringLiteral("没有设置重名提示字段！  "), QStringLiteral("提示信息  "));
     if (Outcome o = checkNames({}, table, field); !o)
         return o;
-    file_.writeString(rulesections::repeatName(table), field, field);
+    file_.writeString(RuleSections::repeatName(table), field, field);
     return done();
 }
 
 void Rules::deleteRepeatPrompt(const QString& table, const QString& selectedKey)
 {
     if (!selectedKey.isEmpty())
-        file_.deleteKey(rulesections::repeatName(table), selectedKey);
+        file_.deleteKey(RuleSections::repeatName(table), selectedKey);
 }
 
 QStringList Rules::repeatPromptFields(const QString& table) const
 {
-    return file_.readSection(rulesections::repeatName(table));
+    return file_.readSection(RuleSections::repeatName(table));
 }
 
 // --- special processing --------------------------------------------------------------
 
 QStringList Rules::specialNames(const QString& system) const
 {
-    return file_.readSection(rulesections::special(system));
+    return file_.readSection(RuleSections::special(system));
 }
 
 QList<SpecialProcessing> Rules::specialRecords(Database& db)
@@ -365,8 +365,8 @@ Outcome Rules::writeSpecial(Database& db, const SpecialProcessing& record,
     }
     file_.update([&](IniDocument& doc) {
         if (original && (original->system != record.system || original->name != record.name))
-            doc.removeKey(rulesections::special(original->system), original->name);
-        doc.setValue(rulesections::special(record.system), record.name, record.table);
+            doc.removeKey(RuleSections::special(original->system), original->name);
+        doc.setValue(RuleSections::special(record.system), record.name, record.table);
     });
     return Outcome::success();
 }
@@ -380,7 +380,7 @@ void Rules::deleteSpecial(Database& db, const QString& system, const QString& na
     del.addBindValue(system);
     del.addBindValue(name);
     Database::run(del);
-    file_.deleteKey(rulesections::special(system), name);
+    file_.deleteKey(RuleSections::special(system), name);
 }
 
 } // namespace kesto

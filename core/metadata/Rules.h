@@ -12,12 +12,12 @@ namespace kesto {
 
 class Database;
 
-namespace rulesections {
+namespace RuleSections {
 QString formula(const QString& system, const QString& table);  // <system><table>Formula
 QString autoId(const QString& table);                          // <table>AutoID
 QString repeatName(const QString& table);                      // <table>RepeatName
 QString special(const QString& system);                        // <system>Special
-} // namespace rulesections
+} // namespace RuleSections
 
 // One row of a table's field dictionary, as far as the rule dialogs need it.
 struct DictionaryField {
