@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/config/ConfigFile.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace kesto {
+
+class Database;
+struct CurrentUser;
+
+// How a table is shown: alone, with its detail tables, or with its query tables.
+enum class TableKind { Plain = 0, MasterDetail = 1, QueryAssociation = 2 };
+
+struct TableMenuItem {
+    QString caption;
+    QString table;
+    TableKind kind = TableKind::Plain;
+    bool operator==(const TableMenuItem&) const = default;
+};
+
+// The "信息系统" list: the systems of the catalogue in order; a user limited to granted
+// systems (and a non-empty grants table) sees only those granted to them.
+QStringList permittedSystems(const ConfigFile& dataIni, Database& db, const CurrentUser& user);
+
+// The "数据库表" items of a system: "t" when shown, "t主从表" and "t查询表" when the
+// table has such relations; empty when the system lists no table.
+QList<TableMenuItem> catalogueMenu(const ConfigFile& dataIni, const QString& system);
+
+// The table opened when a system's catalogue is opened: the first with a relation, in
+// its relation kind (query association when it has both), else the first table plain.
+std::optional<TableMenuItem> firstTableToOpen(const ConfigFile& dataIni, const QString& system);
+
+// A clicked item's caption back to a table and a kind.
+TableMenuItem parseTableMenuCaption(const QString& caption);
+
+// Virtual tables are the SQL data tables listed as "True" (query system only) or
+// "False" in the system's table section.
+enum class VirtualKind { Real = 0, NotEnterable = 1, QueryOnly = 2 };
+VirtualKind virtualKindOf(const ConfigFile& dataIni, const QString& system, const QString& table);
+
+} // namespace kesto

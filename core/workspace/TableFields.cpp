@@ -1,0 +1,93 @@
+#include "core/workspace/TableFields.h"
+
+#include "core/db/Database.h"
+#include "core/metadata/Catalogue.h"
+#include "core/metadata/FieldDictionary.h"
+
+namespace kesto {
+namespace {
+
+const QString rebuiltHint = QStringLiteral("若需要下拉框，请在“修改字段附加设置”界面中进行设置！  ");
+
+} // namespace
+
+bool TableFields::isNumeric(int i) const
+{
+    const QString& t = typeNames.value(i);
+    return t == QLatin1String("ftInteger") || t == QLatin1String("ftFloat") || t == QLatin1String("ftCurrency")
+           || t == QLatin1String("ftBCD") || t == QLatin1String("ftAutoInc");
+}
+
+bool TableFields::isSortable(int i) const
+{
+    const QString& t = typeNames.value(i);
+    return t != QLatin1String("ftMemo") && t != QLatin1String("ftBlob") && t != QLatin1String("ftGraphic");
+}
+
+QString styleCode(const QString& style)
+{
+    if (style == QStringLiteral("单选下拉框"))
+        return QStringLiteral("2");
+    if (style == QStringLiteral("多选下拉框"))
+        return QStringLiteral("3");
+    return QStringLiteral("1");
+}
+
+LoadedFields loadTableFields(Database& db, ConfigFile programIni, const QString& table)
+{
+    LoadedFields out;
+    TableFields& f = out.fields;
+    const QList<ColumnInfo> columns = db.columns(table);
+    for (int i = 0; i < columns.size(); ++i) {
+        const ColumnInfo& c = columns[i];
+        f.names << c.name;
+        f.aliases << c.name;
+        f.typeNames << fieldKindName(c.kind);
+        f.cTypes << QString();
+        f.styleCodes << QStringLiteral("1");
+        f.styles << QString();
+        f.choices << QString();
+        if (c.kind == FieldKind::Graphic && f.pictureField < 0)
+            f.pictureField = i;
+        if (c.kind == FieldKind::Memo && f.memoField < 0) {
+            f.memoField = i;
+            f.memoAlias = c.name;
+        }
+    }
+
+    FieldDictionary dict(db);
+    const QString dictName = FieldDictionary::dictionaryName(table);
+    if (db.tableExists(dictName)) {
+        const QList<FieldEntry> rows = dict.entries(table);
+        bool matches = rows.size() == columns.size();
+        for (int i = 0; matches && i < rows.size(); ++i)
+            matches = rows[i].FName == columns[i].name;
+        if (matches) {
+            f.pictureField = -1;
+            for (int i = 0; i < rows.size(); ++i) {
+                const FieldEntry& r = rows[i];
+                f.aliases[i] = r.FAlias.isEmpty() ? r.FName : r.FAlias;
+                f.cTypes[i] = r.CType;
+                f.styles[i] = r.FStyle;
+                f.styleCodes[i] = styleCode(r.FStyle);
+                f.choices[i] = r.FSelect;
+                const auto t = dtypeFromName(r.DType);
+                f.typeNames[i] = t ? fieldKindName(fieldKindOf(*t)) : QString();
+                if (t == DType::Graphic && f.pictureField < 0)
+                    f.pictureField = i;
+                if (i == f.memoField)
+                    f.memoAlias = f.aliases[i];
+            }
+            return out;
+        }
+        db.exec(QStringLiteral("DROP Table ") + db.dialect().ident(dictName));
+    }
+    const Outcome derived = dict.deriveDictionary(table, table);
+    if (derived.ok) {
+        programIni.writeString(CatalogueSections::cyclostyle(), table, dictName);
+        out.hint = rebuiltHint;
+    }
+    return out;
+}
+
+} // namespace kesto
