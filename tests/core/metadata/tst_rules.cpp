@@ -171,8 +171,11 @@ protected:
 
 TEST_P(RulesDb, DictionaryGivesTheFieldChoices)
 {
-    db().exec(QStringLiteral("Create Table payb(ID integer,FName varchar(30),DType varchar(30),FSize integer,"
-                             "CType varchar(10),FAlias varchar(30),FStyle varchar(15),FSelect text,FKey varchar(15))"));
+    // Column names spelled as the dictionary writer spells them on every backend.
+    const Dialect& d = dialect();
+    const auto id = [&d](const char* name) { return d.ident(QString::fromLatin1(name)); };
+    db().exec(QStringLiteral("Create Table payb(%1 integer,%2 varchar(30),%3 varchar(30),%4 varchar(10))")
+                  .arg(id("ID"), id("FName"), id("DType"), id("CType")));
     const struct {
         int id;
         const char* name;
@@ -185,7 +188,8 @@ TEST_P(RulesDb, DictionaryGivesTheFieldChoices)
         {4, "memo", "备注型", "普通型"},
     };
     for (const auto& r : rows) {
-        QSqlQuery q = db().prepare(QStringLiteral("INSERT INTO payb (ID, FName, DType, CType) VALUES (?, ?, ?, ?)"));
+        QSqlQuery q = db().prepare(QStringLiteral("INSERT INTO payb (%1, %2, %3, %4) VALUES (?, ?, ?, ?)")
+                                       .arg(id("ID"), id("FName"), id("DType"), id("CType")));
         q.addBindValue(r.id);
         q.addBindValue(QString::fromUtf8(r.name));
         q.addBindValue(QString::fromUtf8(r.dtype));
