@@ -49,8 +49,9 @@ QString TInputDlg::ask(const QString& caption, const QString& prompt, const QStr
 
 bool TInputDlg::event(QEvent* e)
 {
-    // A dialog shown again must not hand back the answer of its previous showing.
-    if (e->type() == QEvent::WindowActivate)
+    // A dialog shown again must not hand back the answer of its previous showing. An
+    // activation that arrives after the dialog has closed belongs to no showing.
+    if (e->type() == QEvent::WindowActivate && isVisible())
         result_.clear();
     return QDialog::event(e);
 }
