@@ -128,9 +128,28 @@ TableWindowModel::Source TableWindowModel::readSource(const QString& table, cons
             s.keyParameter = QStringLiteral("CAST(? AS tid)");
         }
     } else {
-        // The rowid (an INTEGER PRIMARY KEY is the same column) unless a column of that
-        // name hides it; a table WITHOUT ROWID has none.
+        // An INTEGER PRIMARY KEY is the rowid under its own name, and the automatic
+        // number the entry system sorts by: named so, that sort pages by key.
+        QSqlQuery info = db_.query(QStringLiteral("PRAGMA table_info(") + db_.dialect().stringLiteral(table)
+                                   + QLatin1Char(')'));
+        QStringList integerKeys;
+        int keyParts = 0;
+        while (info.next()) {
+            if (info.value(5).toInt() == 0)
+                continue;
+            ++keyParts;
+            if (info.value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                integerKeys.append(info.value(1).toString());
+        }
+        if (keyParts == 1 && integerKeys.size() == 1) {
+            s.keyColumn = db_.dialect().ident(integerKeys.first());
+            s.keyParameter = QStringLiteral("?");
+        }
+        // Else the rowid, unless a column of that name hides it; a table WITHOUT ROWID
+        // has none.
         for (const char* alias : {"rowid", "_rowid_", "oid"}) {
+            if (!s.keyColumn.isEmpty())
+                break;
             const QString name = QString::fromLatin1(alias);
             if (s.names.contains(name, Qt::CaseInsensitive))
                 continue;
@@ -141,6 +160,14 @@ TableWindowModel::Source TableWindowModel::readSource(const QString& table, cons
             }
             break;
         }
+    }
+    // Sorting by the key itself, ascending, is the key order: it pages by key too.
+    if (!s.keyColumn.isEmpty()) {
+        QString order = s.order.simplified();
+        if (order.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive))
+            order.chop(4);
+        s.keyOrder = order.isEmpty() || order == s.keyColumn
+                     || (order.compare(s.keyColumn, Qt::CaseInsensitive) == 0 && !s.keyColumn.startsWith(QLatin1Char('"')));
     }
     return s;
 }
@@ -191,7 +218,7 @@ void TableWindowModel::load(const Source& next, bool keepDisplayNames)
     std::map<int, QSqlQuery> statements;
     statements.emplace(Count, prepared(statementText(next, Count)));
     const int rows = count(statements.at(Count));
-    const Shape first = (next.order.isEmpty() && !next.keyColumn.isEmpty()) ? Forward : Sorted;
+    const Shape first = next.keyOrder ? Forward : Sorted;
     statements.emplace(first, prepared(statementText(next, first)));
 
     beginResetModel();
@@ -298,7 +325,7 @@ QSqlQuery& TableWindowModel::statement(Shape shape) const
 TableWindowModel::Window TableWindowModel::fetchWindow(int first) const
 {
     const int wanted = std::min(windowSize_, rows_ - first);
-    Shape shape = source_.keyColumn.isEmpty() || !source_.order.isEmpty() ? Sorted : Forward;
+    Shape shape = source_.keyOrder ? Forward : Sorted;
     int offset = first;
     QVariant anchor;
     if (shape == Forward) {

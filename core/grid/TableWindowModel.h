@@ -23,10 +23,13 @@ class Database;
 //
 // Without an order text the rows come in key order (below) and a window is found by
 // keyset paging from the nearest window already seen, or counted back from the end:
-// jumping to the last row reads the last window only. With an order text the windows use LIMIT/OFFSET, the key breaking ties so that
-// windows neither overlap nor skip rows.
+// jumping to the last row reads the last window only. So does an order text that names
+// the key alone, ascending (the automatic number the entry system sorts by). With any
+// other order text the windows use LIMIT/OFFSET, the key breaking ties so that windows
+// neither overlap nor skip rows.
 //
-// Row keys, for editing: on SQLite the rowid (qint64). On PostgreSQL the value of a
+// Row keys, for editing: on SQLite the rowid (qint64), named as the table's INTEGER
+// PRIMARY KEY when it has one. On PostgreSQL the value of a
 // one-column primary key when the table has one, else the row's ctid as text, e.g.
 // "(0,7)". A ctid changes when its row is updated (the row then comes last in key
 // order) and may be reused after a VACUUM, so such a key is good for one write right
@@ -109,6 +112,7 @@ private:
         QString table, condition, order;
         QString keyColumn; // empty: no key
         QString keyParameter;
+        bool keyOrder = false; // rows come in key order: keyset paging applies
         QStringList names;
         QList<FieldKind> kinds;
         QSqlRecord recordTemplate;

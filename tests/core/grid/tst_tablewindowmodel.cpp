@@ -302,6 +302,15 @@ TEST_P(TableWindowModelTest, APrimaryKeyKeepsRowsInPlaceAcrossUpdates)
     EXPECT_EQ(m.data(m.index(2, 1)).toString(), QStringLiteral("x"));
     for (int row : {8, 0, 5, 4, 3})
         EXPECT_EQ(id(m, row), row + 1) << row;
+
+    // Sorting by the key pages by it too; sorting against it reads every row reversed.
+    const QString key = d.ident(QStringLiteral("号"));
+    for (const QString& order : {key, key + QStringLiteral(" asc"), key + QStringLiteral(" DESC")}) {
+        m.setSource(QStringLiteral("主"), {}, order);
+        const bool descending = order.endsWith(QLatin1String("DESC"));
+        for (int row : {8, 0, 5, 4, 3})
+            EXPECT_EQ(id(m, row), descending ? 9 - row : row + 1) << order.toStdString() << " row " << row;
+    }
 }
 
 } // namespace
