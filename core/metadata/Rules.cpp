@@ -241,6 +241,10 @@ Outcome Rules::setAutoNumber(const QString& table, const QString& field, const Q
         return Outcome::failure(QStringLiteral("没有设置自动编号字段！  "), QStringLiteral("提示信息  "));
     if (Outcome o = checkNames({}, table, field); !o)
         return o;
+    // The stored value is split at its first "+": a "+" inside the prefix would hand the
+    // rest of the prefix to the runtime as the style, and a line break would end the value.
+    if (prefix.contains(kPrefixSeparator))
+        return Outcome::failure(QStringLiteral("自动编号前缀不能含有“+”！  "), QStringLiteral("警告  "));
     const QString value = autoNumberValue(prefix, style);
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
         return Outcome::failure(QStringLiteral("自动编号前缀不能含有换行！  "), QStringLiteral("警告  "));

@@ -99,6 +99,7 @@ public:
     // Split at the first "+"; no "+" means a style without prefix.
     static AutoNumber parseAutoNumber(const QString& field, const QString& value);
 
+    // A prefix containing "+" or a line break is refused: it could not be read back.
     Outcome setAutoNumber(const QString& table, const QString& field, const QString& prefix,
                           const QString& style);
     void deleteAutoNumber(const QString& table, const QString& selectedLine);

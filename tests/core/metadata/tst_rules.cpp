@@ -99,11 +99,14 @@ TEST_F(RulesTest, AutoNumbersStoreAllKeysAndApplyTheFirst)
 {
     EXPECT_TRUE(rules_.setAutoNumber("合同", "合同号", "HT", "年月连续编号"));
     EXPECT_TRUE(rules_.setAutoNumber("合同", "档案号", "", "连续编号"));
-    EXPECT_TRUE(rules_.setAutoNumber("合同", "批号", "A+B", "年分类编号"));
+    // A prefix with "+" is refused: it would be read back split at its first "+".
+    const Outcome plus = rules_.setAutoNumber("合同", "批号", "A+B", "年分类编号");
+    EXPECT_FALSE(plus.ok);
+    EXPECT_EQ(plus.caption, QStringLiteral("警告  "));
+    EXPECT_EQ(section("合同AutoID"), (IniEntries{{"合同号", "HT+年月连续编号"}, {"档案号", "连续编号"}}));
+    // Such a value written by other means reads as the runtime splits it.
+    ConfigFile(iniPath()).writeString("合同AutoID", "批号", "A+B+年分类编号");
 
-    EXPECT_EQ(section("合同AutoID"), (IniEntries{{"合同号", "HT+年月连续编号"},
-                                                 {"档案号", "连续编号"},
-                                                 {"批号", "A+B+年分类编号"}}));
     const auto applied = rules_.appliedAutoNumber("合同");
     ASSERT_TRUE(applied);
     EXPECT_EQ(*applied, (AutoNumber{"合同号", "HT", "年月连续编号"}));
@@ -112,7 +115,6 @@ TEST_F(RulesTest, AutoNumbersStoreAllKeysAndApplyTheFirst)
     const QList<AutoNumber> all = rules_.autoNumbers("合同");
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[1], (AutoNumber{"档案号", "", "连续编号"}));
-    // A prefix with "+" is stored as given and read back split at its first "+".
     EXPECT_EQ(all[2], (AutoNumber{"批号", "A", "B+年分类编号"}));
     EXPECT_EQ(all[2].styleNumber(), 0);
 
