@@ -1,14 +1,207 @@
 #include "core/setup/DemoSystem.h"
 
+#include "core/Error.h"
+#include "core/config/Folders.h"
+#include "core/config/FormSettings.h"
 #include "core/db/Database.h"
+#include "core/metadata/Catalogue.h"
+#include "core/metadata/FieldDictionary.h"
+#include "core/metadata/Relations.h"
+#include "core/metadata/Rules.h"
 #include "core/setup/SystemSetup.h"
 
 namespace kesto {
+namespace {
 
-// For now the sample system is the empty one; its tables come later.
+const QString Trade = QStringLiteral("进销存管理");
+const QString Staff = QStringLiteral("人事管理");
+
+struct Field {
+    const char* name;
+    const char* dtype;
+    int size;
+    const char* ctype;
+    const char* style;
+    const char* choices; // lines separated by '|'
+    bool key;
+};
+
+void check(const Outcome& o)
+{
+    if (!o.ok)
+        throw Error(o.message.trimmed());
+}
+
+// Creates a table the way the development platform does: dictionary first, then the
+// table from it.
+void makeTable(Database& db, const QString& table, std::initializer_list<Field> fields)
+{
+    FieldDictionary dict(db);
+    check(dict.createDictionary(table));
+    QList<FieldEntry> rows;
+    int id = 1;
+    for (const Field& f : fields) {
+        FieldEntry e = FieldEntry::newEntry(id - 1);
+        e.ID = id++;
+        e.FName = QString::fromUtf8(f.name);
+        e.FAlias = e.FName;
+        e.DType = QString::fromUtf8(f.dtype);
+        e.FSize = f.size;
+        e.CType = QString::fromUtf8(f.ctype);
+        e.FStyle = QString::fromUtf8(f.style);
+        if (f.choices)
+            e.setChoices(QString::fromUtf8(f.choices).split(QLatin1Char('|')));
+        e.FKey = f.key ? FKeys::yes() : FKeys::no();
+        rows.append(e);
+    }
+    dict.writeEntries(table, rows);
+    check(dict.createDataTable(table));
+}
+
+void insertRows(Database& db, const QString& table, const QStringList& columns,
+                const QList<QVariantList>& rows)
+{
+    const Dialect& d = db.dialect();
+    QStringList cols, marks;
+    for (const QString& c : columns) {
+        cols << d.ident(c);
+        marks << QStringLiteral("?");
+    }
+    Transaction t(db);
+    QSqlQuery q = db.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                 .arg(d.ident(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i)
+            q.bindValue(i, row[i]);
+        Database::run(q);
+    }
+    t.commit();
+}
+
+void makeTables(Database& db)
+{
+    makeTable(db, QStringLiteral("商品"),
+              {{"编号", "字符型", 10, "普通型", "文本框", nullptr, true},
+               {"名称", "字符型", 30, "普通型", "文本框", nullptr, false},
+               {"类别", "字符型", 10, "普通型", "单选下拉框", "食品|日用品|文具|家电", false},
+               {"单位", "字符型", 6, "普通型", "单选下拉框", "个|箱|千克|台", false},
+               {"单价", "实数型", 0, "计算型", "文本框", nullptr, false},
+               {"库存数量", "实数型", 0, "普通型", "文本框", nullptr, false},
+               {"备注", "备注型", 0, "普通型", "备注框", nullptr, false}});
+    makeTable(db, QStringLiteral("入库单"),
+              {{"单号", "字符型", 20, "普通型", "文本框", nullptr, true},
+               {"日期", "日期型", 0, "普通型", "文本框", nullptr, false},
+               {"供应商", "字符型", 30, "普通型", "文本框", nullptr, false},
+               {"经手人", "字符型", 10, "普通型", "单选下拉框", "张伟|李娜|王芳", false},
+               {"合计金额", "实数型", 0, "普通型", "文本框", nullptr, false}});
+    makeTable(db, QStringLiteral("入库明细"),
+              {{"单号", "字符型", 20, "普通型", "文本框", nullptr, false},
+               {"商品编号", "字符型", 10, "普通型", "文本框", nullptr, false},
+               {"商品名称", "字符型", 30, "普通型", "文本框", nullptr, false},
+               {"数量", "实数型", 0, "计算型", "文本框", nullptr, false},
+               {"单价", "实数型", 0, "计算型", "文本框", nullptr, false},
+               {"金额", "实数型", 0, "结果型", "文本框", nullptr, false}});
+    makeTable(db, QStringLiteral("客户"),
+              {{"编号", "字符型", 10, "普通型", "文本框", nullptr, true},
+               {"名称", "字符型", 40, "普通型", "文本框", nullptr, false},
+               {"类型", "字符型", 30, "普通型", "多选下拉框", "批发|零售|代理", false},
+               {"电话", "字符型", 20, "普通型", "文本框", nullptr, false},
+               {"地址", "字符型", 60, "普通型", "文本框", nullptr, false},
+               {"备注", "备注型", 0, "普通型", "备注框", nullptr, false}});
+    makeTable(db, QStringLiteral("员工"),
+              {{"工号", "字符型", 10, "普通型", "文本框", nullptr, true},
+               {"姓名", "字符型", 20, "普通型", "文本框", nullptr, false},
+               {"性别", "字符型", 2, "普通型", "单选下拉框", "男|女", false},
+               {"部门", "字符型", 20, "普通型", "单选下拉框", "销售部|仓储部|财务部|行政部", false},
+               {"出生日期", "日期型", 0, "普通型", "文本框", nullptr, false},
+               {"入职时间", "日期时间型", 0, "普通型", "文本框", nullptr, false},
+               {"上班时间", "时间型", 0, "普通型", "文本框", nullptr, false},
+               {"工资", "货币型", 0, "普通型", "文本框", nullptr, false},
+               {"照片", "图像型", 0, "普通型", "图像框", nullptr, false},
+               {"简历", "备注型", 0, "普通型", "备注框", nullptr, false},
+               {"附件", "文件型", 0, "普通型", "", nullptr, false}});
+}
+
+void fillTables(Database& db)
+{
+    insertRows(db, QStringLiteral("商品"), {"编号", "名称", "类别", "单位", "单价", "库存数量", "备注"},
+               {{"SP001", "方便面", "食品", "箱", 45.5, 120, "整箱 24 包"},
+                {"SP002", "矿泉水", "食品", "箱", 28.0, 300, QVariant()},
+                {"SP003", "洗衣粉", "日用品", "个", 12.8, 80, QVariant()},
+                {"SP004", "签字笔", "文具", "个", 2.5, 1000, "黑色 0.5mm"},
+                {"SP005", "电水壶", "家电", "台", 89.0, 15, QVariant()}});
+    insertRows(db, QStringLiteral("入库单"), {"单号", "日期", "供应商", "经手人", "合计金额"},
+               {{"RK20261201001", "2026-12-01", "华联食品公司", "张伟", 966.0},
+                {"RK20261205001", "2026-12-05", "文兴文具厂", "李娜", 250.0}});
+    insertRows(db, QStringLiteral("入库明细"), {"单号", "商品编号", "商品名称", "数量", "单价", "金额"},
+               {{"RK20261201001", "SP001", "方便面", 12, 45.5, 546.0},
+                {"RK20261201001", "SP002", "矿泉水", 15, 28.0, 420.0},
+                {"RK20261205001", "SP004", "签字笔", 100, 2.5, 250.0}});
+    insertRows(db, QStringLiteral("客户"), {"编号", "名称", "类型", "电话", "地址"},
+               {{"KH001", "东方超市", "零售", "010-62345678", "北京市海淀区中关村大街 1 号"},
+                {"KH002", "顺达商贸", "批发、代理", "021-58889999", "上海市浦东新区世纪大道 88 号"},
+                {"KH003", "O'Neil Trading", "代理", "+852 2345 6789", "香港九龙弥敦道 100 号"}});
+    insertRows(db, QStringLiteral("员工"), {"工号", "姓名", "性别", "部门", "出生日期", "入职时间", "上班时间", "工资"},
+               {{"E001", "张伟", "男", "仓储部", "1985-03-12", "2010-07-01 09:00:00", "08:30", 6800},
+                {"E002", "李娜", "女", "销售部", "1990-11-02", "2015-03-16 09:00:00", "09:00", 7200},
+                {"E003", "王芳", "女", "财务部", "1988-06-25", "2012-09-01 09:00:00", "08:30", 7500}});
+}
+
+void defineCatalogueAndRules(Database& db)
+{
+    Catalogue cat(Folders::dataIni(), Folders::programIni(), db);
+    check(cat.addTableToSystem(QStringLiteral("商品"), Trade, true));
+    check(cat.addTableToSystem(QStringLiteral("入库单"), Trade, false));
+    check(cat.addTableToSystem(QStringLiteral("入库明细"), Trade, false));
+    check(cat.addTableToSystem(QStringLiteral("客户"), Trade, false));
+    check(cat.addTableToSystem(QStringLiteral("员工"), Staff, true));
+    // The staff list is shared: the trade system names who handled a delivery.
+    check(cat.shareTable(QStringLiteral("员工"), Staff, Trade));
+    for (const char* t : {"商品", "入库单", "入库明细", "客户", "员工"})
+        check(cat.addTemplate(QString::fromUtf8(t)));
+
+    Relations rel(Folders::dataIniPath());
+    check(rel.addLink(Trade, QStringLiteral("入库单"), QStringLiteral("入库明细"), QStringLiteral("单号"),
+                      QStringLiteral("单号")));
+    check(rel.addCopiedField(Trade, QStringLiteral("入库单"), QStringLiteral("入库明细"), QStringLiteral("单号"),
+                             QStringLiteral("单号")));
+    check(rel.addSummation(Trade, QStringLiteral("入库单"), QStringLiteral("入库明细"), QStringLiteral("合计金额"),
+                           QStringLiteral("金额")));
+    check(rel.addRelatedField(AddAllayVariant::Add, Trade, QStringLiteral("入库明细"), QStringLiteral("商品"),
+                              QStringLiteral("商品编号"), QStringLiteral("编号"), QStringLiteral("数量"),
+                              QStringLiteral("库存数量")));
+    check(rel.addSameField(AddAllayVariant::Add, Trade, QStringLiteral("入库明细"), QStringLiteral("商品"),
+                           QStringLiteral("商品编号"), QStringLiteral("编号")));
+    check(rel.addSameField(AddAllayVariant::Add, Trade, QStringLiteral("入库明细"), QStringLiteral("商品"),
+                           QStringLiteral("商品名称"), QStringLiteral("名称")));
+    check(rel.addCitation(Trade, QStringLiteral("入库明细"), QStringLiteral("商品"), QStringLiteral("商品编号")));
+    check(rel.addCitationMatch(Trade, QStringLiteral("入库明细"), QStringLiteral("商品"), QStringLiteral("商品名称"),
+                               QStringLiteral("名称")));
+    check(rel.addCitationMatch(Trade, QStringLiteral("入库明细"), QStringLiteral("商品"), QStringLiteral("单价"),
+                               QStringLiteral("单价")));
+
+    Rules rules(Folders::dataIniPath());
+    check(rules.setFormula(Trade, QStringLiteral("入库明细"), QStringLiteral("金额"), QStringLiteral("数量*单价")));
+    check(rules.setAutoNumber(QStringLiteral("入库单"), QStringLiteral("单号"), QStringLiteral("RK"),
+                              QStringLiteral("年月日连续编号")));
+    check(rules.setRepeatPrompt(QStringLiteral("客户"), QStringLiteral("名称")));
+
+    ConfigFile data = Folders::dataIni();
+    data.update([](IniDocument& d) {
+        d.setValue(FormSection, QStringLiteral("SysName"), QStringLiteral("星岚信息管理系统（示例）"));
+        d.setValue(FormSection, QStringLiteral("DBSysName"), Trade);
+        d.setValue(FormSection, QStringLiteral("Star"), QStringLiteral("1"));
+    });
+}
+
+} // namespace
+
 void makeDemoSystem(const QString& folder, const QString& adminName, const QString& adminPassword)
 {
-    initSystem(folder, adminName, adminPassword);
+    std::unique_ptr<Database> db = initSystem(folder, adminName, adminPassword);
+    makeTables(*db);
+    fillTables(*db);
+    defineCatalogueAndRules(*db);
 }
 
 } // namespace kesto
