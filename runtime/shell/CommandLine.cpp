@@ -127,8 +127,13 @@ QString CommandLine::usage()
         "input is not a terminal its first line is the password; otherwise it is asked\n"
         "for twice without echo.\n"
         "\n"
-        "Exit status: 0 on success, 1 when the work failed (for instance the database\n"
-        "could not be opened), 2 for a bad command line.\n"
+        "Environment:\n"
+        "  KESTO_HOME        The program folder when --home is not given.\n"
+        "  KESTO_SCREENSHOT  A PNG file name: save a picture of the logon window there\n"
+        "                    and end (for looking at the program without a person).\n"
+        "\n"
+        "Exit status: 0 on success, 1 when the work failed (the database could not be\n"
+        "opened, too many failed logons), 2 for a bad command line.\n"
         "The display is chosen as for any Qt program, e.g. QT_QPA_PLATFORM=offscreen.\n");
 }
 
