@@ -1,17 +1,29 @@
 #include "core/config/FormSettings.h"
 
 namespace kesto {
+namespace {
+
+// One reading of the file, then typed look-ups in its [Form] section.
+struct FormReader {
+    IniDocument doc;
+    QString str(const char* key, const QString& def) const
+    {
+        return doc.value(FormSection, QLatin1String(key)).value_or(def);
+    }
+    int num(const char* key, int def) const
+    {
+        const auto v = doc.value(FormSection, QLatin1String(key));
+        return v ? ConfigFile::parseInteger(*v, def) : def;
+    }
+};
+
+} // namespace
 
 ProgramSettings ProgramSettings::read(const ConfigFile& file)
 {
-    const IniDocument d = file.document();
-    auto str = [&](const char* key, const QString& def) {
-        return d.value(FormSection, QLatin1String(key)).value_or(def);
-    };
-    auto num = [&](const char* key, int def) {
-        const auto v = d.value(FormSection, QLatin1String(key));
-        return v ? ConfigFile::parseInteger(*v, def) : def;
-    };
+    const FormReader r{file.document()};
+    auto str = [&](const char* key, const QString& def) { return r.str(key, def); };
+    auto num = [&](const char* key, int def) { return r.num(key, def); };
     ProgramSettings s;
     const QString name = str("SysName", s.sysName);
     if (!name.isEmpty())
@@ -30,14 +42,9 @@ ProgramSettings ProgramSettings::read(const ConfigFile& file)
 
 DataSettings DataSettings::read(const ConfigFile& file)
 {
-    const IniDocument d = file.document();
-    auto str = [&](const char* key, const QString& def) {
-        return d.value(FormSection, QLatin1String(key)).value_or(def);
-    };
-    auto num = [&](const char* key, int def) {
-        const auto v = d.value(FormSection, QLatin1String(key));
-        return v ? ConfigFile::parseInteger(*v, def) : def;
-    };
+    const FormReader r{file.document()};
+    auto str = [&](const char* key, const QString& def) { return r.str(key, def); };
+    auto num = [&](const char* key, int def) { return r.num(key, def); };
     DataSettings s;
     s.dbSysName = str("DBSysName", s.dbSysName);
     s.tableName = str("TableName", s.tableName);

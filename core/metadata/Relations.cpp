@@ -32,32 +32,30 @@ Outcome checkNames(std::initializer_list<std::pair<NameKind, const QString*>> na
     return Outcome::success();
 }
 
-// The three checks shared by the master-detail commands.
+// Two tables of a relation: both chosen, and not the same one.
+Outcome checkTablePair(const QString& a, const QString& b, const char16_t* missing, const char16_t* same)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return refuse(missing);
+    if (a == b)
+        return refuse(same);
+    return Outcome::success();
+}
+
 Outcome checkMasterDetail(const QString& master, const QString& detail)
 {
-    if (master.isEmpty() || detail.isEmpty())
-        return refuse(u"主表或从表不能为空！  ");
-    if (master == detail)
-        return refuse(u"主表与从表不能是同一数据库表！  ");
-    return Outcome::success();
+    return checkTablePair(master, detail, u"主表或从表不能为空！  ", u"主表与从表不能是同一数据库表！  ");
 }
 
 Outcome checkSubjectObject(const QString& subject, const QString& object)
 {
-    if (subject.isEmpty() || object.isEmpty())
-        return refuse(u"主体表或客体表不能为空！  ");
-    if (subject == object)
-        return refuse(u"主体表或客体表不能是同一数据库表！  ");
-    return Outcome::success();
+    return checkTablePair(subject, object, u"主体表或客体表不能为空！  ", u"主体表或客体表不能是同一数据库表！  ");
 }
 
 Outcome checkSummationTables(const QString& total, const QString& accumulated)
 {
-    if (total.isEmpty() || accumulated.isEmpty())
-        return refuse(u"总和数据库表或累加数据库表不能为空！  ");
-    if (total == accumulated)
-        return refuse(u"总和数据库表或累加数据库表不能是同一数据库表！  ");
-    return Outcome::success();
+    return checkTablePair(total, accumulated, u"总和数据库表或累加数据库表不能为空！  ",
+                          u"总和数据库表或累加数据库表不能是同一数据库表！  ");
 }
 
 Outcome checkAddAllayTables(const QString& subject, const QString& object)
