@@ -105,7 +105,11 @@ void BM_OpenAndFirstScreen(benchmark::State& state)
 
 void BM_JumpToLastAndBack(benchmark::State& state)
 {
-    const QString order = state.range(0) ? QStringLiteral("编号") : QString();
+    // 0: stored order; 1: by the automatic number (pages by key); 2: by a column
+    // without an index (every window sorts the table).
+    const QString order = state.range(0) == 1 ? QStringLiteral("编号")
+                          : state.range(0) == 2 ? QStringLiteral("单价")
+                                                : QString();
     MemoryWatch watch;
     int fetches = 0;
     for (auto _ : state) {
@@ -158,7 +162,7 @@ void BM_BareCountAndPage(benchmark::State& state)
 
 BENCHMARK(BM_BareCountAndPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndFirstScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JumpToLastAndBack)->Arg(0)->Arg(1)->ArgName("sorted")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JumpToLastAndBack)->Arg(0)->Arg(1)->Arg(2)->ArgName("order")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ScrollThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -52,6 +52,43 @@ bool isNumeric(FieldKind k)
            || k == FieldKind::Currency || k == FieldKind::BCD;
 }
 
+// The exact reverse of an order text of plain terms ("a, b DESC"): each direction
+// flipped, which also flips where NULLs go on both backends. Empty when the text holds
+// anything else (functions, literals, COLLATE, NULLS), which is then only read forward.
+QString reversedOrder(const QString& order)
+{
+    if (order.contains(QLatin1Char('(')) || order.contains(QLatin1Char('\'')))
+        return {};
+    QStringList terms;
+    QString term;
+    bool quoted = false;
+    for (const QChar ch : order) {
+        if (ch == QLatin1Char('"'))
+            quoted = !quoted;
+        if (ch == QLatin1Char(',') && !quoted) {
+            terms.append(term);
+            term.clear();
+        } else {
+            term += ch;
+        }
+    }
+    terms.append(term);
+    QStringList reversed;
+    for (QString t : terms) {
+        t = t.simplified();
+        if (t.isEmpty() || t.contains(QLatin1String(" NULLS "), Qt::CaseInsensitive)
+            || t.contains(QLatin1String(" COLLATE "), Qt::CaseInsensitive))
+            return {};
+        if (t.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive))
+            reversed.append(t.chopped(5));
+        else if (t.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive))
+            reversed.append(t.chopped(4) + QLatin1String(" DESC"));
+        else
+            reversed.append(t + QLatin1String(" DESC"));
+    }
+    return reversed.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 TableWindowModel::TableWindowModel(Database& db, QObject* parent)
@@ -206,6 +243,10 @@ QString TableWindowModel::statementText(const Source& s, Shape shape) const
             sql += QStringLiteral(" ORDER BY ") + s.order
                    + (s.keyColumn.isEmpty() ? QString() : QStringLiteral(", ") + s.keyColumn);
         break;
+    case SortedBackward:
+        sql += QStringLiteral(" ORDER BY ") + reversedOrder(s.order)
+               + (s.keyColumn.isEmpty() ? QString() : QStringLiteral(", ") + s.keyColumn + QStringLiteral(" DESC"));
+        break;
     case Count:
         break;
     }
@@ -351,6 +392,11 @@ TableWindowModel::Window TableWindowModel::fetchWindow(int first) const
             offset = after->first - (first + wanted);
             anchor = after->second;
         }
+    } else if (!source_.order.isEmpty() && !reversedOrder(source_.order).isEmpty()
+               && rows_ - (first + wanted) < offset) {
+        // Near the end, sorting the other way needs only the rows up to the window.
+        shape = SortedBackward;
+        offset = rows_ - (first + wanted);
     }
 
     QSqlQuery& q = statement(shape);
@@ -376,7 +422,7 @@ TableWindowModel::Window TableWindowModel::fetchWindow(int first) const
         w.keys.append(skip ? q.value(0) : QVariant());
     }
     q.finish(); // no statement stays open to hold back writers
-    if (shape == Backward || shape == BackwardBefore) {
+    if (shape == Backward || shape == BackwardBefore || shape == SortedBackward) {
         std::reverse(w.rows.begin(), w.rows.end());
         std::reverse(w.keys.begin(), w.keys.end());
     }

@@ -26,7 +26,8 @@ class Database;
 // jumping to the last row reads the last window only. So does an order text that names
 // the key alone, ascending (the automatic number the entry system sorts by). With any
 // other order text the windows use LIMIT/OFFSET, the key breaking ties so that windows
-// neither overlap nor skip rows.
+// neither overlap nor skip rows; windows nearer the end are read with the order
+// reversed, when the text is a plain list of columns.
 //
 // Row keys, for editing: on SQLite the rowid (qint64), named as the table's INTEGER
 // PRIMARY KEY when it has one. On PostgreSQL the value of a
@@ -107,7 +108,7 @@ private:
         quint64 lastUse = 0;
     };
     // Statement shapes: the count, then the ways of reading a window.
-    enum Shape { Count, Forward, ForwardAfter, Backward, BackwardBefore, Sorted };
+    enum Shape { Count, Forward, ForwardAfter, Backward, BackwardBefore, Sorted, SortedBackward };
     struct Source {
         QString table, condition, order;
         QString keyColumn; // empty: no key

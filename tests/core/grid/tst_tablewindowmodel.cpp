@@ -131,22 +131,34 @@ TEST_P(TableWindowModelTest, ConditionAndOrderAreApplied)
     }
 }
 
-// Sorting on a column full of ties must still give every row exactly once across windows.
+// Sorting on a column full of ties must still give every row exactly once across
+// windows, and the same sequence whether read from the top or (sorting the other way)
+// from the end.
 TEST_P(TableWindowModelTest, SortingOnTiesNeitherRepeatsNorSkipsRows)
 {
     fill(100);
-    TableWindowModel m(db());
-    m.setWindowSize(7);
-    m.setSource(QStringLiteral("货物"), {}, dialect().ident(QStringLiteral("组")));
-    std::set<int> seen;
-    int lastGroup = -1;
-    for (int row = 0; row < m.rowCount(); ++row) {
-        const int g = m.data(m.index(row, 3)).toInt();
-        EXPECT_GE(g, lastGroup);
-        lastGroup = g;
-        seen.insert(id(m, row));
+    const QString group = dialect().ident(QStringLiteral("组"));
+    for (const QString& order : {group, group + QStringLiteral(" DESC, ") + dialect().ident(QStringLiteral("单价"))}) {
+        SCOPED_TRACE(order.toStdString());
+        std::vector<int> down(100), up(100);
+        TableWindowModel top(db());
+        top.setWindowSize(7);
+        top.setSource(QStringLiteral("货物"), {}, order);
+        for (int row = 0; row < 100; ++row)
+            down[row] = id(top, row);
+        TableWindowModel end(db());
+        end.setWindowSize(7);
+        end.setSource(QStringLiteral("货物"), {}, order);
+        for (int row = 99; row >= 0; --row)
+            up[row] = id(end, row);
+        EXPECT_EQ(down, up);
+        EXPECT_EQ(std::set<int>(down.begin(), down.end()).size(), 100u);
+        const bool descending = order.contains(QLatin1String("DESC"));
+        for (int row = 1; row < 100; ++row) {
+            const int before = down[row - 1] % 3, now = down[row] % 3;
+            EXPECT_TRUE(descending ? before >= now : before <= now) << row;
+        }
     }
-    EXPECT_EQ(seen.size(), 100u);
 }
 
 TEST_P(TableWindowModelTest, CellsAreFormattedByFieldKind)
