@@ -1,24 +1,224 @@
 #pragma once
 
+#include "core/config/FormSettings.h"
+#include "core/metadata/Rules.h"
+#include "core/workspace/CatalogueMenu.h"
+#include "core/workspace/Commands.h"
+#include "core/workspace/TableFields.h"
+#include "core/workspace/ViewArrangement.h"
+#include "runtime/shell/LibraryLoader.h"
+
 #include <QMainWindow>
+#include <QSqlRecord>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QSplitter;
+class QTabWidget;
+class QTableView;
+class QVBoxLayout;
 
 namespace kesto {
 
 class Database;
+class MainMenus;
+class NavigatorPanel;
+class TableWindowModel;
 
-// The program's main window, created hidden and shown by a successful logon.
+// The program's main window, created hidden and shown by a successful logon. It owns
+// the open table, its grid model (the data source of the grid and the page), the field
+// lists, the mode, and the query system's condition and order.
+//
+// Other parts of the runtime hook in through:
+//  - scrollBox(): the page area, the first tab of pageControl(); the page puts its
+//    panel there (pagePanel() is the placeholder until then);
+//  - dataModel() / DBGrid1() / currentRow() / currentRecord(): the data source and the
+//    current record; dataModelChanged() when a table is opened anew, and
+//    currentRecordChanged() whenever the current row moves;
+//  - tableOpened(), modeChanged(), viewsArranged(): to build, switch and lay out the page;
+//  - commandRequested(path): a menu command of a later subsystem, emitted only when the
+//    mode allows it (the refusals are shown here);
+//  - runQuery(): the query dialogs hand back a condition and an order.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(Database& db, QWidget* parent = nullptr);
+    ~TMainForm() override;
 
     // The caption before the data-folder settings replace it.
     static QString defaultCaption() { return QStringLiteral("开放式星岚信息管理系统"); }
 
+    // --- start-up and catalogue ---
+    // First activation after logon: rights, start-up mode, permitted systems, then the
+    // catalogue of the current system. Runs once; showing the window runs it too.
+    void startUp();
+    void chooseSystem(const QString& system);
+    void openCatalogue(const QString& system);
+    // A "数据库表" item by its caption ("t", "t主从表", "t查询表").
+    void openTableItem(const QString& caption);
+    void openTable(const QString& table, TableKind kind);
+    // After the development platform returns: the "信息系统" list again, no table open.
+    void rebuildSystemsMenu();
+
+    // --- modes ---
+    void enterEntrySystem();
+    void enterQuerySystem();
+    // The "查询" tool button.
+    void queryButton();
+    // A query dialog's result: reruns the query system's query with the condition (the
+    // text after WHERE) and the order (after ORDER BY; empty: the default sort).
+    void runQuery(const QString& condition, const QString& order);
+    void showAllRecords();
+    // In the query system: order by the field of a grid column (a title click).
+    void sortByColumn(int column);
+
+    // --- navigation and status ---
+    void moveFirst();
+    void movePrior();
+    void moveNext();
+    void moveLast();
+    void refreshRecordCount();
+    void filterByNavigator(const QString& field, const QString& value);
+
+    // --- views ---
+    void setPageVisible(bool on);
+    void setGridVisible(bool on);
+    void setNavigatorVisible(bool on);
+    void setArrangement(int layout); // 0 左右结构, 1 上下结构
+    void arrangeViews();
+
+    // --- tools ---
+    void startDevPlatform();
+    // For tests: the loader of `devra`.
+    LibraryLoader& devraLoader() { return devra_; }
+
+    // --- state ---
+    Database& database() { return db_; }
+    WorkMode mode() const { return mode_; }
+    const QString& currentSystem() const { return currentSystem_; }
+    const QString& currentTable() const { return currentTable_; }
+    TableKind tableKind() const { return tableKind_; }
+    VirtualKind virtualKind() const { return virtualKind_; }
+    bool multiTable() const { return multiTable_; }
+    void setMultiTable(bool on) { multiTable_ = on; }
+    const TableFields& fields() const { return fields_; }
+    // QueryFieldList: names, display names and type names.
+    const QStringList& fieldNames() const { return fields_.names; }
+    const QString& sortText() const { return sortText_; }
+    const std::optional<AutoNumber>& autoNumber() const { return autoNumber_; }
+    const QStringList& repeatNames() const { return repeatNames_; }
+    const QStringList& citations() const { return citations_; }
+    bool hasFormula() const { return hasFormula_; }
+    const QString& filterText() const { return filterText_; }
+    const QString& orderText() const { return orderText_; }
+    const QString& systemTitle() const { return systemTitle_; }
+    int queryWay() const { return queWay_; }
+    DataSettings& settings() { return settings_; }
+    const CommandStates& commandStates() const { return states_; }
+
+    // --- widgets ---
+    MainMenus& menus() const { return *menus_; }
+    TableWindowModel* dataModel() const { return model_; }
+    QTableView* DBGrid1() const { return grid_; }
+    NavigatorPanel* navigatorPanel() const { return navigator_; }
+    QTabWidget* pageControl() const { return pageControl_; }
+    QScrollArea* scrollBox() const { return scrollBox_; }
+    QWidget* pagePanel() const { return pagePanel_; }
+    QWidget* leftColumn() const { return leftColumn_; }
+    QWidget* rightArea() const { return rightArea_; }
+    QWidget* bottomPanel() const { return bottomPanel_; }
+    QString statusText(int panel) const;
+    int currentRow() const;
+    QSqlRecord currentRecord() const;
+
+Q_SIGNALS:
+    void tableOpened();
+    void dataModelChanged(TableWindowModel* model);
+    void modeChanged(WorkMode mode);
+    void currentRecordChanged(int row);
+    void viewsArranged();
+    void commandRequested(const QString& path);
+    void specialReportRequested(const QString& prnFile);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void placeOnScreen();
+    void buildWorkArea();
+    void buildStatusBar();
+    void connectCommands();
+    void requireMode(const QString& path, WorkMode needed, const QString& refusal);
+    void applySettings();
+    void applyColors();
+
+    void fillSystemsMenu(const QStringList& systems);
+    void fillTablesMenu(const QList<TableMenuItem>& items);
+    void fillSpecialReports();
+    void readTableRules();
+    void buildRelatedTabs();
+    void closeDatasets();
+    void setModel(TableWindowModel* model);
+    // Shows `table` in the grid with the condition and order; false (message shown)
+    // when the database refuses.
+    bool showSource(const QString& condition, const QString& order, const QString& failText,
+                    const QString& failCaption);
+    QString defaultOrder() const;
+    QString combinedCondition() const;
+    void capColumnWidths();
+    void updateCurrentRecordText();
+    void moveTo(int row);
+    void placeGrid(QVBoxLayout* into);
+    CommandStates::TableContext tableContext() const;
+    // Runs a command; an error it raises is shown with its own text.
+    void guarded(const std::function<void()>& command);
 
     Database& db_;
+    std::unique_ptr<MainMenus> menus_;
+    CommandStates states_;
+    DataSettings settings_;
+    LibraryLoader devra_;
+
+    QString currentSystem_;
+    QString currentTable_;
+    QString catalogueTable_; // the last table opened from the catalogue
+    QString systemTitle_;
+    WorkMode mode_ = WorkMode::None;
+    TableKind tableKind_ = TableKind::Plain;
+    VirtualKind virtualKind_ = VirtualKind::Real;
+    bool multiTable_ = false;
+    bool started_ = false;
+    int queWay_ = 0;
+
+    TableFields fields_;
+    QString sortText_;
+    std::optional<AutoNumber> autoNumber_;
+    QStringList repeatNames_;
+    QStringList citations_;
+    bool hasFormula_ = false;
+    QString filterText_;    // the query system's condition
+    QString orderText_;     // the query system's order
+    QString navigatorCondition_;
+
+    TableWindowModel* model_ = nullptr;
+    QSplitter* outer_ = nullptr;
+    QSplitter* top_ = nullptr;
+    QWidget* leftColumn_ = nullptr;
+    QVBoxLayout* leftLayout_ = nullptr;
+    NavigatorPanel* navigator_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QWidget* rightArea_ = nullptr;
+    QVBoxLayout* rightLayout_ = nullptr;
+    QTabWidget* pageControl_ = nullptr;
+    QScrollArea* scrollBox_ = nullptr;
+    QWidget* pagePanel_ = nullptr;
+    QWidget* bottomPanel_ = nullptr;
+    QVBoxLayout* bottomLayout_ = nullptr;
+    QLabel* status_[3] = {};
 };
 
 } // namespace kesto

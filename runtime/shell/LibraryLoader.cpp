@@ -1,0 +1,59 @@
+#include "runtime/shell/LibraryLoader.h"
+
+#include "controls/Messenger.h"
+#include "core/config/Folders.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace kesto {
+
+LibraryLoader::LibraryLoader(QString baseName, QString entryName, QString folder)
+    : baseName_(std::move(baseName))
+    , entryName_(std::move(entryName))
+    , folder_(folder.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(folder))
+{
+}
+
+// Destroying a QLibrary does not unload it: the library stays loaded until the program
+// ends, as the window it showed may have left objects behind that point into it.
+LibraryLoader::~LibraryLoader() = default;
+
+QString LibraryLoader::fileName() const
+{
+    return QStringLiteral("lib") + baseName_ + QStringLiteral(".so");
+}
+
+bool LibraryLoader::isLoaded() const
+{
+    return entry_ != nullptr;
+}
+
+LibraryLoader::Entry LibraryLoader::resolve()
+{
+    if (entry_)
+        return entry_;
+    auto lib = std::make_unique<QLibrary>(Folders::withSeparator(folder_) + fileName());
+    if (!lib->load())
+        return nullptr;
+    entry_ = reinterpret_cast<Entry>(lib->resolve(entryName_.toLatin1().constData()));
+    if (!entry_) {
+        lib->unload();
+        return nullptr;
+    }
+    library_ = std::move(lib);
+    return entry_;
+}
+
+bool LibraryLoader::call(quintptr callerWindow)
+{
+    const Entry entry = resolve();
+    if (!entry) {
+        Messenger::current().error(QStringLiteral("不能加载") + fileName(), QStringLiteral("错误   "));
+        return false;
+    }
+    entry(callerWindow);
+    return true;
+}
+
+} // namespace kesto

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QLibrary>
+#include <QString>
+#include <memory>
+
+namespace kesto {
+
+// One of the libraries the "工具" menu starts (devra, kestof, kestop): found in the
+// program's own folder, loaded the first time it is used and kept loaded for the rest
+// of the run. Each exports one `extern "C" void <entry>(quintptr callerWindow)`.
+class LibraryLoader {
+public:
+    using Entry = void (*)(quintptr);
+
+    // `baseName` without prefix or suffix ("devra"); `folder` defaults to the folder of
+    // the running program.
+    LibraryLoader(QString baseName, QString entryName, QString folder = {});
+    ~LibraryLoader();
+
+    // The library's file name as the user sees it in the failure message.
+    QString fileName() const;
+    bool isLoaded() const;
+
+    // Loads the library (once) and calls its entry with the caller's window id. A
+    // library that cannot be loaded, or lacks the entry, shows "不能加载" + its file
+    // name and returns false.
+    bool call(quintptr callerWindow);
+
+private:
+    Entry resolve();
+
+    QString baseName_;
+    QString entryName_;
+    QString folder_;
+    std::unique_ptr<QLibrary> library_;
+    Entry entry_ = nullptr;
+};
+
+} // namespace kesto
