@@ -7,7 +7,7 @@ namespace kesto {
 QString PostgresDialect::createColumnType(DType type, int size) const
 {
     switch (type) {
-    case DType::AutoInc: return QStringLiteral("SERIAL");
+    case DType::AutoInc: return QStringLiteral("SERIAL PRIMARY KEY"); // a stable key for the grid
     case DType::String: return QStringLiteral("Varchar(%1)").arg(size);
     case DType::Integer: return QStringLiteral("Integer");
     case DType::Float: return QStringLiteral("Double Precision");

@@ -91,7 +91,7 @@ void Catalogue::removeTableFromSystem(const QString& table, const QString& syste
 {
     data_.update([&](IniDocument& ini) {
         for (const QString& master : ini.keys(sectionTable(system)))
-            ini.removeKey(sectionAssoTable(system, master), table);
+            ini.removeKey(RelationSections::assoTable(system, master), table);
         ini.removeKey(sectionTable(system), table);
     });
 }
@@ -99,13 +99,13 @@ void Catalogue::removeTableFromSystem(const QString& table, const QString& syste
 void Catalogue::deleteTable(const QString& table, const QString& system)
 {
     data_.update([&](IniDocument& ini) {
-        ini.eraseSection(sectionAssoTable(system, table));
-        ini.eraseSection(sectionHomologyField(system, table));
-        ini.eraseSection(sectionQueryAsso(table));
+        ini.eraseSection(RelationSections::assoTable(system, table));
+        ini.eraseSection(RelationSections::homologyField(system, table));
+        ini.eraseSection(RelationSections::queryAsso(table));
         for (const QString& other : ini.keys(CatalogueSections::sysName())) {
             for (const QString& master : ini.keys(sectionTable(other))) {
-                ini.removeKey(sectionAssoTable(other, master), table);
-                ini.removeKey(sectionQueryAsso(master), table);
+                ini.removeKey(RelationSections::assoTable(other, master), table);
+                ini.removeKey(RelationSections::queryAsso(master), table);
             }
         }
         ini.removeKey(sectionTable(system), table);

@@ -2,6 +2,7 @@
 
 #include "core/config/ConfigFile.h"
 #include "core/metadata/Outcome.h"
+#include "core/metadata/RelationSections.h"
 
 #include <QList>
 #include <QString>
@@ -21,15 +22,13 @@ inline QString sourceTable() { return QStringLiteral("SourceTable"); }
 } // namespace CatalogueSections
 
 inline QString sectionTable(const QString& system) { return system + QStringLiteral("Table"); }
+
+// Shorter names for the relation sections the catalogue reads and cleans up.
 inline QString sectionAssoTable(const QString& system, const QString& table)
 {
-    return system + table + QStringLiteral("AssoTable");
+    return RelationSections::assoTable(system, table);
 }
-inline QString sectionHomologyField(const QString& system, const QString& table)
-{
-    return system + table + QStringLiteral("HomologyField");
-}
-inline QString sectionQueryAsso(const QString& table) { return table + QStringLiteral("QueryAsso"); }
+inline QString sectionQueryAsso(const QString& table) { return RelationSections::queryAsso(table); }
 
 struct TableShown {
     QString table;

@@ -43,9 +43,9 @@ QList<TableMenuItem> catalogueMenu(const ConfigFile& dataIni, const QString& sys
         const QString shown = doc.value(CatalogueSections::tableVisite(), t).value_or(QStringLiteral("1"));
         if (ConfigFile::parseInteger(shown, 1) != 0)
             items.append({t, t, TableKind::Plain});
-        if (!doc.keys(sectionAssoTable(system, t)).isEmpty())
+        if (!doc.keys(RelationSections::assoTable(system, t)).isEmpty())
             items.append({t + masterDetailSuffix, t, TableKind::MasterDetail});
-        if (!doc.keys(sectionQueryAsso(t)).isEmpty())
+        if (!doc.keys(RelationSections::queryAsso(t)).isEmpty())
             items.append({t + querySuffix, t, TableKind::QueryAssociation});
     }
     return items;
@@ -58,8 +58,8 @@ std::optional<TableMenuItem> firstTableToOpen(const ConfigFile& dataIni, const Q
     if (tables.isEmpty())
         return std::nullopt;
     for (const QString& t : tables) {
-        const bool detail = !doc.keys(sectionAssoTable(system, t)).isEmpty();
-        const bool query = !doc.keys(sectionQueryAsso(t)).isEmpty();
+        const bool detail = !doc.keys(RelationSections::assoTable(system, t)).isEmpty();
+        const bool query = !doc.keys(RelationSections::queryAsso(t)).isEmpty();
         if (query)
             return TableMenuItem{t + querySuffix, t, TableKind::QueryAssociation};
         if (detail)

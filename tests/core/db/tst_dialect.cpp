@@ -15,7 +15,7 @@ TEST(Dialect, ColumnTypesForEveryType)
         const char* sqliteAdded; // "" when not offered
         const char* pgCreate;
     } cases[] = {
-        {DType::AutoInc, "INTEGER PRIMARY KEY AUTOINCREMENT", "", "SERIAL"},
+        {DType::AutoInc, "INTEGER PRIMARY KEY AUTOINCREMENT", "", "SERIAL PRIMARY KEY"},
         {DType::String, "Varchar(12)", "VARCHAR(12)", "Varchar(12)"},
         {DType::Integer, "Integer", "INT", "Integer"},
         {DType::Float, "Float", "FLOAT", "Double Precision"},
