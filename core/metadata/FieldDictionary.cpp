@@ -192,9 +192,14 @@ Outcome FieldDictionary::deriveDictionary(const QString& table, const QString& t
         return o;
     if (!db_.tableExists(table))
         return refuse(QStringLiteral("数据库表“%1”不存在！  ").arg(table));
+    return deriveDictionary(db_.columns(table), templateName);
+}
 
+Outcome FieldDictionary::deriveDictionary(const QList<ColumnInfo>& columns, const QString& templateName)
+{
+    if (Outcome o = checkStorableName(templateName, QStringLiteral("模板名")); !o)
+        return o;
     QList<FieldEntry> rows;
-    const QList<ColumnInfo> columns = db_.columns(table);
     for (const ColumnInfo& c : columns) {
         const kesto::DType type = dtypeOf(c.kind);
         FieldEntry e;

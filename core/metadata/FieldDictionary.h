@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/Dialect.h"
 #include "core/metadata/FieldEntry.h"
 #include "core/metadata/Outcome.h"
 
@@ -52,6 +53,9 @@ public:
     Outcome createDataTable(const QString& table);
     // Creates the dictionary templateName + "b" describing the columns of `table`.
     Outcome deriveDictionary(const QString& table, const QString& templateName);
+    // The same from columns another database reported (a table shown from a database
+    // opened beside the system database).
+    Outcome deriveDictionary(const QList<ColumnInfo>& columns, const QString& templateName);
     // Adds a column and, only when the database accepts it, its dictionary row.
     Outcome addColumn(const QString& table, const NewColumn& column);
     // Drops a column and, only when the database accepts it, the first row naming it.

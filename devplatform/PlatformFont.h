@@ -1,0 +1,14 @@
+#pragma once
+
+class QFont;
+class QWidget;
+
+namespace kesto::PlatformFont {
+
+// "宋体" at size 9, mapped to an installed Song/Ming face when the caller has not
+// mapped it already (the library may run without the runtime's font set-up).
+QFont windowFont();
+// Sets the window font on `w`.
+void apply(QWidget* w);
+
+} // namespace kesto::PlatformFont

@@ -1,0 +1,23 @@
+#include "devplatform/PlatformHelp.h"
+
+#include "core/config/Folders.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace kesto::PlatformHelp {
+
+QString helpFile()
+{
+    return Folders::programFolder() + QStringLiteral("help/sys.html");
+}
+
+void open()
+{
+    const QString file = helpFile();
+    if (QFileInfo::exists(file))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+} // namespace kesto::PlatformHelp

@@ -1,0 +1,215 @@
+#include "devplatform/TReDBForm.h"
+
+#include "controls/Messenger.h"
+#include "core/Error.h"
+#include "core/config/Folders.h"
+#include "core/db/Database.h"
+#include "core/metadata/Catalogue.h"
+#include "core/metadata/FieldDictionary.h"
+#include "devplatform/DictionaryModel.h"
+#include "devplatform/PickListDelegate.h"
+#include "devplatform/PlatformFont.h"
+#include "devplatform/PlatformGrid.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kesto {
+namespace {
+
+// The types a column added later can have.
+const QStringList addableTypes{QStringLiteral("字符型"), QStringLiteral("整数型"), QStringLiteral("实数型"),
+                               QStringLiteral("日期型"), QStringLiteral("时间型")};
+
+void reportError(const Error& e)
+{
+    Messenger::current().error(e.message(), QStringLiteral("错误   "));
+}
+
+} // namespace
+
+TReDBForm::TReDBForm(Database& db, QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
+{
+    setWindowTitle(QStringLiteral("修改数据库表结构"));
+    PlatformFont::apply(this);
+
+    system_ = new QComboBox(this);
+    table_ = new QComboBox(this);
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(new QLabel(QStringLiteral("选择信息系统"), this));
+    choices->addWidget(system_, 1);
+    choices->addSpacing(12);
+    choices->addWidget(new QLabel(QStringLiteral("选择数据库表"), this));
+    choices->addWidget(table_, 1);
+
+    using M = DictionaryModel;
+    model_ = new DictionaryModel({{M::ID, QStringLiteral("字段序数"), 57},
+                                  {M::FName, QStringLiteral("字段名称"), 158},
+                                  {M::DType, QStringLiteral("数据类型"), 78}},
+                                 true, this);
+    grid_ = new QTableView(this);
+    grid_->setModel(model_);
+    auto* delegate = new PickListDelegate(grid_);
+    delegate->setPickList(2, {QStringLiteral("自动型"), QStringLiteral("字符型"), QStringLiteral("整数型"),
+                              QStringLiteral("实数型"), QStringLiteral("日期型"), QStringLiteral("时间型"),
+                              QStringLiteral("货币型"), QStringLiteral("备注型"), QStringLiteral("图像型")});
+    grid_->setItemDelegate(delegate);
+    PlatformGrid::style(grid_);
+    grid_->setMinimumWidth(57 + 158 + 78 + 40);
+
+    auto* group = new QGroupBox(QStringLiteral("增加字段"), this);
+    position_ = new QLineEdit(group);
+    name_ = new QLineEdit(group);
+    size_ = new QLineEdit(group);
+    type_ = new QComboBox(group);
+    type_->addItems(addableTypes);
+    cType_ = new QComboBox(group);
+    cType_->addItems(CTypes::all());
+    style_ = new QComboBox(group);
+    style_->addItems(FStyles::all());
+    choices_ = new QPlainTextEdit(group);
+    choices_->setFixedHeight(80);
+    auto* form = new QFormLayout(group);
+    form->addRow(QStringLiteral("字段序数"), position_);
+    form->addRow(QStringLiteral("字段名称"), name_);
+    form->addRow(QStringLiteral("数据类型"), type_);
+    form->addRow(QStringLiteral("字段大小"), size_);
+    form->addRow(QStringLiteral("计算类型"), cType_);
+    form->addRow(QStringLiteral("输入框样式"), style_);
+    form->addRow(QStringLiteral("下拉框选项"), choices_);
+
+    auto* add = new QPushButton(QStringLiteral("增加字段"), this);
+    auto* drop = new QPushButton(QStringLiteral("删除字段"), this);
+    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    connect(add, &QPushButton::clicked, this, &TReDBForm::addField);
+    connect(drop, &QPushButton::clicked, this, &TReDBForm::dropField);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(add);
+    buttons->addWidget(drop);
+    buttons->addWidget(close);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(grid_, 1);
+    middle->addWidget(group);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(choices);
+    layout->addLayout(middle, 1);
+    layout->addLayout(buttons);
+    resize(680, 420);
+
+    system_->addItems(Catalogue(Folders::dataIni(), Folders::programIni(), db_).systems());
+    system_->setCurrentIndex(-1);
+    connect(system_, &QComboBox::currentIndexChanged, this, &TReDBForm::systemChosen);
+    connect(table_, &QComboBox::currentIndexChanged, this, &TReDBForm::tableChosen);
+    connect(model_, &DictionaryModel::rowEdited, this, &TReDBForm::storeGrid);
+}
+
+QString TReDBForm::table() const
+{
+    return table_->currentIndex() >= 0 ? table_->currentText() : QString();
+}
+
+void TReDBForm::systemChosen()
+{
+    const QSignalBlocker quiet(table_);
+    table_->clear();
+    if (system_->currentIndex() >= 0)
+        table_->addItems(Catalogue(Folders::dataIni(), Folders::programIni(), db_).tablesByKey(system_->currentText()));
+    table_->setCurrentIndex(-1);
+    model_->setRows({});
+}
+
+void TReDBForm::tableChosen()
+{
+    reload();
+}
+
+void TReDBForm::reload()
+{
+    model_->setRows({});
+    const QString t = table();
+    if (t.isEmpty())
+        return;
+    try {
+        FieldDictionary dict(db_);
+        if (dict.dictionaryExists(t))
+            model_->setRows(dict.entries(t));
+    } catch (const Error& e) {
+        reportError(e);
+    }
+    if (model_->rowCount() > 0)
+        grid_->setCurrentIndex(model_->index(0, 0));
+}
+
+void TReDBForm::storeGrid()
+{
+    try {
+        FieldDictionary(db_).writeEntries(table(), model_->rows());
+    } catch (const Error& e) {
+        reportError(e);
+    }
+}
+
+void TReDBForm::addField()
+{
+    const QString t = table();
+    if (t.isEmpty())
+        return;
+    NewColumn c;
+    c.position = position_->text();
+    c.name = name_->text();
+    c.dType = type_->currentText();
+    c.size = size_->text();
+    c.cType = cType_->currentText();
+    c.fStyle = style_->currentText();
+    c.choices = choices_->toPlainText().split(QLatin1Char('\n'));
+    Outcome o;
+    try {
+        o = FieldDictionary(db_).addColumn(t, c);
+    } catch (const Error& e) {
+        reportError(e);
+        return;
+    }
+    Messenger::current().warning(o.message, o.caption);
+    if (o)
+        reload();
+}
+
+void TReDBForm::dropField()
+{
+    const QString t = table();
+    const int row = grid_->currentIndex().row();
+    if (t.isEmpty() || row < 0 || row >= model_->rowCount())
+        return;
+    if (Messenger::current().question(QStringLiteral("确实要删除吗?  "), QStringLiteral("警告  "),
+                                      Messenger::Buttons::OkCancel)
+        != Messenger::Answer::Ok)
+        return;
+    Outcome o;
+    try {
+        o = FieldDictionary(db_).dropColumn(t, model_->rows()[row].FName);
+    } catch (const Error& e) {
+        reportError(e);
+        return;
+    }
+    if (!o) {
+        Messenger::current().warning(o.message, o.caption);
+        return;
+    }
+    reload();
+}
+
+} // namespace kesto
