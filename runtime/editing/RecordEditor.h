@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/editing/BatchStatements.h"
+#include "core/editing/RecordStore.h"
+#include "core/editing/WriteHooks.h"
+#include "core/metadata/Rules.h"
+#include "core/workspace/TableFields.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace kesto {
+
+class Database;
+class StandardPage;
+class TableWindowModel;
+
+// The editing commands of the entry system on the open table: "增加", "插入", "修改",
+// "写入", "删除", "复制记录", "选择多行", "全部删除", "利用SQL编辑", "批量修改",
+// "高级批量修改", the picture and file commands. The grid's model says which rows there
+// are and finds them again by key; the page holds the record being edited until "写入"
+// stores it.
+//
+// Every failure (a value that does not fit, a statement the database refuses) is shown
+// through the Messenger with the error's own text; the command stops there and the
+// record being edited stays on the page, still in its edit state, so nothing typed is
+// lost.
+class RecordEditor : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Browse, Append, Insert, Edit };
+    Q_ENUM(State)
+
+    explicit RecordEditor(Database& db, QObject* parent = nullptr);
+    ~RecordEditor() override;
+
+    // The open table; `model` already shows it and `page` (may be null) was built from
+    // the same fields. `autoNumber` is the table's applied automatic number.
+    void open(const QString& table, const TableFields& fields, TableWindowModel* model, StandardPage* page,
+              std::optional<AutoNumber> autoNumber = std::nullopt);
+    void close();
+    bool isOpen() const { return store_ != nullptr; }
+    const QString& table() const;
+
+    // Not owned; nullptr: no hooks.
+    void setHooks(WriteHooks* hooks) { hooks_ = hooks; }
+    // Today's date for automatic numbers (tests fix it).
+    void setClock(std::function<QDate()> today) { today_ = std::move(today); }
+    // Entry system on or off: outside it the commands do nothing.
+    void setEntryMode(bool on);
+
+    // The grid moved. A record being edited is written first, as a dataset does when
+    // its cursor moves; when that fails the row stays. Returns whether it moved.
+    bool setCurrentRow(int row);
+    int currentRow() const { return row_; }
+    // The rows marked in the grid ("选择多行").
+    void setSelectedRows(const QList<int>& rows) { selected_ = rows; }
+    bool multiSelect() const { return multiSelect_; }
+    // "选择多行": toggles and returns the new state.
+    bool toggleMultiSelect();
+
+    State state() const { return state_; }
+    bool canPost() const { return state_ != State::Browse; }
+
+    // --- commands; each returns whether it did its work ---
+    bool append();
+    bool insert();
+    bool edit();
+    bool post();
+    bool cancel();       // drops the changes on the page
+    bool remove();       // asks "确实要删除吗?  " first
+    bool copyRecord();
+    bool deleteAll();
+    bool runSql(const QString& sql);
+    bool batchModify(const QString& field, const QString& newValue, const QString& oldValue);
+    bool advancedBatchModify(const QList<BatchStatements::Assignment>& rows, const QString& condition);
+    // Picture files the program can show go into the picture field (not yet written);
+    // any other file is ignored.
+    bool insertPicture(const QString& path);
+    bool deletePicture();
+    // Entry system: loads the file into a blob field, writes the record, "保存完毕！  ".
+    bool loadFile(int field, const QString& path);
+    // Query system: writes the field's bytes to the file.
+    bool saveFile(int field, const QString& path);
+    // "文件名": fills the document fields from the file (not yet written).
+    bool loadDocument(const QString& path);
+
+    // The same commands with their dialogs, for the main window's menus.
+    void sqlEditCommand(QWidget* parent);
+    void batchModifyCommand(QWidget* parent);
+    void advancedBatchModifyCommand(QWidget* parent);
+    void pictureCommand(QWidget* parent);
+    void fileCommand(int field, QWidget* parent);
+    void documentCommand(QWidget* parent);
+
+    static QString countText(qint64 count); // "当前数据库记录总数为" + n + "个！   "
+
+Q_SIGNALS:
+    // "写入" (and "图片" when there is a picture field) are enabled outside Browse.
+    void stateChanged(kesto::RecordEditor::State state);
+    // After writes, deletes and refusals: the count and the status text.
+    void countChanged(qint64 count, const QString& statusText);
+    // The editor moved the current row (after "写入" of a new record, after deletes).
+    void currentRowChanged(int row);
+
+private:
+    void setState(State s);
+    bool report(const std::function<void()>& work);
+    void showRow(int row);
+    void startNew(State s);
+    void emitCount();
+    bool ensureEditing();
+    QVariantMap recordValues(int row) const;
+    bool write();
+
+    Database& db_;
+    std::unique_ptr<RecordStore> store_;
+    QPointer<TableWindowModel> model_;
+    QPointer<StandardPage> page_;
+    std::optional<AutoNumber> autoNumber_;
+    WriteHooks* hooks_ = nullptr;
+    std::function<QDate()> today_;
+    State state_ = State::Browse;
+    int row_ = -1;
+    QList<int> selected_;
+    bool multiSelect_ = false;
+    bool entry_ = true;
+    QVariantMap oldValues_;
+};
+
+} // namespace kesto

@@ -1,0 +1,732 @@
+#include "runtime/editing/StandardPage.h"
+
+#include "controls/Messenger.h"
+#include "core/editing/FieldValues.h"
+#include "core/editing/FileFields.h"
+#include "core/grid/DisplayText.h"
+#include "runtime/editing/MemoWindow.h"
+#include "runtime/editing/PictureWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimeEdit>
+#include <QToolButton>
+
+namespace kesto {
+namespace {
+
+// Date editors cannot be empty; their lowest date stands for "no value" and shows blank.
+const QDate NoDate(100, 1, 1);
+constexpr int MemoWidth = 180;
+constexpr int MemoHeight = 146;
+constexpr int PictureWidth = 158;
+constexpr int PictureHeight = 168;
+constexpr int ChoiceItemHeight = 13;
+const QString ViewerHint = QStringLiteral("双击放大显示");
+const QString ErrorCaption = QStringLiteral("错误   ");
+
+bool isKind(const QString& typeName, const char* kind)
+{
+    return typeName == QLatin1String(kind);
+}
+
+QDate dateOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+        return v.toDate();
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime dateTimeOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    QString s = v.toString();
+    s.replace(QLatin1Char('T'), QLatin1Char(' '));
+    QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime(dateOf(v), QTime(0, 0));
+    return dt;
+}
+
+QTime timeOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QTime)
+        return v.toTime();
+    const auto t = FieldValues::normalizeTime(v.toString());
+    return t ? QTime::fromString(*t, QStringLiteral("hh:mm:ss")) : QTime(0, 0);
+}
+
+// A small square button drawn inside the right end of a box.
+QToolButton* addBoxButton(QWidget* box, const QString& text)
+{
+    auto* b = new QToolButton(box);
+    b->setText(text);
+    b->setCursor(Qt::ArrowCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+StandardPage::StandardPage(QWidget* parent) : QScrollArea(parent)
+{
+    setWidgetResizable(false);
+    setFrameShape(QFrame::NoFrame);
+    content_ = new QWidget;
+    panel_ = new QWidget(content_);
+    panel_->setObjectName(QStringLiteral("pagePanel"));
+    setWidget(content_);
+    labelFont_ = font();
+    editFont_ = font();
+
+    choiceList_ = new QListWidget(content_);
+    choiceList_->setUniformItemSizes(true);
+    // Rows of 13 pixels: the list's height rule counts in them.
+    choiceList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    choiceList_->setFrameShape(QFrame::Box);
+    choiceList_->setLineWidth(1);
+    QFont listFont = choiceList_->font();
+    listFont.setPixelSize(ChoiceItemHeight - 1);
+    choiceList_->setFont(listFont);
+    choiceList_->hide();
+    connect(choiceList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pickChoice(item->text()); });
+
+    memoViewer_ = new QPlainTextEdit(content_);
+    memoViewer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoViewer_->setToolTip(ViewerHint);
+    memoViewer_->resize(MemoWidth, MemoHeight);
+    memoViewer_->hide();
+    memoViewer_->viewport()->installEventFilter(this);
+    connect(memoViewer_, &QPlainTextEdit::textChanged, this, [this] {
+        const int f = fields_.memoField >= 0 && kindOf(current_) == QLatin1String("ftMemo") ? current_ : -1;
+        if (f >= 0 && !filling_ && entry_)
+            onBoxChanged(f, memoViewer_->toPlainText());
+    });
+
+    pictureViewer_ = new QLabel(content_);
+    pictureViewer_->setScaledContents(true);
+    pictureViewer_->setFrameShape(QFrame::Box);
+    pictureViewer_->setToolTip(ViewerHint);
+    pictureViewer_->resize(PictureWidth, PictureHeight);
+    pictureViewer_->hide();
+    pictureViewer_->installEventFilter(this);
+}
+
+StandardPage::~StandardPage() = default;
+
+void StandardPage::setChoicesProvider(std::function<QStringList(int)> provider)
+{
+    choicesProvider_ = std::move(provider);
+}
+
+QStringList StandardPage::choicesOf(int field) const
+{
+    if (choicesProvider_)
+        return choicesProvider_(field);
+    QString text = fields_.choices.value(field);
+    if (text.isEmpty())
+        return {};
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+PageMetrics StandardPage::metrics() const
+{
+    PageMetrics m = PageMetrics::from(settings_);
+    m.labelHeight = QFontMetrics(labelFont_).height();
+    m.boxHeight = std::max(21, QFontMetrics(editFont_).height() + 6);
+    return m;
+}
+
+void StandardPage::build(const TableFields& fields, const DataSettings& settings)
+{
+    hideOverlays();
+    qDeleteAll(labels_);
+    qDeleteAll(boxes_);
+    labels_.clear();
+    boxes_.clear();
+    fileButtons_.clear();
+    listButtons_.clear();
+    fields_ = fields;
+    settings_ = settings;
+    current_ = -1;
+    panel_->hide();
+    panel_->move(settings_.leftMargin, settings_.topMargin);
+
+    for (int i = 0; i < fields_.count(); ++i) {
+        auto* l = new QLabel(fields_.names.at(i), panel_);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setFont(labelFont_);
+        labels_ << l;
+        fileButtons_ << nullptr;
+        listButtons_ << nullptr;
+        boxes_ << makeBox(i);
+    }
+    values_ = QVariantList(fields_.count());
+    changed_.clear();
+    applyEditLook();
+    applyGeometry(PageLayout::stacked(metrics(), fieldCount()));
+    layoutPage();
+    for (int i = 0; i < fieldCount(); ++i)
+        showInBox(i);
+    panel_->show();
+}
+
+QWidget* StandardPage::makeBox(int i)
+{
+    const QString type = kindOf(i);
+    const QString code = fields_.styleCodes.value(i);
+    QWidget* box = nullptr;
+    if (isKind(type, "ftDate")) {
+        auto* e = new QDateEdit(panel_);
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setMinimumDate(NoDate);
+        e->setSpecialValueText(QStringLiteral(" "));
+        connect(e, &QDateEdit::dateChanged, this, [this, i](const QDate& d) {
+            onBoxChanged(i, d == NoDate ? QVariant() : QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))));
+        });
+        box = e;
+    } else if (isKind(type, "ftDateTime")) {
+        auto* e = new QDateTimeEdit(panel_);
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        e->setMinimumDate(NoDate);
+        e->setSpecialValueText(QStringLiteral(" "));
+        connect(e, &QDateTimeEdit::dateTimeChanged, this, [this, i](const QDateTime& dt) {
+            onBoxChanged(i, dt.date() == NoDate ? QVariant()
+                                                : QVariant(dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+        });
+        box = e;
+    } else if (isKind(type, "ftTime")) {
+        auto* e = new QTimeEdit(panel_);
+        e->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+        connect(e, &QTimeEdit::timeChanged, this,
+                [this, i](const QTime& t) { onBoxChanged(i, t.toString(QStringLiteral("hh:mm:ss"))); });
+        box = e;
+    } else if (code == QLatin1String("2") && !isKind(type, "ftMemo") && !isKind(type, "ftGraphic")) {
+        auto* c = new QComboBox(panel_);
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->addItems(choicesOf(i));
+        connect(c, &QComboBox::currentTextChanged, this, [this, i](const QString& t) { onBoxChanged(i, t); });
+        c->lineEdit()->installEventFilter(this);
+        box = c;
+    } else {
+        auto* e = new QLineEdit(panel_);
+        const bool viewerOnly = isKind(type, "ftMemo") || isKind(type, "ftGraphic") || isKind(type, "ftBlob");
+        e->setReadOnly(viewerOnly);
+        connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) { onBoxChanged(i, t); });
+        if (isKind(type, "ftBlob") || fields_.names.at(i) == FileFields::FileName) {
+            QToolButton* b = addBoxButton(e, QStringLiteral("…"));
+            const bool document = fields_.names.at(i) == FileFields::FileName;
+            connect(b, &QToolButton::clicked, this, [this, i, document] {
+                enterBox(i);
+                if (document)
+                    Q_EMIT documentRequested(i);
+                else
+                    Q_EMIT fileRequested(i);
+            });
+            fileButtons_[i] = b;
+        } else if (code == QLatin1String("3")) {
+            QToolButton* b = addBoxButton(e, QStringLiteral("▼"));
+            connect(b, &QToolButton::clicked, this, [this, i] {
+                if (choiceList_->isVisible() && listField_ == i)
+                    choiceList_->hide();
+                else
+                    showChoiceList(i);
+            });
+            listButtons_[i] = b;
+        }
+        box = e;
+    }
+    box->setFont(editFont_);
+    box->installEventFilter(this);
+    box->setProperty("field", i);
+    return box;
+}
+
+QToolButton* StandardPage::fileButton(int field) const
+{
+    return fileButtons_.value(field);
+}
+
+QToolButton* StandardPage::listButton(int field) const
+{
+    return listButtons_.value(field);
+}
+
+void StandardPage::applyGeometry(const PageGeometry& g)
+{
+    for (int i = 0; i < fieldCount() && i < g.boxes.size(); ++i) {
+        labels_[i]->setGeometry(g.labels.at(i));
+        boxes_[i]->setGeometry(g.boxes.at(i));
+        const int side = g.boxes.at(i).height() - 4;
+        for (QToolButton* b : {fileButtons_[i], listButtons_[i]})
+            if (b)
+                b->setGeometry(g.boxes.at(i).width() - side - 2, 2, side, side);
+    }
+    panel_->resize(g.panel);
+    settings_.panelWidth = g.panel.width();
+    fitContent();
+}
+
+void StandardPage::fitContent()
+{
+    // At least as large as the page area, so that a viewer under a low box is not cut.
+    const QSize area = maximumViewportSize();
+    content_->resize(std::max(area.width(), panel_->x() + panel_->width()),
+                     std::max(area.height(), panel_->y() + panel_->height() + 4));
+}
+
+void StandardPage::layoutPage()
+{
+    if (fieldCount() == 0)
+        return;
+    hideOverlays();
+    const PageMetrics m = metrics();
+    const auto g = fixedColumns_ ? PageLayout::fixedColumns(m, fieldCount())
+                                 : PageLayout::automatic(m, fieldCount(), maximumViewportSize().height(), panel_->y());
+    if (g)
+        applyGeometry(*g);
+}
+
+void StandardPage::setFixedColumns(bool on)
+{
+    fixedColumns_ = on;
+    layoutPage();
+}
+
+void StandardPage::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    if (!fixedColumns_)
+        layoutPage();
+    fitContent();
+}
+
+void StandardPage::setEntryMode(bool on)
+{
+    entry_ = on;
+    hideOverlays();
+    for (int i = 0; i < fieldCount(); ++i) {
+        QWidget* b = boxes_[i];
+        const QString type = kindOf(i);
+        if (auto* e = qobject_cast<QLineEdit*>(b))
+            e->setReadOnly(!on || isKind(type, "ftMemo") || isKind(type, "ftGraphic") || isKind(type, "ftBlob"));
+        else if (auto* s = qobject_cast<QAbstractSpinBox*>(b))
+            s->setReadOnly(!on);
+        else if (auto* c = qobject_cast<QComboBox*>(b))
+            c->setEnabled(on);
+        if (listButtons_[i])
+            listButtons_[i]->setVisible(on);
+    }
+    memoViewer_->setReadOnly(!on);
+}
+
+// --- values ---
+
+void StandardPage::showInBox(int i)
+{
+    const QVariant& v = values_.value(i);
+    const QString type = kindOf(i);
+    const bool was = filling_;
+    filling_ = true;
+    QWidget* b = boxes_[i];
+    if (auto* dt = qobject_cast<QDateTimeEdit*>(b); dt && isKind(type, "ftDateTime")) {
+        const QDateTime t = dateTimeOf(v);
+        dt->setDateTime(v.isNull() || !t.isValid() ? QDateTime(NoDate, QTime(0, 0)) : t);
+    } else if (auto* d = qobject_cast<QDateEdit*>(b)) {
+        const QDate day = dateOf(v);
+        d->setDate(v.isNull() || !day.isValid() ? NoDate : day);
+    } else if (auto* t = qobject_cast<QTimeEdit*>(b)) {
+        t->setTime(timeOf(v));
+    } else if (auto* c = qobject_cast<QComboBox*>(b)) {
+        c->setEditText(v.toString());
+    } else if (auto* e = qobject_cast<QLineEdit*>(b)) {
+        QString text;
+        const auto kind = fieldKindFromName(type);
+        if (isKind(type, "ftMemo") || isKind(type, "ftGraphic") || isKind(type, "ftBlob"))
+            text = displayText(v, *kind);
+        else if (fields_.names.at(i) == FileFields::FileName || !kind)
+            text = v.toString();
+        else
+            text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+        e->setText(text);
+        e->setCursorPosition(0);
+    }
+    if (i == current_ && isKind(type, "ftMemo") && memoViewer_->isVisible())
+        memoViewer_->setPlainText(v.toString());
+    if (i == current_ && isKind(type, "ftGraphic") && pictureViewer_->isVisible()) {
+        QPixmap p;
+        p.loadFromData(v.toByteArray());
+        pictureViewer_->setPixmap(p);
+    }
+    filling_ = was;
+}
+
+void StandardPage::showRecord(const QVariantList& values)
+{
+    values_ = values;
+    while (values_.size() < fieldCount())
+        values_.append(QVariant());
+    changed_.clear();
+    for (int i = 0; i < fieldCount(); ++i)
+        showInBox(i);
+}
+
+void StandardPage::clearRecord()
+{
+    showRecord(QVariantList(fieldCount()));
+}
+
+QVariant StandardPage::value(int field) const
+{
+    return values_.value(field);
+}
+
+void StandardPage::setValue(int field, const QVariant& value)
+{
+    if (field < 0 || field >= fieldCount())
+        return;
+    values_[field] = value;
+    if (!changed_.contains(field))
+        changed_.append(field);
+    showInBox(field);
+}
+
+QVariantMap StandardPage::changedValues() const
+{
+    QVariantMap out;
+    for (int i : changed_)
+        out.insert(fields_.names.at(i), values_.at(i));
+    return out;
+}
+
+void StandardPage::onBoxChanged(int field, const QVariant& value)
+{
+    if (filling_ || field < 0 || field >= fieldCount())
+        return;
+    values_[field] = value;
+    if (!changed_.contains(field))
+        changed_.append(field);
+    Q_EMIT edited(field);
+}
+
+// --- focus and overlays ---
+
+void StandardPage::hideOverlays()
+{
+    if (choiceList_)
+        choiceList_->hide();
+    if (memoViewer_)
+        memoViewer_->hide();
+    if (pictureViewer_)
+        pictureViewer_->hide();
+}
+
+void StandardPage::placeViewer(QWidget* viewer, int field, int height)
+{
+    const QRect box = boxes_[field]->geometry().translated(panel_->pos());
+    const int room = content_->height() - box.bottom() - 1;
+    int h = height;
+    int y = box.bottom() + 1;
+    if (room > 19) {
+        h = std::min(room, height);
+    } else {
+        y = std::max(0, box.top() - 20 - height);
+    }
+    viewer->setGeometry(box.left() + 25, y, std::max(40, box.width() - 25), h);
+    viewer->raise();
+    viewer->show();
+}
+
+void StandardPage::enterBox(int field)
+{
+    if (field == current_ && field >= 0)
+        return;
+    hideOverlays();
+    current_ = field;
+    const QString type = kindOf(field);
+    if (isKind(type, "ftGraphic")) {
+        QPixmap p;
+        p.loadFromData(values_.value(field).toByteArray());
+        pictureViewer_->setPixmap(p);
+        placeViewer(pictureViewer_, field, PictureHeight);
+    } else if (isKind(type, "ftMemo")) {
+        const bool was = filling_;
+        filling_ = true;
+        memoViewer_->setPlainText(values_.value(field).toString());
+        filling_ = was;
+        placeViewer(memoViewer_, field, MemoHeight);
+    }
+    if (entry_) {
+        if (auto* c = qobject_cast<QComboBox*>(boxes_[field])) {
+            // The choices are read afresh each time the box is entered.
+            const bool was = filling_;
+            filling_ = true;
+            const QString text = c->currentText();
+            c->clear();
+            c->addItems(choicesOf(field));
+            c->setEditText(text);
+            filling_ = was;
+        }
+    }
+    Q_EMIT boxFocused(field);
+}
+
+void StandardPage::showChoiceList(int field)
+{
+    if (field < 0 || field >= fieldCount())
+        return;
+    enterBox(field);
+    listField_ = field;
+    const QStringList choices = choicesOf(field);
+    choiceList_->clear();
+    for (const QString& c : choices) {
+        auto* item = new QListWidgetItem(c, choiceList_);
+        item->setSizeHint(QSize(1, ChoiceItemHeight));
+    }
+    const int n = int(choices.size());
+    const int height = n > 6 ? 7 * ChoiceItemHeight : n * ChoiceItemHeight + 5;
+    const QRect box = boxes_[field]->geometry().translated(panel_->pos());
+    choiceList_->setGeometry(box.left() + 5, box.top() + 24, box.width(), height);
+    choiceList_->raise();
+    choiceList_->show();
+}
+
+void StandardPage::pickChoice(const QString& item)
+{
+    const int field = listField_;
+    if (field < 0 || field >= fieldCount() || !entry_)
+        return;
+    setValue(field, FieldValues::appendChoice(values_.value(field).toString(), item));
+    choiceList_->hide();
+    boxes_[field]->setFocus();
+    Q_EMIT choiceAppended(field);
+}
+
+QWidget* StandardPage::openEnlarged(int field)
+{
+    const QString type = kindOf(field);
+    if (isKind(type, "ftMemo")) {
+        auto* w = new MemoWindow(values_.value(field).toString(), entry_, this);
+        connect(w, &MemoWindow::textEdited, this, [this, field](const QString& text) {
+            setValue(field, text);
+            Q_EMIT edited(field);
+        });
+        w->show();
+        return w;
+    }
+    if (isKind(type, "ftGraphic")) {
+        auto* w = new PictureWindow(values_.value(field).toByteArray(), this);
+        w->show();
+        return w;
+    }
+    return nullptr;
+}
+
+bool StandardPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // The scroll area watches its content widget too: those events pass on untouched.
+    if (!memoViewer_ || !pictureViewer_ || watched == content_)
+        return QScrollArea::eventFilter(watched, event);
+    if (watched == memoViewer_->viewport() || watched == pictureViewer_) {
+        if (event->type() == QEvent::MouseButtonDblClick && current_ >= 0) {
+            openEnlarged(current_);
+            return true;
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+    QObject* o = watched;
+    if (auto* le = qobject_cast<QLineEdit*>(o); le && qobject_cast<QComboBox*>(le->parent()))
+        o = le->parent(); // the edit part of a drop-down stands for its box
+    const QVariant f = o->property("field");
+    if (!f.isValid())
+        return QScrollArea::eventFilter(watched, event);
+    const int field = f.toInt();
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        enterBox(field);
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && field + 1 < fieldCount()) {
+            boxes_[field + 1]->setFocus();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (isKind(kindOf(field), "ftBlob")) {
+            Q_EMIT fileRequested(field);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+// --- "界面调整" ---
+
+std::optional<int> StandardPage::askNumber(const QString& caption, const QString& prompt, int current)
+{
+    const QString answer = Messenger::current().input(caption, prompt, QString::number(current));
+    if (answer.trimmed().isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int n = answer.trimmed().toInt(&ok);
+    if (!ok) {
+        Messenger::current().error(QStringLiteral("“%1”不是有效的整数值").arg(answer), ErrorCaption);
+        return std::nullopt;
+    }
+    return n;
+}
+
+void StandardPage::relayoutAfterChange()
+{
+    applyGeometry(PageLayout::stacked(metrics(), fieldCount()));
+    layoutPage();
+}
+
+bool StandardPage::askLabelWidth()
+{
+    const auto n = askNumber(QStringLiteral("输入标题栏宽度"), QStringLiteral("标题栏宽度"), settings_.labelWidth);
+    if (!n)
+        return false;
+    settings_.labelWidth = *n;
+    relayoutAfterChange();
+    return true;
+}
+
+bool StandardPage::askEditWidth()
+{
+    const auto n = askNumber(QStringLiteral("输入文本框宽度"), QStringLiteral("文本框宽度"), settings_.editWidth);
+    if (!n)
+        return false;
+    settings_.editWidth = *n;
+    relayoutAfterChange();
+    return true;
+}
+
+bool StandardPage::askRowInterval()
+{
+    const auto n = askNumber(QStringLiteral("输入文本框行间距"), QStringLiteral("文本框行间距"), settings_.rowInterval);
+    if (!n)
+        return false;
+    settings_.rowInterval = *n;
+    relayoutAfterChange();
+    return true;
+}
+
+bool StandardPage::askLabelEditInte()
+{
+    const auto n = askNumber(QStringLiteral("输入标题栏与文本框间距"), QStringLiteral("标题栏与文本框间距"),
+                             settings_.labelEditInte);
+    if (!n)
+        return false;
+    settings_.labelEditInte = *n;
+    relayoutAfterChange();
+    return true;
+}
+
+bool StandardPage::askLeftMargin()
+{
+    const auto n = askNumber(QStringLiteral("输入标题栏左边据"), QStringLiteral("标题栏左边距"), settings_.leftMargin);
+    if (!n)
+        return false;
+    settings_.leftMargin = *n;
+    panel_->move(settings_.leftMargin, panel_->y());
+    fitContent();
+    return true;
+}
+
+bool StandardPage::askTopMargin()
+{
+    const auto n = askNumber(QStringLiteral("输入标题栏上边距"), QStringLiteral("标题栏上边距"), settings_.topMargin);
+    if (!n)
+        return false;
+    settings_.topMargin = *n;
+    panel_->move(panel_->x(), settings_.topMargin);
+    fitContent();
+    return true;
+}
+
+bool StandardPage::setColumns(int count, int interval)
+{
+    if (count <= 1)
+        return false;
+    settings_.fixColCount = count;
+    settings_.colInterval = interval;
+    if (fixedColumns_)
+        layoutPage();
+    return true;
+}
+
+void StandardPage::setLabelFont(const QFont& font)
+{
+    labelFont_ = font;
+    for (QLabel* l : labels_) {
+        l->setFont(font);
+        l->resize(l->width(), QFontMetrics(font).height());
+    }
+}
+
+void StandardPage::setEditFont(const QFont& font)
+{
+    editFont_ = font;
+    for (QWidget* b : boxes_)
+        b->setFont(font);
+}
+
+void StandardPage::setEditColor(const QColor& color)
+{
+    settings_.editColor = WinColor::fromQColor(color);
+    applyEditLook();
+}
+
+void StandardPage::setEdit3D(bool on)
+{
+    settings_.edit3D = on;
+    applyEditLook();
+}
+
+void StandardPage::setFormColor(const QColor& color)
+{
+    settings_.formColor = WinColor::fromQColor(color);
+    applyEditLook();
+}
+
+void StandardPage::applyEditLook()
+{
+    const QColor edit = settings_.editColor.toQColor();
+    const QColor form = settings_.formColor.toQColor();
+    const QString border = settings_.edit3D ? QStringLiteral("2px inset #a0a0a0") : QStringLiteral("1px solid #7a7a7a");
+    const QString sheet = QStringLiteral("QWidget#pagePanel { background-color: %1; }"
+                                         "QWidget#pagePanel QLabel { background: transparent; }"
+                                         "QWidget#pagePanel QLineEdit, QWidget#pagePanel QComboBox,"
+                                         "QWidget#pagePanel QAbstractSpinBox { background-color: %2; border: %3; }")
+                              .arg(form.name(), edit.name(), border);
+    panel_->setStyleSheet(sheet);
+    QPalette p = content_->palette();
+    p.setColor(QPalette::Window, form);
+    content_->setPalette(p);
+    content_->setAutoFillBackground(true);
+    viewport()->setPalette(p);
+}
+
+} // namespace kesto
