@@ -27,6 +27,9 @@ public:
     // name and returns false.
     bool call(quintptr callerWindow);
 
+    // For tests: an entry at hand stands in for the library, which is then not loaded.
+    void useEntry(Entry entry) { entry_ = entry; }
+
 private:
     Entry resolve();
 

@@ -602,13 +602,24 @@ bool TMainForm::showSource(const QString& condition, const QString& order, const
     return true;
 }
 
+// Columns as wide as their title and the rows on screen, at most 100 pixels. Only the
+// rows in view are measured: the model reads nothing more than what is shown.
 void TMainForm::capColumnWidths()
 {
+    if (!model_)
+        return;
     QHeaderView* header = grid_->horizontalHeader();
+    const QFontMetrics fm(grid_->font());
+    int first = std::max(0, grid_->verticalHeader()->visualIndexAt(0));
+    int last = grid_->verticalHeader()->visualIndexAt(grid_->viewport()->height());
+    if (last < 0)
+        last = first + grid_->viewport()->height() / std::max(1, grid_->verticalHeader()->defaultSectionSize());
+    last = std::min(last, model_->rowCount() - 1);
     for (int c = 0; c < header->count(); ++c) {
-        grid_->resizeColumnToContents(c);
-        if (header->sectionSize(c) > MaxColumnWidth)
-            header->resizeSection(c, MaxColumnWidth);
+        int w = header->sectionSizeHint(c);
+        for (int r = first; r <= last; ++r)
+            w = std::max(w, fm.horizontalAdvance(model_->data(model_->index(r, c)).toString()) + 10);
+        header->resizeSection(c, std::min(w, MaxColumnWidth));
     }
 }
 
