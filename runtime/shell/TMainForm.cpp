@@ -154,7 +154,7 @@ void TMainForm::buildWorkArea()
             [this](const QString& field, const QString& value) { filterByNavigator(field, value); });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (mode_ == WorkMode::Query)
-            sortByColumn(column);
+            guarded([this, column] { sortByColumn(column); });
     });
     connect(top_, &QSplitter::splitterMoved, this, [this] {
         if (rightArea_->isVisible())
@@ -591,6 +591,14 @@ bool TMainForm::showSource(const QString& condition, const QString& order, const
         Messenger::current().error(failText, failCaption);
         return false;
     }
+    dressModel();
+    return true;
+}
+
+// After every new statement: titles from the aliases, display formats from the field
+// kinds, capped widths, the first row current.
+void TMainForm::dressModel()
+{
     model_->setDisplayNames(fields_.aliases);
     QList<FieldKind> kinds;
     for (int i = 0; i < model_->columnCount(); ++i)
@@ -599,7 +607,6 @@ bool TMainForm::showSource(const QString& condition, const QString& order, const
     capColumnWidths();
     if (model_->rowCount() > 0)
         moveTo(0);
-    return true;
 }
 
 // Columns as wide as their title and the rows on screen, at most 100 pixels. Only the
@@ -691,17 +698,24 @@ void TMainForm::queryButton()
         showAllRecords();
 }
 
-void TMainForm::runQuery(const QString& condition, const QString& order)
+bool TMainForm::runQuery(const QString& condition, const QString& order)
 {
     if (!model_)
-        return;
+        return false;
+    const QString newOrder = order.isEmpty() ? defaultOrder() : order;
+    try {
+        model_->setSource(currentTable_, condition, newOrder);
+    } catch (const Error& e) {
+        // The rows of the last good query stay.
+        Messenger::current().error(e.message(), ErrorCaption);
+        return false;
+    }
     filterText_ = condition;
-    orderText_ = order.isEmpty() ? defaultOrder() : order;
+    orderText_ = newOrder;
     navigatorCondition_.clear();
-    model_->setSource(currentTable_, filterText_, orderText_);
-    model_->setDisplayNames(fields_.aliases);
-    capColumnWidths();
+    dressModel();
     status_[1]->setText(s("当前数据库记录总数为") + QString::number(model_->rowCount()) + s("个！   "));
+    return true;
 }
 
 void TMainForm::showAllRecords()
@@ -720,10 +734,8 @@ void TMainForm::sortByColumn(int column)
     if (!model_ || column < 0 || column >= fields_.count() || !fields_.isSortable(column))
         return;
     orderText_ = db_.dialect().ident(fields_.names[column]);
-    const QStringList titles = fields_.aliases;
     model_->setSource(currentTable_, combinedCondition(), orderText_);
-    model_->setDisplayNames(titles);
-    capColumnWidths();
+    dressModel();
 }
 
 // --- navigation and status ------------------------------------------------------------
@@ -793,10 +805,7 @@ void TMainForm::filterByNavigator(const QString& field, const QString& value)
         } catch (const Error&) {
         }
     }
-    model_->setDisplayNames(fields_.aliases);
-    capColumnWidths();
-    if (model_->rowCount() > 0)
-        moveTo(0);
+    dressModel();
     refreshRecordCount();
 }
 

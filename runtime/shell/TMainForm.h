@@ -69,8 +69,9 @@ public:
     // The "查询" tool button.
     void queryButton();
     // A query dialog's result: reruns the query system's query with the condition (the
-    // text after WHERE) and the order (after ORDER BY; empty: the default sort).
-    void runQuery(const QString& condition, const QString& order);
+    // text after WHERE) and the order (after ORDER BY; empty: the default sort). A
+    // statement the database refuses is reported and the previous rows stay (false).
+    bool runQuery(const QString& condition, const QString& order);
     void showAllRecords();
     // In the query system: order by the field of a grid column (a title click).
     void sortByColumn(int column);
@@ -167,6 +168,7 @@ private:
     // when the database refuses.
     bool showSource(const QString& condition, const QString& order, const QString& failText,
                     const QString& failCaption);
+    void dressModel();
     QString defaultOrder() const;
     QString combinedCondition() const;
     void capColumnWidths();
