@@ -89,6 +89,7 @@ private Q_SLOTS:
     void queryButtonAsksTheWay();
     void statusAndNavigation();
     void titleClickOrdersTheQuery();
+    void queryResults();
     void navigatorFilters();
     void arrangements();
     void layoutWrittenAtClose();
@@ -482,6 +483,29 @@ void TestMainForm::titleClickOrdersTheQuery()
     QCOMPARE(form->dataModel()->data(form->dataModel()->index(0, 4)).toString(), QStringLiteral("2.5"));
 }
 
+void TestMainForm::queryResults()
+{
+    setIni(QStringLiteral("Form"), QStringLiteral("QueWay"), QStringLiteral("5"));
+    auto form = started(rights({&UserRights::query}));
+    form->openTableItem(QStringLiteral("商品"));
+    QVERIFY(form->runQuery(QStringLiteral("单价 > 20"), QStringLiteral("单价 DESC")));
+    QCOMPARE(form->statusText(1), QStringLiteral("当前数据库记录总数为3个！   "));
+    QCOMPARE(form->currentRecord().value(QStringLiteral("名称")).toString(), QStringLiteral("电水壶"));
+    QCOMPARE(form->filterText(), QStringLiteral("单价 > 20"));
+
+    // A condition the database refuses: its message, and the rows stay.
+    QVERIFY(!form->runQuery(QStringLiteral("no_such_column = 1"), {}));
+    QCOMPARE(messenger_.shown.size(), 1);
+    QCOMPARE(messenger_.lastCaption(), QStringLiteral("错误   "));
+    QCOMPARE(form->dataModel()->rowCount(), 3);
+    QCOMPARE(form->filterText(), QStringLiteral("单价 > 20"));
+
+    // QueWay 5 from the settings: the "查询" button shows every record at once.
+    act(*form, "tool/查询")->trigger();
+    QCOMPARE(form->statusText(1), QStringLiteral("当前记录总数为5个！   "));
+    QVERIFY(form->filterText().isEmpty());
+}
+
 void TestMainForm::navigatorFilters()
 {
     db_->exec(QStringLiteral("UPDATE 商品b SET FSelect='食品'||char(13,10)||'O''Brien''s' WHERE FName='类别'"));
@@ -642,9 +666,16 @@ void TestMainForm::screenshots()
     form->setArrangement(0);
     form->moveLast();
     shoot(QStringLiteral("query-leftright"));
-    form->menus().menu(QStringLiteral("数据库表"))->popup(form->mapToGlobal(QPoint(120, 20)));
+    QMenu* tables = form->menus().menu(QStringLiteral("数据库表"));
+    tables->popup(form->mapToGlobal(QPoint(120, 20)));
     QTest::qWait(200);
-    QVERIFY(form->grab().save(folder + "/menu.png"));
+    QVERIFY(tables->grab().save(folder + "/menu-tables.png"));
+    tables->hide();
+    QMenu* file = form->menus().menu(QStringLiteral("文件"));
+    file->popup(form->mapToGlobal(QPoint(10, 20)));
+    QTest::qWait(200);
+    QVERIFY(file->grab().save(folder + "/menu-file.png"));
+    file->hide();
 }
 
 QTEST_MAIN(TestMainForm)
