@@ -8,6 +8,7 @@
 #include "core/setup/SystemSchema.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kesto {
 
@@ -17,13 +18,8 @@ std::unique_ptr<Database> connectSystemDatabase()
     return Database::open(ConnectionSettings::forSystem(settings, Folders::dataFolder()));
 }
 
-std::unique_ptr<Database> initSystem(const QString& folder, const QString& adminName,
-                                     const QString& adminPassword)
+std::unique_ptr<Database> prepareSystem(const QString& folder)
 {
-    if (adminName.trimmed().isEmpty())
-        throw Error(QStringLiteral("管理员名称不能为空"));
-    if (adminPassword.isEmpty())
-        throw Error(QStringLiteral("管理员密码不能为空"));
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("不能创建文件夹：%1").arg(folder));
     Folders::setProgramFolder(folder);
@@ -46,6 +42,24 @@ std::unique_ptr<Database> initSystem(const QString& folder, const QString& admin
     cs.createIfMissing = true;
     std::unique_ptr<Database> db = Database::open(cs);
     createSystemTables(*db);
+    return db;
+}
+
+bool isEmptySystemFolder(const QString& folder)
+{
+    const QString f = Folders::withSeparator(folder);
+    return !QFileInfo::exists(f + QLatin1String(Folders::IniName))
+           && !QFileInfo::exists(f + ConnectionSettings::sqliteFileName());
+}
+
+std::unique_ptr<Database> initSystem(const QString& folder, const QString& adminName,
+                                     const QString& adminPassword)
+{
+    if (adminName.trimmed().isEmpty())
+        throw Error(QStringLiteral("管理员名称不能为空"));
+    if (adminPassword.isEmpty())
+        throw Error(QStringLiteral("管理员密码不能为空"));
+    std::unique_ptr<Database> db = prepareSystem(folder);
     if (UserStore::hasUsers(*db))
         throw Error(QStringLiteral("该系统已有用户，未添加管理员：%1").arg(folder));
     UserStore::addUser(*db, adminName.trimmed(), adminPassword, UserRights::all());

@@ -11,6 +11,15 @@ class Database;
 // of the data folder, or the server. Raises DbError when it cannot.
 std::unique_ptr<Database> connectSystemDatabase();
 
+// Makes `folder` a system without users: its `sys.ini` (when none exists) and the system
+// database with its system tables (tables already there are kept). The folder becomes
+// the program folder of this process. The first start on an empty folder uses it; the
+// logon then asks for the first administrator.
+std::unique_ptr<Database> prepareSystem(const QString& folder);
+
+// True when `folder` holds neither a `sys.ini` nor a system database file.
+bool isEmptySystemFolder(const QString& folder);
+
 // Makes a new, empty system in `folder`: its `sys.ini` (when none exists), the system
 // database with its system tables, and the first administrator. The folder becomes
 // the program folder of this process. Raises kesto::Error with a readable text.

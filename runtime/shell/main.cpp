@@ -129,7 +129,12 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
 
     std::unique_ptr<kesto::Database> db;
     try {
-        db = kesto::connectSystemDatabase();
+        // The first start on an empty folder makes the system; the logon window then
+        // asks for the first administrator.
+        if (kesto::isEmptySystemFolder(kesto::Folders::programFolder()))
+            db = kesto::prepareSystem(kesto::Folders::programFolder());
+        else
+            db = kesto::connectSystemDatabase();
     } catch (const kesto::Error&) {
         kesto::Messenger::current().error(QStringLiteral("数据库连接出错！  "), QStringLiteral("数据库连接出错   "));
         return 1;

@@ -117,3 +117,16 @@ TEST_P(SysIniCases, SaveThenRestoreBringsBackTheExactBytesAndKeepsOneRow)
 }
 
 KESTO_ON_EVERY_BACKEND(SysIniCases);
+
+TEST(SystemSetup, AFirstStartOnAnEmptyFolderMakesASystemWithoutUsers)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(isEmptySystemFolder(dir.path()));
+    auto db = prepareSystem(dir.path());
+    EXPECT_FALSE(isEmptySystemFolder(dir.path()));
+    EXPECT_FALSE(UserStore::hasUsers(*db));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("SysQx")));
+    // A later init on the same folder adds the administrator to what is there.
+    db.reset();
+    EXPECT_EQ(UserStore::users(*initSystem(dir.path(), QStringLiteral("a"), QStringLiteral("b"))).size(), 1);
+}
