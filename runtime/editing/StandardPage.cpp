@@ -4,10 +4,13 @@
 #include "core/editing/FieldValues.h"
 #include "core/editing/FileFields.h"
 #include "core/grid/DisplayText.h"
+#include "runtime/editing/ColumnCountDialog.h"
 #include "runtime/editing/MemoWindow.h"
 #include "runtime/editing/PictureWindow.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -709,6 +712,59 @@ void StandardPage::setFormColor(const QColor& color)
 {
     settings_.formColor = WinColor::fromQColor(color);
     applyEditLook();
+}
+
+bool StandardPage::columnsCommand()
+{
+    ColumnCountDialog d(this);
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    const auto v = d.values();
+    if (!v) {
+        Messenger::current().error(QStringLiteral("列数和间距必须是整数"), ErrorCaption);
+        return false;
+    }
+    return setColumns(v->first, v->second);
+}
+
+bool StandardPage::labelFontCommand()
+{
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, labelFont_, this);
+    if (ok)
+        setLabelFont(f);
+    return ok;
+}
+
+bool StandardPage::editFontCommand()
+{
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, editFont_, this);
+    if (ok)
+        setEditFont(f);
+    return ok;
+}
+
+bool StandardPage::editColorCommand()
+{
+    const QColor c = QColorDialog::getColor(settings_.editColor.toQColor(), this);
+    if (c.isValid())
+        setEditColor(c);
+    return c.isValid();
+}
+
+void StandardPage::defaultFormColorCommand()
+{
+    settings_.formColor = WinColor{WinColor::ButtonFace};
+    applyEditLook();
+}
+
+bool StandardPage::formColorCommand()
+{
+    const QColor c = QColorDialog::getColor(settings_.formColor.toQColor(), this);
+    if (c.isValid())
+        setFormColor(c);
+    return c.isValid();
 }
 
 void StandardPage::applyEditLook()

@@ -104,6 +104,15 @@ public:
     void setEditColor(const QColor& color);
     void setEdit3D(bool on);
     void setFormColor(const QColor& color);
+    // The same commands with their dialogs, for the "界面调整" menu: "文本框列数",
+    // "标题栏字体", "文本框字体", "文本框颜色", "默认色" and "自定义" under "背景色".
+    // A column count that is not a whole number is reported and changes nothing.
+    bool columnsCommand();
+    bool labelFontCommand();
+    bool editFontCommand();
+    bool editColorCommand();
+    void defaultFormColorCommand();
+    bool formColorCommand();
 
 Q_SIGNALS:
     // The user changed a box; the record should go into edit mode.

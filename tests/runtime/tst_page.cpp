@@ -5,6 +5,7 @@
 #include "core/grid/TableWindowModel.h"
 #include "core/setup/DemoSystem.h"
 #include "core/workspace/TableFields.h"
+#include "runtime/editing/ColumnCountDialog.h"
 #include "runtime/editing/RecordWindow.h"
 #include "runtime/editing/StandardPage.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -39,6 +41,9 @@ private Q_SLOTS:
     void appearanceCommands();
     void marginsMoveThePanelOnly();
     void columnCountCommand();
+    void columnCountDialog();
+    void enterMovesToTheNextBox();
+    void colorsAreKept();
     void queryModeIsReadOnly();
     void viewersUnderTheBox();
     void recordWindow();
@@ -285,6 +290,53 @@ void TestPage::columnCountCommand()
     QCOMPARE(p->box(6)->geometry(), box); // the single-table page keeps its automatic layout
     p->setFixedColumns(true);
     QCOMPARE(p->box(4)->y(), 0); // 11 fields in 3 columns of 4
+}
+
+void TestPage::columnCountDialog()
+{
+    ColumnCountDialog d;
+    QCOMPARE(d.windowTitle(), QStringLiteral("设置整体列数"));
+    QCOMPARE(d.columnsEdit()->text(), QStringLiteral("2"));
+    QCOMPARE(d.intervalEdit()->text(), QStringLiteral("10"));
+    d.columnsEdit()->setText(QStringLiteral("3"));
+    d.intervalEdit()->setText(QStringLiteral("20"));
+    d.okButton()->click();
+    QCOMPARE(d.values(), std::make_optional(std::make_pair(3, 20)));
+    d.intervalEdit()->setText(QStringLiteral("宽"));
+    d.okButton()->click();
+    QVERIFY(!d.values());
+    d.intervalEdit()->setText(QStringLiteral("20"));
+    d.cancelButton()->click();
+    QVERIFY(!d.values());
+}
+
+void TestPage::enterMovesToTheNextBox()
+{
+    StandardPage* p = makePage(QStringLiteral("客户"), 600);
+    p->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p));
+    p->activateWindow();
+    p->box(0)->setFocus();
+    QTest::keyClick(p->box(0), Qt::Key_Return);
+    QTRY_COMPARE(p->currentBox(), 1);
+    QVERIFY(p->box(1)->hasFocus());
+    const int last = p->fieldCount() - 1;
+    p->box(last)->setFocus();
+    QTest::keyClick(p->box(last), Qt::Key_Return);
+    QVERIFY(p->box(last)->hasFocus());
+}
+
+void TestPage::colorsAreKept()
+{
+    StandardPage* p = makePage(QStringLiteral("客户"));
+    p->setEditColor(QColor(255, 255, 0));
+    p->setFormColor(QColor(0, 0, 128));
+    p->setEdit3D(true);
+    QCOMPARE(p->settings().editColor, WinColor::fromQColor(QColor(255, 255, 0)));
+    QCOMPARE(p->settings().formColor, WinColor{WinColor::Navy});
+    QVERIFY(p->settings().edit3D);
+    p->defaultFormColorCommand();
+    QCOMPARE(p->settings().formColor, WinColor{WinColor::ButtonFace});
 }
 
 void TestPage::queryModeIsReadOnly()
