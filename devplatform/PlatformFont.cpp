@@ -14,6 +14,13 @@ QFont windowFont()
     return QFont(song, 9);
 }
 
+QFont memoFont()
+{
+    QFont f(QStringLiteral("Noto Serif CJK SC"), 9);
+    f.setFamilies({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("宋体")});
+    return f;
+}
+
 void apply(QWidget* w)
 {
     w->setFont(windowFont());

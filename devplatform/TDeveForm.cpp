@@ -66,6 +66,9 @@ TDeveForm::TDeveForm(QWidget* parent)
     setWindowTitle(captionText_);
 
     buildMenus();
+    // Drop-down menus are windows of their own and do not inherit the window's font.
+    for (QMenu* m : menuBar_->findChildren<QMenu*>())
+        m->setFont(font());
     buildNavigator();
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));

@@ -79,6 +79,7 @@ TReDBForm::TReDBForm(Database& db, QWidget* parent)
     style_ = new QComboBox(group);
     style_->addItems(FStyles::all());
     choices_ = new QPlainTextEdit(group);
+    choices_->setFont(PlatformFont::memoFont());
     choices_->setFixedHeight(80);
     auto* form = new QFormLayout(group);
     form->addRow(QStringLiteral("字段序数"), position_);

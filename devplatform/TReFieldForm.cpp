@@ -65,6 +65,7 @@ TReFieldForm::TReFieldForm(Database& db, QWidget* parent)
     style_ = new QComboBox(this);
     style_->addItems(FStyles::all());
     choices_ = new QPlainTextEdit(this);
+    choices_->setFont(PlatformFont::memoFont());
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("数据类型"), type_);
     form->addRow(QStringLiteral("计算类型"), cType_);

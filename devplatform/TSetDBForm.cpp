@@ -51,6 +51,9 @@ TSetDBForm::TSetDBForm(Database& db, QWidget* parent)
     setWindowTitle(defaultCaption());
     PlatformFont::apply(this);
     buildMenus();
+    // Drop-down menus are windows of their own and do not inherit the window's font.
+    for (QMenu* m : menuBar_->findChildren<QMenu*>())
+        m->setFont(font());
     buildToolBar();
     buildGrid();
 
@@ -63,6 +66,7 @@ TSetDBForm::TSetDBForm(Database& db, QWidget* parent)
 
     // Floats over the grid, so it belongs to the window and not to the layout.
     choiceBox_ = new QPlainTextEdit(this);
+    choiceBox_->setFont(PlatformFont::memoFont());
     choiceBox_->setObjectName(QStringLiteral("choiceEditor"));
     choiceBox_->setFixedSize(200, 104);
     choiceBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -74,6 +78,19 @@ TSetDBForm::TSetDBForm(Database& db, QWidget* parent)
 }
 
 TSetDBForm::~TSetDBForm() = default;
+
+// The choice editor stands at a cell, which moves when the window is laid out.
+void TSetDBForm::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    updateChoiceEditor();
+}
+
+void TSetDBForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    updateChoiceEditor();
+}
 
 void TSetDBForm::buildMenus()
 {

@@ -61,6 +61,10 @@ public:
     int currentRow() const;
     void setCurrentCell(int row, int column);
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
 private:
     void buildMenus();
     void buildToolBar();

@@ -11,6 +11,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql
   xvfb xauth fonts-arphic-uming fonts-noto-cjk
+  mdbtools
 )
 missing=()
 for p in "${PKGS[@]}"; do
