@@ -34,6 +34,10 @@ AddTableToSystemDialog::AddTableToSystemDialog(Database& db, const QString& tabl
     layout->addWidget(systems_, 1);
     layout->addLayout(bottomRow({ok_}));
 
+    ok_->setDefault(true);
+    // Typing a name or picking a system selects the option it belongs to.
+    connect(name_, &QLineEdit::textEdited, newOption_, [this] { newOption_->setChecked(true); });
+    connect(systems_, &QListWidget::itemClicked, existingOption_, [this] { existingOption_->setChecked(true); });
     showLines(systems_, systemNames());
     onClick(ok_, [this] { confirm(); });
 }

@@ -24,6 +24,8 @@ DefinitionDialog::DefinitionDialog(Database& db, const QString& caption, QWidget
     setWindowTitle(caption);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setFont(QFont(QStringLiteral("宋体"), 9));
+    // Enter in a box must not close the dialog.
+    close_->setAutoDefault(false);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
