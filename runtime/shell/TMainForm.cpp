@@ -300,11 +300,28 @@ void TMainForm::applyColors()
     pal.setColor(QPalette::Button, c);
     setPalette(pal);
     for (QWidget* w : {static_cast<QWidget*>(scrollBox_->viewport()), pagePanel_, bottomPanel_}) {
+        if (!w)
+            continue;
         QPalette p = w->palette();
         p.setColor(QPalette::Window, c);
         w->setPalette(p);
         w->setAutoFillBackground(true);
     }
+}
+
+void TMainForm::setPageWidget(QScrollArea* page)
+{
+    if (!page || page == scrollBox_)
+        return;
+    const QString caption = pageControl_->tabText(0);
+    QScrollArea* old = scrollBox_;
+    scrollBox_ = page;
+    pagePanel_ = page->widget();
+    pageControl_->removeTab(0);
+    pageControl_->insertTab(0, page, caption);
+    pageControl_->setCurrentIndex(0);
+    delete old;
+    applyColors();
 }
 
 // --- start-up and catalogue ---------------------------------------------------------
@@ -441,13 +458,14 @@ void TMainForm::setModel(TableWindowModel* model)
 
 void TMainForm::openTable(const QString& table, TableKind kind)
 {
-    closeDatasets();
     const ConfigFile dataIni = Folders::dataIni();
     const VirtualKind vk = virtualKindOf(dataIni, currentSystem_, table);
     if (vk == VirtualKind::QueryOnly && mode_ != WorkMode::Query) {
+        // The open table stays as it was.
         Messenger::current().warning(s("此表只能在查询系统中使用！  "), Warning3);
         return;
     }
+    closeDatasets();
     virtualKind_ = vk;
     tableKind_ = kind;
     currentTable_ = table;

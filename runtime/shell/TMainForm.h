@@ -33,8 +33,8 @@ class TableWindowModel;
 // lists, the mode, and the query system's condition and order.
 //
 // Other parts of the runtime hook in through:
-//  - scrollBox(): the page area, the first tab of pageControl(); the page puts its
-//    panel there (pagePanel() is the placeholder until then);
+//  - scrollBox(): the page area, the first tab of pageControl(); setPageWidget() puts
+//    the page there (pagePanel() is the placeholder until then);
 //  - dataModel() / DBGrid1() / currentRow() / currentRecord(): the data source and the
 //    current record; dataModelChanged() when a table is opened anew, and
 //    currentRecordChanged() whenever the current row moves;
@@ -127,6 +127,9 @@ public:
     NavigatorPanel* navigatorPanel() const { return navigator_; }
     QTabWidget* pageControl() const { return pageControl_; }
     QScrollArea* scrollBox() const { return scrollBox_; }
+    // Puts the page (a scroll area of its own) in the first tab in place of the
+    // placeholder; the window takes ownership and applies the page-area colour.
+    void setPageWidget(QScrollArea* page);
     QWidget* pagePanel() const { return pagePanel_; }
     QWidget* leftColumn() const { return leftColumn_; }
     QWidget* rightArea() const { return rightArea_; }

@@ -169,6 +169,14 @@ void TestMainForm::window()
         QCOMPARE(form.statusBar()->findChild<QLabel*>(QStringLiteral("Panel%1").arg(i))->width(), widths[i]);
     QCOMPARE(form.pageControl()->widget(0), form.scrollBox());
     QCOMPARE(form.scrollBox()->widget(), form.pagePanel());
+
+    // The page replaces the placeholder in the first tab.
+    auto* page = new QScrollArea;
+    page->setWidget(new QWidget);
+    form.setPageWidget(page);
+    QCOMPARE(form.pageControl()->widget(0), page);
+    QCOMPARE(form.scrollBox(), page);
+    QCOMPARE(form.pagePanel(), page->widget());
 }
 
 void TestMainForm::rightsAtStartUp_data()
@@ -374,6 +382,8 @@ void TestMainForm::virtualTables()
     QCOMPARE(messenger_.lastText(), QStringLiteral("此表只能在查询系统中使用！  "));
     QCOMPARE(messenger_.lastCaption(), QStringLiteral("警告   "));
     QCOMPARE(form->currentTable(), QStringLiteral("入库单"));
+    QVERIFY(form->dataModel());
+    QCOMPARE(form->dataModel()->table(), QStringLiteral("入库单"));
 
     form->openTableItem(QStringLiteral("价格表"));
     QCOMPARE(form->virtualKind(), kesto::VirtualKind::NotEnterable);
