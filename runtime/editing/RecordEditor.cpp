@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "core/db/Database.h"
 #include "core/editing/AutoNumbering.h"
+#include "core/editing/DropDownChoices.h"
 #include "core/editing/FileFields.h"
 #include "core/grid/TableWindowModel.h"
 #include "runtime/editing/AdvancedBatchModifyDialog.h"
@@ -56,6 +57,16 @@ void RecordEditor::open(const QString& table, const TableFields& fields, TableWi
     row_ = -1;
     setState(State::Browse);
     if (page_) {
+        // The choices are read from the dictionary each time a drop-down is shown.
+        page_->setChoicesProvider([this, table, names = fields.names, choices = fields.choices](int field) {
+            try {
+                return DropDownChoices::read(db_, table, names.value(field));
+            } catch (const Error&) {
+                QString text = choices.value(field);
+                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+            }
+        });
         connect(page_, &StandardPage::edited, this, [this] {
             if (entry_ && state_ == State::Browse) {
                 const bool empty = !model_ || model_->rowCount() == 0;
@@ -132,8 +143,9 @@ QVariantMap RecordEditor::recordValues(int row) const
     return out;
 }
 
-void RecordEditor::showRow(int row)
+void RecordEditor::showRow(int row, bool notify)
 {
+    const bool moved = row != row_;
     row_ = row;
     if (page_) {
         if (model_ && row >= 0 && row < model_->rowCount())
@@ -141,7 +153,8 @@ void RecordEditor::showRow(int row)
         else
             page_->clearRecord();
     }
-    Q_EMIT currentRowChanged(row_);
+    if (notify && moved)
+        Q_EMIT currentRowChanged(row_);
 }
 
 bool RecordEditor::setCurrentRow(int row)
@@ -150,8 +163,9 @@ bool RecordEditor::setCurrentRow(int row)
         if (!post())
             return false;
     }
+    // The caller moved the grid already: no echo back.
     if (state_ == State::Browse)
-        showRow(row);
+        showRow(row, false);
     return true;
 }
 
@@ -266,7 +280,7 @@ bool RecordEditor::cancel()
         return false;
     setState(State::Browse);
     oldValues_.clear();
-    showRow(row_);
+    showRow(row_, false);
     return true;
 }
 
@@ -328,6 +342,7 @@ bool RecordEditor::deleteAll()
         return false;
     setState(State::Browse);
     report([&] { model_->refresh(); });
+    Q_EMIT tableReread();
     showRow(-1);
     emitCount();
     return true;
@@ -360,6 +375,7 @@ bool RecordEditor::batchModify(const QString& field, const QString& newValue, co
     });
     if (ok && model_) {
         report([&] { model_->refresh(); });
+        Q_EMIT tableReread();
         showRow(std::min(row_, model_->rowCount() - 1));
     }
     return ok;
@@ -381,6 +397,7 @@ bool RecordEditor::advancedBatchModify(const QList<BatchStatements::Assignment>&
     });
     if (ok && model_) {
         report([&] { model_->refresh(); });
+        Q_EMIT tableReread();
         showRow(std::min(row_, model_->rowCount() - 1));
     }
     return ok;

@@ -57,7 +57,8 @@ public:
     void setEntryMode(bool on);
 
     // The grid moved. A record being edited is written first, as a dataset does when
-    // its cursor moves; when that fails the row stays. Returns whether it moved.
+    // its cursor moves; when that fails the row stays. Returns whether it moved. The
+    // page shows the row; currentRowChanged is not emitted for a move the caller made.
     bool setCurrentRow(int row);
     int currentRow() const { return row_; }
     // The rows marked in the grid ("选择多行").
@@ -107,13 +108,17 @@ Q_SIGNALS:
     void stateChanged(kesto::RecordEditor::State state);
     // After writes, deletes and refusals: the count and the status text.
     void countChanged(qint64 count, const QString& statusText);
-    // The editor moved the current row (after "写入" of a new record, after deletes).
+    // The model was read again from the table ("全部删除", "批量修改", "高级批量修改"):
+    // column titles and kinds set on it before are to be applied again.
+    void tableReread();
+    // The editor moved the current row itself (to a new record after "写入", after
+    // deletes): the grid should follow.
     void currentRowChanged(int row);
 
 private:
     void setState(State s);
     bool report(const std::function<void()>& work);
-    void showRow(int row);
+    void showRow(int row, bool notify = true);
     void startNew(State s);
     void emitCount();
     bool ensureEditing();

@@ -110,7 +110,7 @@ StandardPage::StandardPage(QWidget* parent) : QScrollArea(parent)
     memoViewer_->hide();
     memoViewer_->viewport()->installEventFilter(this);
     connect(memoViewer_, &QPlainTextEdit::textChanged, this, [this] {
-        const int f = fields_.memoField >= 0 && kindOf(current_) == QLatin1String("ftMemo") ? current_ : -1;
+        const int f = kindOf(current_) == QLatin1String("ftMemo") ? current_ : -1;
         if (f >= 0 && !filling_ && entry_)
             onBoxChanged(f, memoViewer_->toPlainText());
     });

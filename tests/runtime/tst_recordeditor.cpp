@@ -67,6 +67,7 @@ private Q_SLOTS:
     void pictures();
     void blobAndDocumentFields();
     void autoSearchAddsDistinctValues();
+    void choicesAreReadAfresh();
 
 private:
     void openTable(const QString& table);
@@ -463,6 +464,18 @@ void TestRecordEditor::autoSearchAddsDistinctValues()
     d.memo()->setPlainText(QStringLiteral("甲\n乙"));
     d.writeButton()->click();
     QCOMPARE(DropDownChoices::read(*db_, Staff, QStringLiteral("部门")), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+}
+
+void TestRecordEditor::choicesAreReadAfresh()
+{
+    auto* sex = qobject_cast<QComboBox*>(page_->box(2));
+    QVERIFY(sex);
+    QCOMPARE(sex->count(), 2);
+    DropDownChoices::write(*db_, Staff, QStringLiteral("性别"), {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")});
+    page_->enterBox(2);
+    QCOMPARE(sex->count(), 3);
+    QCOMPARE(sex->currentText(), QStringLiteral("男")); // the record's value stays
+    QVERIFY(!page_->isModified());
 }
 
 QTEST_MAIN(TestRecordEditor)
