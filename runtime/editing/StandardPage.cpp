@@ -772,12 +772,21 @@ void StandardPage::applyEditLook()
     const QColor edit = settings_.editColor.toQColor();
     const QColor form = settings_.formColor.toQColor();
     const QString border = settings_.edit3D ? QStringLiteral("2px inset #a0a0a0") : QStringLiteral("1px solid #7a7a7a");
+    // Date and time editors keep the platform's look (a style sheet would drop their
+    // buttons' arrows) and take the colour through their palette.
     const QString sheet = QStringLiteral("QWidget#pagePanel { background-color: %1; }"
                                          "QWidget#pagePanel QLabel { background: transparent; }"
-                                         "QWidget#pagePanel QLineEdit, QWidget#pagePanel QComboBox,"
-                                         "QWidget#pagePanel QAbstractSpinBox { background-color: %2; border: %3; }")
+                                         "QWidget#pagePanel QLineEdit, QWidget#pagePanel QComboBox"
+                                         " { background-color: %2; border: %3; }"
+                                         "QWidget#pagePanel QComboBox QLineEdit { border: none; }")
                               .arg(form.name(), edit.name(), border);
     panel_->setStyleSheet(sheet);
+    for (QWidget* b : boxes_)
+        if (qobject_cast<QAbstractSpinBox*>(b)) {
+            QPalette bp = b->palette();
+            bp.setColor(QPalette::Base, edit);
+            b->setPalette(bp);
+        }
     QPalette p = content_->palette();
     p.setColor(QPalette::Window, form);
     content_->setPalette(p);

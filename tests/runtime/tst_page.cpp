@@ -415,6 +415,20 @@ void TestPage::screenshot()
     c->listButton(2)->click();
     QTest::qWait(50);
     QVERIFY(c->grab().save(out + QStringLiteral("/page-customer.png")));
+
+    StandardPage* low = makePage(QStringLiteral("员工"), 150); // four rows: three columns
+    model.setSource(QStringLiteral("员工"));
+    low->resize(800, 150);
+    low->showRecord(model.values(1));
+    low->show();
+    QVERIFY(QTest::qWaitForWindowExposed(low));
+    QVERIFY(low->grab().save(out + QStringLiteral("/page-staff-columns.png")));
+
+    const TableFields fields = loadTableFields(*db_, Folders::programIni(), QStringLiteral("员工")).fields;
+    RecordWindow w(*db_, QStringLiteral("员工"), fields, &model, 2, true);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.grab().save(out + QStringLiteral("/record-window.png")));
 }
 
 QTEST_MAIN(TestPage)
