@@ -18,6 +18,8 @@
 #include "devplatform/TDeveForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QLibrary>
@@ -64,12 +66,14 @@ private Q_SLOTS:
     void saveSystemConfig();
     void reconnectKeepsTheSystemTable();
     void navigator();
+    void createdTableIsIncluded();
     void serverDialogChecks_data();
     void serverDialogChecks();
     void databaseKindDefaultsToFile();
     void mdbExportCsv_data();
     void mdbExportCsv();
     void mdbFileThroughTheTools();
+    void serverDatabase();
     void libraryExport();
     void screenshots();
 
@@ -339,6 +343,34 @@ void TestDeveForm::navigator()
     QCOMPARE(form.grid()->currentIndex().row(), 0);
 }
 
+void TestDeveForm::createdTableIsIncluded()
+{
+    kesto::FieldDictionary dict(*db_);
+    QVERIFY(dict.createDictionary(QStringLiteral("新表")));
+    kesto::FieldEntry e = kesto::FieldEntry::newEntry(0);
+    e.FName = QStringLiteral("甲");
+    dict.writeEntries(QStringLiteral("新表"), {e});
+    QVERIFY(dict.createDataTable(QStringLiteral("新表")));
+
+    TDeveForm form;
+    // The catalogue dialog is closed the way a user closes it, with nothing chosen.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            w->close();
+            closer.stop();
+        }
+    });
+    closer.start();
+    form.includeTable(QStringLiteral("新表"));
+    QCOMPARE(messages_.lastText(), QStringLiteral("纳入完毕！  "));
+    QCOMPARE(messages_.lastCaption(), Warning);
+    QCOMPARE(form.displayedTable(), QStringLiteral("新表"));
+    QVERIFY(!form.showsOtherDatabase());
+    QCOMPARE(form.statusText(), QStringLiteral("新表"));
+}
+
 void TestDeveForm::serverDialogChecks_data()
 {
     QTest::addColumn<QString>("server");
@@ -456,6 +488,50 @@ void TestDeveForm::mdbFileThroughTheTools()
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].DType, QStringLiteral("整数型"));
     QCOMPARE(rows[2].DType, QStringLiteral("日期时间型"));
+}
+
+void TestDeveForm::serverDatabase()
+{
+    TDeveForm form;
+    kesto::ConnectionSettings nowhere;
+    nowhere.kind = kesto::DbKind::PostgreSQL;
+    nowhere.host = QStringLiteral("127.0.0.1:1");
+    nowhere.databaseName = QStringLiteral("none");
+    nowhere.userName = QStringLiteral("sa");
+    QVERIFY(!form.openServerDatabase(nowhere));
+    QCOMPARE(messages_.lastText(), QStringLiteral("文件打开出错！  "));
+    QCOMPARE(messages_.lastCaption(), Warning);
+
+    const QString host = qEnvironmentVariable("KESTO_TEST_PG_HOST");
+    if (host.isEmpty())
+        QSKIP("no PostgreSQL server configured (KESTO_TEST_PG_HOST)");
+    kesto::ConnectionSettings cs;
+    cs.kind = kesto::DbKind::PostgreSQL;
+    cs.host = host;
+    cs.databaseName = qEnvironmentVariable("KESTO_TEST_PG_DB", QStringLiteral("kesto_test"));
+    cs.userName = qEnvironmentVariable("KESTO_TEST_PG_USER", QStringLiteral("postgres"));
+    cs.password = qEnvironmentVariable("KESTO_TEST_PG_PASSWORD");
+    const QString table = QStringLiteral("devra_%1").arg(QCoreApplication::applicationPid());
+    auto server = kesto::Database::open(cs);
+    server->exec(QStringLiteral("CREATE TABLE %1 (code VARCHAR(8), amount INTEGER)").arg(table));
+    server->exec(QStringLiteral("INSERT INTO %1 VALUES ('x', 3)").arg(table));
+
+    const bool opened = form.openServerDatabase(cs);
+    const QStringList menu = captions(form.tablesMenu()->actions(), true);
+    if (opened && menu.contains(table))
+        form.showOtherTable(table);
+    messages_.inputs = {QStringLiteral("服务器模板")};
+    form.convertToTemplate();
+    form.closeTable();
+    server->exec(QStringLiteral("DROP TABLE %1").arg(table));
+
+    QVERIFY(opened);
+    QVERIFY(menu.contains(table));
+    QCOMPARE(messages_.lastText(), QStringLiteral("转化成功  "));
+    const QList<kesto::FieldEntry> rows = kesto::FieldDictionary(*db_).entries(QStringLiteral("服务器模板"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].FSize, 8);
+    QCOMPARE(rows[1].DType, QStringLiteral("整数型"));
 }
 
 void TestDeveForm::libraryExport()
