@@ -74,14 +74,16 @@ void RecordEditor::open(const QString& table, const TableFields& fields, TableWi
                 setState(empty ? State::Append : State::Edit);
             }
         });
-        // A multi-choice pick is written at once.
-        connect(page_, &StandardPage::choiceAppended, this, [this] {
+        // A multi-choice pick and a change in the enlarged memo are written at once.
+        const auto writeNow = [this] {
             if (!entry_)
                 return;
             if (state_ == State::Browse)
                 setState(model_ && model_->rowCount() > 0 ? State::Edit : State::Append);
             post();
-        });
+        };
+        connect(page_, &StandardPage::choiceAppended, this, writeNow);
+        connect(page_, &StandardPage::writeRequested, this, writeNow);
         connect(page_, &StandardPage::fileRequested, this, [this](int field) {
             fileCommand(field, page_);
         });

@@ -529,6 +529,7 @@ QWidget* StandardPage::openEnlarged(int field)
         connect(w, &MemoWindow::textEdited, this, [this, field](const QString& text) {
             setValue(field, text);
             Q_EMIT edited(field);
+            Q_EMIT writeRequested(field);
         });
         w->show();
         return w;

@@ -119,6 +119,8 @@ Q_SIGNALS:
     void edited(int field);
     // An item was appended to a multi-choice field: the record is written at once.
     void choiceAppended(int field);
+    // The enlarged memo changed in the entry system: the record is written at once.
+    void writeRequested(int field);
     void boxFocused(int field);
     // The file button (or a double-click) of a blob field, or of "文件名".
     void fileRequested(int field);

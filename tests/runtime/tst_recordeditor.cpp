@@ -10,10 +10,12 @@
 #include "runtime/editing/AdvancedBatchModifyDialog.h"
 #include "runtime/editing/BatchModifyDialog.h"
 #include "runtime/editing/DropDownOptionsDialog.h"
+#include "runtime/editing/MemoWindow.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/editing/SqlEditDialog.h"
 #include "runtime/editing/StandardPage.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void blobAndDocumentFields();
     void autoSearchAddsDistinctValues();
     void choicesAreReadAfresh();
+    void enlargedMemoWritesAtOnce();
 
 private:
     void openTable(const QString& table);
@@ -476,6 +479,26 @@ void TestRecordEditor::choicesAreReadAfresh()
     QCOMPARE(sex->count(), 3);
     QCOMPARE(sex->currentText(), QStringLiteral("男")); // the record's value stays
     QVERIFY(!page_->isModified());
+}
+
+void TestRecordEditor::enlargedMemoWritesAtOnce()
+{
+    editor_->setCurrentRow(2);
+    auto* w = qobject_cast<MemoWindow*>(page_->openEnlarged(9));
+    QVERIFY(w);
+    QVERIFY(w->windowTitle().isEmpty());
+    QVERIFY(w->openAction()->isVisible());
+    w->editor()->setPlainText(QStringLiteral("会计师"));
+    QCOMPARE(editor_->state(), State::Browse);
+    QCOMPARE(stored(QStringLiteral("SELECT 简历 FROM 员工 WHERE 工号='E003'")).toString(), QStringLiteral("会计师"));
+    w->close();
+
+    page_->setEntryMode(false);
+    editor_->setEntryMode(false);
+    auto* read = qobject_cast<MemoWindow*>(page_->openEnlarged(9));
+    QVERIFY(!read->openAction()->isVisible());
+    QVERIFY(read->editor()->isReadOnly());
+    read->close();
 }
 
 QTEST_MAIN(TestRecordEditor)
