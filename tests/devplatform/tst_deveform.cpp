@@ -8,6 +8,7 @@
 #include "core/metadata/FieldDictionary.h"
 #include "core/setup/SystemSetup.h"
 #include "devplatform/DatabaseKindDialog.h"
+#include "devplatform/DevraStandalone.h"
 #include "devplatform/DevraAboutBox.h"
 #include "devplatform/DictionaryModel.h"
 #include "devplatform/TReDBForm.h"
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void mdbFileThroughTheTools();
     void serverDatabase();
     void libraryExport();
+    void standaloneReturnsWhenClosed();
     void screenshots();
 
 private:
@@ -543,6 +545,25 @@ void TestDeveForm::libraryExport()
     QCOMPARE(QFileInfo(TDeveForm::runtimeProgram()).absolutePath(),
              QFileInfo(lib.fileName()).absolutePath());
     QCOMPARE(QFileInfo(TDeveForm::runtimeProgram()).fileName(), QStringLiteral("kesto"));
+}
+
+void TestDeveForm::standaloneReturnsWhenClosed()
+{
+    QString shownTitle;
+    QTimer::singleShot(50, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            shownTitle = w->windowTitle();
+            w->close();
+        }
+    });
+    QCOMPARE(kesto::runDevraStandalone(), 0);
+    QCOMPARE(shownTitle, QStringLiteral("开放式星岚信息管理系统开发平台"));
+
+    // Without a system database nothing is shown and the status says so.
+    QVERIFY(QFile::rename(kesto::Folders::dataFolder() + QStringLiteral("SysDB.db"),
+                          kesto::Folders::dataFolder() + QStringLiteral("moved.db")));
+    QCOMPARE(kesto::runDevraStandalone(), 1);
+    QCOMPARE(messages_.lastText(), QStringLiteral("数据库连接出错！  "));
 }
 
 // KESTO_SHOT_DIR=<folder>: pictures of the platform window and the designer, to look at.
