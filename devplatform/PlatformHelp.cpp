@@ -1,6 +1,6 @@
 #include "devplatform/PlatformHelp.h"
 
-#include "core/config/Folders.h"
+#include "devplatform/TDeveForm.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -10,7 +10,7 @@ namespace kesto::PlatformHelp {
 
 QString helpFile()
 {
-    return Folders::programFolder() + QStringLiteral("help/sys.html");
+    return QFileInfo(TDeveForm::runtimeProgram()).absolutePath() + QStringLiteral("/help/sys.html");
 }
 
 void open()

@@ -15,6 +15,7 @@
 #include "devplatform/TReFieldForm.h"
 #include "devplatform/TSetDBForm.h"
 #include "devplatform/MdbSource.h"
+#include "devplatform/PlatformHelp.h"
 #include "devplatform/ServerDialog.h"
 #include "devplatform/TDeveForm.h"
 
@@ -545,6 +546,7 @@ void TestDeveForm::libraryExport()
     QCOMPARE(QFileInfo(TDeveForm::runtimeProgram()).absolutePath(),
              QFileInfo(lib.fileName()).absolutePath());
     QCOMPARE(QFileInfo(TDeveForm::runtimeProgram()).fileName(), QStringLiteral("kesto"));
+    QVERIFY(QFileInfo::exists(kesto::PlatformHelp::helpFile())); // shipped beside the library
 }
 
 void TestDeveForm::standaloneReturnsWhenClosed()
