@@ -31,7 +31,12 @@ RecordEditor::RecordEditor(Database& db, QObject* parent)
 {
 }
 
-RecordEditor::~RecordEditor() = default;
+RecordEditor::~RecordEditor()
+{
+    // The page may outlive the editor: it must not call back into it.
+    if (page_)
+        page_->setChoicesProvider({});
+}
 
 const QString& RecordEditor::table() const
 {
@@ -46,8 +51,10 @@ QString RecordEditor::countText(qint64 count)
 void RecordEditor::open(const QString& table, const TableFields& fields, TableWindowModel* model, StandardPage* page,
                         std::optional<AutoNumber> autoNumber)
 {
-    if (page_)
+    if (page_) {
         disconnect(page_, nullptr, this, nullptr);
+        page_->setChoicesProvider({});
+    }
     store_ = std::make_unique<RecordStore>(db_, table, fields);
     model_ = model;
     page_ = page;
@@ -94,8 +101,10 @@ void RecordEditor::open(const QString& table, const TableFields& fields, TableWi
 
 void RecordEditor::close()
 {
-    if (page_)
+    if (page_) {
         disconnect(page_, nullptr, this, nullptr);
+        page_->setChoicesProvider({});
+    }
     store_.reset();
     model_ = nullptr;
     page_ = nullptr;

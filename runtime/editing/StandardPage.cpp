@@ -458,7 +458,7 @@ void StandardPage::placeViewer(QWidget* viewer, int field, int height)
 
 void StandardPage::enterBox(int field)
 {
-    if (field == current_ && field >= 0)
+    if (field < 0 || field >= fieldCount())
         return;
     hideOverlays();
     current_ = field;
