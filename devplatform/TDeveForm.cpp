@@ -136,6 +136,8 @@ QAction* TDeveForm::addCommand(QMenu* menu, const QString& caption, std::functio
 {
     return menu->addAction(caption, this, [this, command = std::move(command), closesTable] {
         run([&] {
+            if (!db_)
+                return;
             if (closesTable)
                 closeTable();
             command();
@@ -146,22 +148,22 @@ QAction* TDeveForm::addCommand(QMenu* menu, const QString& caption, std::functio
 void TDeveForm::buildMenus()
 {
     menuBar_ = new QMenuBar(this);
-    const bool close = true;
+    const bool closes = true; // the command closes the displayed table first
     const bool keep = false;
 
     QMenu* file = menuBar_->addMenu(QStringLiteral("文件"));
-    addCommand(file, QStringLiteral("打开数据库"), [this] { openDatabase(); }, close);
-    addCommand(file, QStringLiteral("应用系统"), [this] { applySystem(); }, close);
+    addCommand(file, QStringLiteral("打开数据库"), [this] { openDatabase(); }, closes);
+    addCommand(file, QStringLiteral("应用系统"), [this] { applySystem(); }, closes);
     file->addAction(QStringLiteral("退出"), this, &QDialog::reject);
 
     QMenu* tables = menuBar_->addMenu(QStringLiteral("创建数据库表"));
-    addCommand(tables, QStringLiteral("新建数据库表结构"), [this] { newTableStructure(); }, close);
-    addCommand(tables, QStringLiteral("修改数据库表结构"), [this] { modifyTableStructure(); }, close);
-    addCommand(tables, QStringLiteral("修改字段附加设置"), [this] { modifyFieldSettings(); }, close);
+    addCommand(tables, QStringLiteral("新建数据库表结构"), [this] { newTableStructure(); }, closes);
+    addCommand(tables, QStringLiteral("修改数据库表结构"), [this] { modifyTableStructure(); }, closes);
+    addCommand(tables, QStringLiteral("修改字段附加设置"), [this] { modifyFieldSettings(); }, closes);
     addCommand(tables, QStringLiteral("设置SQL数据表"), [this] { DefinitionDialogs::sqlDataTables(this, *db_); }, keep);
     addCommand(tables, QStringLiteral("删除或调整数据库表"),
-               [this] { DefinitionDialogs::removeOrMoveTables(this, *db_); }, close);
-    addCommand(tables, QStringLiteral("共用数据库表"), [this] { DefinitionDialogs::shareTable(this, *db_); }, close);
+               [this] { DefinitionDialogs::removeOrMoveTables(this, *db_); }, closes);
+    addCommand(tables, QStringLiteral("共用数据库表"), [this] { DefinitionDialogs::shareTable(this, *db_); }, closes);
     addCommand(tables, QStringLiteral("转化成为模板"), [this] { convertToTemplate(); }, keep);
     // The copy dialog belongs to the runtime's multi-table operations, which this
     // library does not carry.
@@ -175,20 +177,20 @@ void TDeveForm::buildMenus()
     include->setVisible(false);
 
     QMenu* relations = menuBar_->addMenu(QStringLiteral("设置数据表关联"));
-    addCommand(relations, QStringLiteral("主从关联"), [this] { DefinitionDialogs::masterDetail(this, *db_); }, close);
-    addCommand(relations, QStringLiteral("引用关联"), [this] { DefinitionDialogs::citation(this, *db_); }, close);
-    addCommand(relations, QStringLiteral("汇总关联"), [this] { DefinitionDialogs::summation(this, *db_); }, close);
-    addCommand(relations, QStringLiteral("增减关联"), [this] { DefinitionDialogs::addAllay(this, *db_); }, close);
-    addCommand(relations, QStringLiteral("查询关联"), [this] { DefinitionDialogs::queryAssociation(this, *db_); }, close);
+    addCommand(relations, QStringLiteral("主从关联"), [this] { DefinitionDialogs::masterDetail(this, *db_); }, closes);
+    addCommand(relations, QStringLiteral("引用关联"), [this] { DefinitionDialogs::citation(this, *db_); }, closes);
+    addCommand(relations, QStringLiteral("汇总关联"), [this] { DefinitionDialogs::summation(this, *db_); }, closes);
+    addCommand(relations, QStringLiteral("增减关联"), [this] { DefinitionDialogs::addAllay(this, *db_); }, closes);
+    addCommand(relations, QStringLiteral("查询关联"), [this] { DefinitionDialogs::queryAssociation(this, *db_); }, closes);
 
     QMenu* other = menuBar_->addMenu(QStringLiteral("其它设置"));
-    addCommand(other, QStringLiteral("设置计算公式"), [this] { DefinitionDialogs::formula(this, *db_); }, close);
+    addCommand(other, QStringLiteral("设置计算公式"), [this] { DefinitionDialogs::formula(this, *db_); }, closes);
     addCommand(other, QStringLiteral("设置系统名称"), [this] { setSystemName(); }, keep);
-    addCommand(other, QStringLiteral("设置自动编号"), [this] { DefinitionDialogs::autoNumber(this, *db_); }, close);
-    addCommand(other, QStringLiteral("设置重名提示"), [this] { DefinitionDialogs::repeatPrompt(this, *db_); }, close);
+    addCommand(other, QStringLiteral("设置自动编号"), [this] { DefinitionDialogs::autoNumber(this, *db_); }, closes);
+    addCommand(other, QStringLiteral("设置重名提示"), [this] { DefinitionDialogs::repeatPrompt(this, *db_); }, closes);
     addCommand(other, QStringLiteral("设置数据库表显示"), [this] { DefinitionDialogs::tableVisibility(this, *db_); }, keep);
     addCommand(other, QStringLiteral("删除或调整信息系统"),
-               [this] { DefinitionDialogs::deleteOrMoveSystems(this, *db_); }, close);
+               [this] { DefinitionDialogs::deleteOrMoveSystems(this, *db_); }, closes);
     addCommand(other, QStringLiteral("保存系统配置"), [this] { saveSystemConfig(); }, keep);
 
     tablesMenu_ = menuBar_->addMenu(QStringLiteral("数据库表"));

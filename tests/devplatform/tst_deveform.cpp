@@ -69,6 +69,7 @@ private Q_SLOTS:
     void reconnectKeepsTheSystemTable();
     void navigator();
     void createdTableIsIncluded();
+    void whichCommandsCloseTheTable();
     void serverDialogChecks_data();
     void serverDialogChecks();
     void databaseKindDefaultsToFile();
@@ -372,6 +373,24 @@ void TestDeveForm::createdTableIsIncluded()
     QCOMPARE(form.displayedTable(), QStringLiteral("新表"));
     QVERIFY(!form.showsOtherDatabase());
     QCOMPARE(form.statusText(), QStringLiteral("新表"));
+}
+
+void TestDeveForm::whichCommandsCloseTheTable()
+{
+    TDeveForm form;
+    form.showSystemTable(QStringLiteral("UserPopedom"));
+    form.menuItem(QStringLiteral("其它设置"), QStringLiteral("设置系统名称"))->trigger();
+    QCOMPARE(form.displayedTable(), QStringLiteral("UserPopedom"));
+    form.menuItem(QStringLiteral("创建数据库表"), QStringLiteral("转化成为模板"))->trigger();
+    QCOMPARE(form.displayedTable(), QStringLiteral("UserPopedom"));
+
+    QTimer::singleShot(50, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    form.menuItem(QStringLiteral("创建数据库表"), QStringLiteral("修改数据库表结构"))->trigger();
+    QVERIFY(form.displayedTable().isEmpty());
+    QCOMPARE(form.grid()->model(), nullptr);
 }
 
 void TestDeveForm::serverDialogChecks_data()
