@@ -52,3 +52,10 @@ extern "C" Q_DECL_EXPORT void ShowDeveForm(quintptr callerWindow)
         owner = owner->window();
     kesto::showPlatform(owner);
 }
+
+// `kesto --devra`: the program loads the library like the Tools menu does and runs the
+// platform on its own; the result is the program's exit status.
+extern "C" Q_DECL_EXPORT int RunDevraStandalone()
+{
+    return kesto::runDevraStandalone();
+}

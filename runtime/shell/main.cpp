@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibrary>
 #include <QTimer>
 
 #include <cstdio>
@@ -167,6 +168,27 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     return app.exec();
 }
 
+// --devra: the development platform alone, loaded from the program's folder as the
+// Tools menu loads it.
+int runDevra(const kesto::CommandLine& cmd, int argc, char** argv)
+{
+    if (!cmd.home.isEmpty())
+        kesto::Folders::setProgramFolder(cmd.home);
+    QApplication app(argc, argv);
+    kesto::AppFonts::apply();
+    kesto::DialogMessenger messenger;
+    kesto::ScopedMessenger installed(&messenger);
+
+    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/devra"));
+    using Entry = int (*)();
+    const auto entry = reinterpret_cast<Entry>(library.resolve("RunDevraStandalone"));
+    if (!entry) {
+        kesto::Messenger::current().error(QStringLiteral("不能加载") + library.fileName(), QStringLiteral("错误   "));
+        return 1;
+    }
+    return entry();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,8 +207,7 @@ int main(int argc, char** argv)
         printErr(QStringLiteral("Try 'kesto --help'."));
         return 2;
     case kesto::CommandLine::Action::Devra:
-        printErr(QStringLiteral("kesto: --devra is not available yet"));
-        return 2;
+        return runDevra(cmd, argc, argv);
     case kesto::CommandLine::Action::Init:
     case kesto::CommandLine::Action::Demo:
         return makeSystem(cmd, argc, argv);
