@@ -488,6 +488,7 @@ void TMainForm::openTable(const QString& table, TableKind kind)
             model->setSource(table);
         } catch (const Error&) {
             delete model;
+            currentTable_.clear();
             throw; // the general handler shows the database's text
         }
         setModel(model);
@@ -693,7 +694,7 @@ void TMainForm::enterQuerySystem()
 
 void TMainForm::queryButton()
 {
-    if (mode_ == WorkMode::None)
+    if (mode_ == WorkMode::None || currentTable_.isEmpty())
         return;
     if (mode_ == WorkMode::Entry) {
         Q_EMIT commandRequested(s("查询/定位查找"));

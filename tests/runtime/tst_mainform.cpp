@@ -81,6 +81,7 @@ private Q_SLOTS:
     void noGrantedSystem();
     void catalogueMenu();
     void shortDictionaryIsRebuilt();
+    void missingTableIsReported();
     void modesAndCaptions();
     void commandsNeedTheirMode_data();
     void commandsNeedTheirMode();
@@ -182,27 +183,32 @@ void TestMainForm::window()
 void TestMainForm::rightsAtStartUp_data()
 {
     QTest::addColumn<UserRights>("r");
+    QTest::addColumn<int>("star");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("entryShown");
     QTest::addColumn<bool>("queryShown");
     QTest::addColumn<bool>("settingsShown");
     QTest::addColumn<bool>("devEnabled");
 
-    QTest::newRow("query only") << rights({&UserRights::query}) << 2 << false << true << false << false;
+    QTest::newRow("query only") << rights({&UserRights::query}) << 1 << 2 << false << true << false << false;
     // Neither subsystem right: Star = 1 still enters the entry system.
-    QTest::newRow("neither, Star 1") << UserRights{} << 1 << false << false << false << false;
-    QTest::newRow("entry only") << rights({&UserRights::input}) << 1 << true << false << false << false;
-    QTest::newRow("administrator") << UserRights::all() << 1 << true << true << true << true;
+    QTest::newRow("neither, Star 1") << UserRights{} << 1 << 1 << false << false << false << false;
+    QTest::newRow("entry only, Star 2") << rights({&UserRights::input}) << 2 << 1 << true << false << false << false;
+    QTest::newRow("administrator") << UserRights::all() << 1 << 1 << true << true << true << true;
+    QTest::newRow("administrator, Star 2") << UserRights::all() << 2 << 2 << true << true << true << true;
+    QTest::newRow("administrator, Star 0") << UserRights::all() << 0 << 0 << true << true << true << true;
 }
 
 void TestMainForm::rightsAtStartUp()
 {
     QFETCH(UserRights, r);
+    QFETCH(int, star);
     QFETCH(int, mode);
     QFETCH(bool, entryShown);
     QFETCH(bool, queryShown);
     QFETCH(bool, settingsShown);
     QFETCH(bool, devEnabled);
+    setIni(QStringLiteral("Form"), QStringLiteral("Star"), QString::number(star));
     auto form = started(r);
     QCOMPARE(int(form->mode()), mode);
     QCOMPARE(act(*form, "子系统/录入系统")->isVisible(), entryShown);
@@ -213,8 +219,15 @@ void TestMainForm::rightsAtStartUp()
     QCOMPARE(act(*form, "统计报表/一般统计")->isVisible(), r.stat);
     QVERIFY(form->menus().command(Cmd::SystemsMenu)->isVisible());
     QCOMPARE(form->currentTable(), QStringLiteral("入库单"));
+    if (mode == 0) {
+        // No mode: the caption stays the system title and the mode buttons hidden.
+        QCOMPARE(form->windowTitle(), QStringLiteral("星岚信息管理系统（示例）"));
+        QVERIFY(!act(*form, "tool/查询")->isVisible());
+        return;
+    }
     const QString suffix = mode == 1 ? QStringLiteral("录入系统") : QStringLiteral("查询系统");
     QCOMPARE(form->windowTitle(), Trade + "\\入库单\\" + suffix);
+    QVERIFY(act(*form, "tool/查询")->isVisible());
 }
 
 void TestMainForm::grantedSystems()
@@ -297,6 +310,27 @@ void TestMainForm::shortDictionaryIsRebuilt()
     QCOMPARE(dictionaryRows(QStringLiteral("商品")), 7);
     QCOMPARE(form->fields().aliases.value(1), QStringLiteral("名称"));
     QCOMPARE(form->dataModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
+}
+
+void TestMainForm::missingTableIsReported()
+{
+    setIni(Trade + "Table", QStringLiteral("幽灵"), QStringLiteral("幽灵"));
+    auto form = started(UserRights::all());
+    QAction* item = nullptr;
+    for (QAction* a : form->menus().menu(QStringLiteral("数据库表"))->actions())
+        if (a->text() == QStringLiteral("幽灵"))
+            item = a;
+    QVERIFY(item);
+    item->trigger();
+    QCOMPARE(messenger_.shown.size(), 1);
+    QCOMPARE(messenger_.lastCaption(), QStringLiteral("错误   "));
+    QVERIFY(messenger_.lastText().contains(QStringLiteral("幽灵")));
+    // Nothing is open; the commands work on nothing.
+    QVERIFY(!form->dataModel());
+    form->moveLast();
+    form->enterQuerySystem();
+    act(*form, "tool/查询")->trigger();
+    QCOMPARE(messenger_.shown.size(), 1);
 }
 
 void TestMainForm::modesAndCaptions()
