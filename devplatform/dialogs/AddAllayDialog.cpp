@@ -36,27 +36,23 @@ AddAllayDialog::AddAllayDialog(Database& db, QWidget* parent)
     subjectKey_ = addChoice(keyGrid, 0, 0, QStringLiteral("主体表字段"));
     objectKey_ = addChoice(keyGrid, 0, 2, QStringLiteral("客体表字段"));
 
-    auto* relatedGroup = new QGroupBox(QStringLiteral("选择关联字段"), this);
-    auto* relatedGrid = new QGridLayout;
-    subjectRelated_ = addChoice(relatedGrid, 0, 0, QStringLiteral("主体表字段"));
-    objectRelated_ = addChoice(relatedGrid, 0, 2, QStringLiteral("客体表字段"));
-    relatedList_ = newList();
-    addRelated_ = newButton(QStringLiteral("增加关联"));
-    deleteRelated_ = newButton(QStringLiteral("删除关联"));
-    auto* relatedBox = new QVBoxLayout(relatedGroup);
-    relatedBox->addLayout(relatedGrid);
-    relatedBox->addLayout(beside(relatedList_, {addRelated_, deleteRelated_}));
+    const EntryGroup relatedGroupParts = entryGroup(QStringLiteral("选择关联字段"), QStringLiteral("主体表字段"), QStringLiteral("客体表字段"),
+                                          QStringLiteral("增加关联"), QStringLiteral("删除关联"));
+    QGroupBox* relatedGroup = relatedGroupParts.box;
+    subjectRelated_ = relatedGroupParts.left;
+    objectRelated_ = relatedGroupParts.right;
+    relatedList_ = relatedGroupParts.list;
+    addRelated_ = relatedGroupParts.add;
+    deleteRelated_ = relatedGroupParts.remove;
 
-    auto* matchGroup = new QGroupBox(QStringLiteral("选择匹配字段"), this);
-    auto* matchGrid = new QGridLayout;
-    subjectMatch_ = addChoice(matchGrid, 0, 0, QStringLiteral("主体表字段"));
-    objectMatch_ = addChoice(matchGrid, 0, 2, QStringLiteral("客体表字段"));
-    matchList_ = newList();
-    addMatch_ = newButton(QStringLiteral("增加匹配"));
-    deleteMatch_ = newButton(QStringLiteral("删除匹配"));
-    auto* matchBox = new QVBoxLayout(matchGroup);
-    matchBox->addLayout(matchGrid);
-    matchBox->addLayout(beside(matchList_, {addMatch_, deleteMatch_}));
+    const EntryGroup matchGroupParts = entryGroup(QStringLiteral("选择匹配字段"), QStringLiteral("主体表字段"), QStringLiteral("客体表字段"),
+                                          QStringLiteral("增加匹配"), QStringLiteral("删除匹配"));
+    QGroupBox* matchGroup = matchGroupParts.box;
+    subjectMatch_ = matchGroupParts.left;
+    objectMatch_ = matchGroupParts.right;
+    matchList_ = matchGroupParts.list;
+    addMatch_ = matchGroupParts.add;
+    deleteMatch_ = matchGroupParts.remove;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(kindGroup);

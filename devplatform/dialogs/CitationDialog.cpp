@@ -20,27 +20,22 @@ CitationDialog::CitationDialog(Database& db, QWidget* parent)
     subjectTable_ = addChoice(tables, 1, 0, QStringLiteral("选择主体表"));
     objectTable_ = addChoice(tables, 1, 2, QStringLiteral("选择客体表"));
 
-    auto* citeGroup = new QGroupBox(QStringLiteral("选择引用字段"), this);
-    auto* citeGrid = new QGridLayout;
-    cited_ = addChoice(citeGrid, 0, 0, QStringLiteral("主体表字段"));
-    citeGrid->setColumnStretch(2, 1);
-    citedList_ = newList();
-    addCitation_ = newButton(QStringLiteral("增加引用"));
-    deleteCitation_ = newButton(QStringLiteral("删除引用"));
-    auto* citeBox = new QVBoxLayout(citeGroup);
-    citeBox->addLayout(citeGrid);
-    citeBox->addLayout(beside(citedList_, {addCitation_, deleteCitation_}));
+    const EntryGroup citeGroupParts = entryGroup(QStringLiteral("选择引用字段"), QStringLiteral("主体表字段"), QString(),
+                                          QStringLiteral("增加引用"), QStringLiteral("删除引用"));
+    QGroupBox* citeGroup = citeGroupParts.box;
+    cited_ = citeGroupParts.left;
+    citedList_ = citeGroupParts.list;
+    addCitation_ = citeGroupParts.add;
+    deleteCitation_ = citeGroupParts.remove;
 
-    auto* matchGroup = new QGroupBox(QStringLiteral("选择匹配字段"), this);
-    auto* matchGrid = new QGridLayout;
-    subjectMatch_ = addChoice(matchGrid, 0, 0, QStringLiteral("主体表字段"));
-    objectMatch_ = addChoice(matchGrid, 0, 2, QStringLiteral("客体表字段"));
-    matchList_ = newList();
-    addMatch_ = newButton(QStringLiteral("增加匹配"));
-    deleteMatch_ = newButton(QStringLiteral("删除匹配"));
-    auto* matchBox = new QVBoxLayout(matchGroup);
-    matchBox->addLayout(matchGrid);
-    matchBox->addLayout(beside(matchList_, {addMatch_, deleteMatch_}));
+    const EntryGroup matchGroupParts = entryGroup(QStringLiteral("选择匹配字段"), QStringLiteral("主体表字段"), QStringLiteral("客体表字段"),
+                                          QStringLiteral("增加匹配"), QStringLiteral("删除匹配"));
+    QGroupBox* matchGroup = matchGroupParts.box;
+    subjectMatch_ = matchGroupParts.left;
+    objectMatch_ = matchGroupParts.right;
+    matchList_ = matchGroupParts.list;
+    addMatch_ = matchGroupParts.add;
+    deleteMatch_ = matchGroupParts.remove;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tables);

@@ -1,5 +1,8 @@
 #include "devplatform/dialogs/DefinitionDialog.h"
 
+#include <QGroupBox>
+#include <QVBoxLayout>
+
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/config/Folders.h"
@@ -70,6 +73,27 @@ QComboBox* DefinitionDialog::addChoice(QGridLayout* grid, int row, int column, c
     grid->addWidget(text, row, column);
     grid->addWidget(choice, row, column + 1);
     return choice;
+}
+
+DefinitionDialog::EntryGroup DefinitionDialog::entryGroup(const QString& title, const QString& leftLabel,
+                                                          const QString& rightLabel, const QString& addText,
+                                                          const QString& removeText)
+{
+    EntryGroup g{};
+    g.box = new QGroupBox(title, this);
+    auto* grid = new QGridLayout;
+    g.left = addChoice(grid, 0, 0, leftLabel);
+    if (rightLabel.isEmpty())
+        grid->setColumnStretch(2, 1);
+    else
+        g.right = addChoice(grid, 0, 2, rightLabel);
+    g.list = newList();
+    g.add = newButton(addText);
+    g.remove = newButton(removeText);
+    auto* box = new QVBoxLayout(g.box);
+    box->addLayout(grid);
+    box->addLayout(beside(g.list, {g.add, g.remove}));
+    return g;
 }
 
 QPushButton* DefinitionDialog::newButton(const QString& text)

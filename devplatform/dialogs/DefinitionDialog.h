@@ -12,6 +12,7 @@
 class QComboBox;
 class QAbstractButton;
 class QGridLayout;
+class QGroupBox;
 class QHBoxLayout;
 class QListWidget;
 class QPushButton;
@@ -51,6 +52,18 @@ protected:
     QListWidget* newList();
     // A list with its buttons stacked to its right.
     static QHBoxLayout* beside(QListWidget* list, std::initializer_list<QPushButton*> buttons);
+    // A titled group: one or two field choices on a row, then the list of current entries
+    // with its add and delete buttons. `rightLabel` empty: one choice only.
+    struct EntryGroup {
+        QGroupBox* box;
+        QComboBox* left;
+        QComboBox* right; // null with one choice
+        QListWidget* list;
+        QPushButton* add;
+        QPushButton* remove;
+    };
+    EntryGroup entryGroup(const QString& title, const QString& leftLabel, const QString& rightLabel,
+                          const QString& addText, const QString& removeText);
     // The row that ends every dialog: "关闭" at the right, after `buttons`.
     QHBoxLayout* bottomRow(std::initializer_list<QPushButton*> buttons = {});
 

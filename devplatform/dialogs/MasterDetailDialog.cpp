@@ -20,27 +20,23 @@ MasterDetailDialog::MasterDetailDialog(Database& db, QWidget* parent)
     masterTable_ = addChoice(tables, 1, 0, QStringLiteral("选择主表"));
     detailTable_ = addChoice(tables, 1, 2, QStringLiteral("选择从表"));
 
-    auto* linkGroup = new QGroupBox(QStringLiteral("选择关联字段"), this);
-    auto* linkGrid = new QGridLayout;
-    masterLink_ = addChoice(linkGrid, 0, 0, QStringLiteral("选择主表字段"));
-    detailLink_ = addChoice(linkGrid, 0, 2, QStringLiteral("选择从表字段"));
-    links_ = newList();
-    addLink_ = newButton(QStringLiteral("增加关联"));
-    deleteLink_ = newButton(QStringLiteral("删除关联"));
-    auto* linkBox = new QVBoxLayout(linkGroup);
-    linkBox->addLayout(linkGrid);
-    linkBox->addLayout(beside(links_, {addLink_, deleteLink_}));
+    const EntryGroup linkGroupParts = entryGroup(QStringLiteral("选择关联字段"), QStringLiteral("选择主表字段"), QStringLiteral("选择从表字段"),
+                                          QStringLiteral("增加关联"), QStringLiteral("删除关联"));
+    QGroupBox* linkGroup = linkGroupParts.box;
+    masterLink_ = linkGroupParts.left;
+    detailLink_ = linkGroupParts.right;
+    links_ = linkGroupParts.list;
+    addLink_ = linkGroupParts.add;
+    deleteLink_ = linkGroupParts.remove;
 
-    auto* matchGroup = new QGroupBox(QStringLiteral("选择匹配字段"), this);
-    auto* matchGrid = new QGridLayout;
-    masterMatch_ = addChoice(matchGrid, 0, 0, QStringLiteral("选择主表字段"));
-    detailMatch_ = addChoice(matchGrid, 0, 2, QStringLiteral("选择从表字段"));
-    copied_ = newList();
-    addMatch_ = newButton(QStringLiteral("增加匹配"));
-    deleteMatch_ = newButton(QStringLiteral("删除匹配"));
-    auto* matchBox = new QVBoxLayout(matchGroup);
-    matchBox->addLayout(matchGrid);
-    matchBox->addLayout(beside(copied_, {addMatch_, deleteMatch_}));
+    const EntryGroup matchGroupParts = entryGroup(QStringLiteral("选择匹配字段"), QStringLiteral("选择主表字段"), QStringLiteral("选择从表字段"),
+                                          QStringLiteral("增加匹配"), QStringLiteral("删除匹配"));
+    QGroupBox* matchGroup = matchGroupParts.box;
+    masterMatch_ = matchGroupParts.left;
+    detailMatch_ = matchGroupParts.right;
+    copied_ = matchGroupParts.list;
+    addMatch_ = matchGroupParts.add;
+    deleteMatch_ = matchGroupParts.remove;
 
     auto* orderGroup = new QGroupBox(QStringLiteral("调整从表顺序"), this);
     order_ = newList();

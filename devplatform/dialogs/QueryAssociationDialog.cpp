@@ -20,15 +20,13 @@ QueryAssociationDialog::QueryAssociationDialog(Database& db, QWidget* parent)
     conditionTable_ = addChoice(tables, 2, 0, QStringLiteral("选择查询条件数据库表"));
     queryTable_ = addChoice(tables, 3, 0, QStringLiteral("选择查询数据库表"));
 
-    auto* group = new QGroupBox(QStringLiteral("选择关联字段"), this);
-    auto* fields = new QGridLayout;
-    conditionField_ = addChoice(fields, 0, 0, QStringLiteral("选择查询条件字段"));
-    list_ = newList();
-    add_ = newButton(QStringLiteral("增加关联"));
-    delete_ = newButton(QStringLiteral("删除关联"));
-    auto* box = new QVBoxLayout(group);
-    box->addLayout(fields);
-    box->addLayout(beside(list_, {add_, delete_}));
+    const EntryGroup parts = entryGroup(QStringLiteral("选择关联字段"), QStringLiteral("选择查询条件字段"), QString(),
+                                        QStringLiteral("增加关联"), QStringLiteral("删除关联"));
+    QGroupBox* group = parts.box;
+    conditionField_ = parts.left;
+    list_ = parts.list;
+    add_ = parts.add;
+    delete_ = parts.remove;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tables);

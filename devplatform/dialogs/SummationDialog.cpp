@@ -20,16 +20,15 @@ SummationDialog::SummationDialog(Database& db, QWidget* parent)
     totalTable_ = addChoice(tables, 1, 0, QStringLiteral("选择总和所在数据库表"));
     accumulatedTable_ = addChoice(tables, 1, 2, QStringLiteral("选择累加所在数据库表"));
 
-    auto* group = new QGroupBox(QStringLiteral("选择关联字段"), this);
-    auto* fields = new QGridLayout;
-    totalField_ = addChoice(fields, 0, 0, QStringLiteral("选择总和字段"));
-    accumulatedField_ = addChoice(fields, 0, 2, QStringLiteral("选择累加字段"));
-    pairs_ = newList();
-    add_ = newButton(QStringLiteral("增加关联"));
-    delete_ = newButton(QStringLiteral("删除关联"));
-    auto* box = new QVBoxLayout(group);
-    box->addLayout(fields);
-    box->addLayout(beside(pairs_, {add_, delete_}));
+    const EntryGroup parts = entryGroup(QStringLiteral("选择关联字段"), QStringLiteral("选择总和字段"),
+                                        QStringLiteral("选择累加字段"), QStringLiteral("增加关联"),
+                                        QStringLiteral("删除关联"));
+    QGroupBox* group = parts.box;
+    totalField_ = parts.left;
+    accumulatedField_ = parts.right;
+    pairs_ = parts.list;
+    add_ = parts.add;
+    delete_ = parts.remove;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tables);
