@@ -65,8 +65,11 @@ void NavigatorPanel::clear()
 void NavigatorPanel::setBranches(const QList<NavigatorBranch>& branches)
 {
     tree_->clear();
-    const QIcon folder = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    const QIcon leaf = style()->standardIcon(QStyle::SP_FileIcon);
+    // The selected node shows the second picture.
+    QIcon folder = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    folder.addPixmap(style()->standardPixmap(QStyle::SP_DirOpenIcon), QIcon::Selected);
+    QIcon leaf = style()->standardIcon(QStyle::SP_FileIcon);
+    leaf.addPixmap(style()->standardPixmap(QStyle::SP_FileLinkIcon), QIcon::Selected);
     auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("全部")});
     root->setIcon(0, folder);
     for (const NavigatorBranch& b : branches) {

@@ -159,8 +159,13 @@ void TMainForm::buildWorkArea()
     connect(top_, &QSplitter::splitterMoved, this, [this] {
         if (rightArea_->isVisible())
             settings_.scrollBoxWidth = rightArea_->width();
+        Q_EMIT splitterDragged();
     });
-    connect(outer_, &QSplitter::splitterMoved, this, &TMainForm::viewsArranged);
+    // The top/bottom splitter changes the page's height: the page is laid out again.
+    connect(outer_, &QSplitter::splitterMoved, this, [this] {
+        Q_EMIT splitterDragged();
+        Q_EMIT viewsArranged();
+    });
 }
 
 void TMainForm::buildStatusBar()

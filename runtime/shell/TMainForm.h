@@ -144,6 +144,8 @@ Q_SIGNALS:
     void modeChanged(WorkMode mode);
     void currentRecordChanged(int row);
     void viewsArranged();
+    // Any splitter was dragged: overlays over the grids hide.
+    void splitterDragged();
     void commandRequested(const QString& path);
     void specialReportRequested(const QString& prnFile);
 

@@ -701,7 +701,12 @@ void TestMainForm::screenshots()
         QTest::qWait(200);
         QVERIFY(form->grab().save(folder + "/" + name + ".png"));
     };
+    shoot(QStringLiteral("entry-masterdetail"));
     form->openTableItem(QStringLiteral("商品"));
+    QTreeWidgetItem* root = form->navigatorPanel()->rootItem();
+    root->child(0)->setExpanded(true);
+    form->navigatorPanel()->TreeView1()->setCurrentItem(root->child(0)->child(0));
+    emit form->navigatorPanel()->TreeView1()->itemClicked(root->child(0)->child(0), 0);
     shoot(QStringLiteral("entry-leftright"));
     form->setArrangement(1);
     shoot(QStringLiteral("entry-topbottom"));
