@@ -446,15 +446,19 @@ void TMainForm::closeDatasets()
 void TMainForm::setModel(TableWindowModel* model)
 {
     TableWindowModel* old = model_;
+    QItemSelectionModel* oldSelection = grid_->selectionModel();
     model_ = model;
     grid_->setModel(model_);
+    delete oldSelection; // the view does not free the one it replaces
     if (model_) {
         connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this] { updateCurrentRecordText(); });
         connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateCurrentRecordText(); });
-        connect(model_, &TableWindowModel::readFailed, this, [](const QString& message) {
-            Messenger::current().error(message, ErrorCaption);
-        });
+        // Reads fail while the grid paints: the message waits until painting is over.
+        connect(
+            model_, &TableWindowModel::readFailed, this,
+            [](const QString& message) { Messenger::current().error(message, ErrorCaption); },
+            Qt::QueuedConnection);
     }
     delete old;
     updateCurrentRecordText();
