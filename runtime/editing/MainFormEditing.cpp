@@ -1,0 +1,200 @@
+#include "runtime/editing/MainFormEditing.h"
+
+#include "core/config/Folders.h"
+#include "core/grid/TableWindowModel.h"
+#include "runtime/editing/DropDownOptionsDialog.h"
+#include "runtime/editing/RecordEditor.h"
+#include "runtime/editing/RecordWindow.h"
+#include "runtime/editing/StandardPage.h"
+#include "runtime/shell/MainMenus.h"
+#include "runtime/shell/TMainForm.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+
+namespace kesto {
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
+{
+    page_ = new StandardPage;
+    page_->setObjectName(QStringLiteral("ScrollBox1"));
+    form_.setPageWidget(page_);
+    editor_ = new RecordEditor(form_.database(), this);
+
+    connect(&form_, &TMainForm::tableOpened, this, &MainFormEditing::tableOpened);
+    connect(&form_, &TMainForm::modeChanged, this, &MainFormEditing::modeChanged);
+    connect(&form_, &TMainForm::currentRecordChanged, this, [this](int row) { editor_->setCurrentRow(row); });
+    connect(&form_, &TMainForm::viewsArranged, page_, &StandardPage::layoutPage);
+    connect(editor_, &RecordEditor::currentRowChanged, this, &MainFormEditing::followRow);
+    connect(editor_, &RecordEditor::countChanged, this,
+            [this](qint64, const QString& text) { showCount(text); });
+    connect(editor_, &RecordEditor::stateChanged, this, [this](RecordEditor::State st) {
+        const bool editing = st != RecordEditor::State::Browse;
+        for (const char* p : {"编辑/写入", "tool/写入"})
+            if (QAction* a = form_.menus().action(s(p)))
+                a->setEnabled(editing);
+        if (QAction* a = form_.menus().action(s("tool/图片")))
+            a->setEnabled(editing && form_.fields().pictureField >= 0);
+    });
+    connectMenus();
+    if (QTableView* grid = form_.DBGrid1())
+        connect(grid, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex& index) { openRecordWindow(index.row()); });
+}
+
+void MainFormEditing::tableOpened()
+{
+    TableWindowModel* model = form_.dataModel();
+    if (!model || form_.currentTable().isEmpty()) {
+        editor_->close();
+        return;
+    }
+    page_->build(form_.fields(), form_.settings());
+    page_->setFixedColumns(form_.tableKind() == TableKind::MasterDetail);
+    editor_->open(form_.currentTable(), form_.fields(), model, page_, form_.autoNumber());
+    modeChanged();
+    editor_->setCurrentRow(form_.currentRow());
+}
+
+void MainFormEditing::modeChanged()
+{
+    const bool entry = form_.mode() == WorkMode::Entry;
+    page_->setEntryMode(entry);
+    editor_->setEntryMode(entry);
+}
+
+void MainFormEditing::storeSettings()
+{
+    // Only the layout variables: the rest of the window's settings stay its own.
+    const DataSettings& p = page_->settings();
+    DataSettings& w = form_.settings();
+    w.leftMargin = p.leftMargin;
+    w.topMargin = p.topMargin;
+    w.rowInterval = p.rowInterval;
+    w.labelWidth = p.labelWidth;
+    w.editWidth = p.editWidth;
+    w.labelEditInte = p.labelEditInte;
+    w.fixColCount = p.fixColCount;
+    w.colInterval = p.colInterval;
+    w.panelWidth = p.panelWidth;
+    w.editColor = p.editColor;
+    w.edit3D = p.edit3D;
+}
+
+void MainFormEditing::showCount(const QString& text)
+{
+    if (auto* panel = form_.findChild<QLabel*>(QStringLiteral("Panel1")))
+        panel->setText(text);
+}
+
+void MainFormEditing::followRow(int row)
+{
+    QTableView* grid = form_.DBGrid1();
+    if (!grid || !grid->model())
+        return;
+    if (row < 0) {
+        grid->clearSelection();
+        return;
+    }
+    grid->setCurrentIndex(grid->model()->index(row, std::max(0, grid->currentIndex().column())));
+}
+
+void MainFormEditing::openRecordWindow(int row)
+{
+    TableWindowModel* model = form_.dataModel();
+    if (!model || form_.currentTable().isEmpty() || row < 0)
+        return;
+    const int column = form_.DBGrid1() ? form_.DBGrid1()->currentIndex().column() : -1;
+    if (form_.fields().typeNames.value(column) == QLatin1String("ftBlob")) {
+        editor_->fileCommand(column, &form_);
+        return;
+    }
+    RecordWindow w(form_.database(), form_.currentTable(), form_.fields(), model, row,
+                   form_.mode() == WorkMode::Entry, &form_);
+    connect(&w, &RecordWindow::currentRowChanged, this, &MainFormEditing::followRow);
+    w.exec();
+}
+
+void MainFormEditing::dropDownOptions()
+{
+    const QStringList tables = Folders::dataIni().readSection(form_.currentSystem() + QStringLiteral("Table"));
+    DropDownOptionsDialog d(form_.database(), tables, &form_);
+    d.exec();
+}
+
+void MainFormEditing::connectMenus()
+{
+    MainMenus& m = form_.menus();
+    const auto on = [&](const char* path, auto slot) {
+        if (QAction* a = m.action(s(path)))
+            connect(a, &QAction::triggered, this, slot);
+    };
+    for (const char* prefix : {"编辑/", "tool/"}) {
+        const QString p = s(prefix);
+        on((p + s("增加")).toUtf8().constData(), [this] { editor_->append(); });
+        on((p + s("修改")).toUtf8().constData(), [this] { editor_->edit(); });
+        on((p + s("写入")).toUtf8().constData(), [this] { editor_->post(); });
+        on((p + s("删除")).toUtf8().constData(), [this] {
+            QList<int> rows;
+            if (editor_->multiSelect() && form_.DBGrid1() && form_.DBGrid1()->selectionModel())
+                for (const QModelIndex& i : form_.DBGrid1()->selectionModel()->selectedRows())
+                    rows << i.row();
+            editor_->setSelectedRows(rows);
+            editor_->remove();
+        });
+    }
+    on("tool/插入", [this] { editor_->insert(); });
+    on("tool/图片", [this] { editor_->pictureCommand(&form_); });
+    on("编辑/插入图片", [this] { editor_->pictureCommand(&form_); });
+    on("编辑/删除图片", [this] { editor_->deletePicture(); });
+    on("编辑/选择多行", [this] {
+        const bool on = editor_->toggleMultiSelect();
+        if (QAction* a = form_.menus().action(s("编辑/选择多行"))) {
+            a->setCheckable(true);
+            a->setChecked(on);
+        }
+        if (QTableView* grid = form_.DBGrid1())
+            grid->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    });
+    on("编辑/批量修改", [this] { editor_->batchModifyCommand(&form_); });
+    on("编辑/高级批量修改", [this] { editor_->advancedBatchModifyCommand(&form_); });
+    on("编辑/全部删除", [this] { editor_->deleteAll(); });
+    on("编辑/复制记录", [this] { editor_->copyRecord(); });
+    on("编辑/利用SQL编辑", [this] { editor_->sqlEditCommand(&form_); });
+    on("工具/修改下拉框选项", [this] { dropDownOptions(); });
+
+    const auto look = [&](const char* path, auto command) {
+        on(path, [this, command] {
+            command();
+            storeSettings();
+        });
+    };
+    look("界面调整/标题栏/标题栏宽度", [this] { page_->askLabelWidth(); });
+    look("界面调整/标题栏/标题栏字体", [this] { page_->labelFontCommand(); });
+    look("界面调整/标题栏/标题栏左边据", [this] { page_->askLeftMargin(); });
+    look("界面调整/标题栏/标题栏上边据", [this] { page_->askTopMargin(); });
+    look("界面调整/标题栏/标题栏与文本栏间距", [this] { page_->askLabelEditInte(); });
+    look("界面调整/文本框/文本框宽度", [this] { page_->askEditWidth(); });
+    look("界面调整/文本框/文本框字体", [this] { page_->editFontCommand(); });
+    look("界面调整/文本框/文本框颜色", [this] { page_->editColorCommand(); });
+    look("界面调整/文本框/文本框列数", [this] { page_->columnsCommand(); });
+    look("界面调整/文本框/文本框行间距", [this] { page_->askRowInterval(); });
+    if (QAction* a = m.action(s("界面调整/文本框/立体文本框")))
+        connect(a, &QAction::toggled, this, [this](bool on) {
+            page_->setEdit3D(on);
+            storeSettings();
+        });
+}
+
+} // namespace kesto
