@@ -34,7 +34,20 @@ MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
 
     connect(&form_, &TMainForm::tableOpened, this, &MainFormEditing::tableOpened);
     connect(&form_, &TMainForm::modeChanged, this, &MainFormEditing::modeChanged);
-    connect(&form_, &TMainForm::currentRecordChanged, this, [this](int row) { editor_->setCurrentRow(row); });
+    // A record that cannot be written keeps the grid on it.
+    connect(&form_, &TMainForm::currentRecordChanged, this, [this](int row) {
+        if (!editor_->setCurrentRow(row))
+            followRow(editor_->currentRow());
+    });
+    // The query system reads through a model of its own.
+    connect(&form_, &TMainForm::dataModelChanged, this, [this](TableWindowModel* model) {
+        // During a table opening the page is rebuilt by tableOpened() afterwards.
+        if (!model || form_.currentTable().isEmpty() || page_->fields().names != form_.fields().names)
+            return;
+        editor_->open(form_.currentTable(), form_.fields(), model, page_, form_.autoNumber());
+        modeChanged();
+        editor_->setCurrentRow(form_.currentRow());
+    });
     connect(&form_, &TMainForm::viewsArranged, page_, &StandardPage::layoutPage);
     connect(editor_, &RecordEditor::currentRowChanged, this, &MainFormEditing::followRow);
     connect(editor_, &RecordEditor::countChanged, this,
