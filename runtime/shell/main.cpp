@@ -6,6 +6,7 @@
 #include "core/db/Database.h"
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
+#include "runtime/editing/MainFormEditing.h"
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/CommandLine.h"
 #include "runtime/shell/TLogonForm.h"
@@ -144,6 +145,8 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     kesto::TLogonForm logon(*db);
     kesto::Messenger::setParentWindow(&logon);
     kesto::TMainForm mainForm(*db);
+    // The page and the editing commands ride on the window's signals.
+    new kesto::MainFormEditing(mainForm);
 
     QObject::connect(&logon, &kesto::TLogonForm::loggedOn, &mainForm, [&] {
         kesto::Messenger::setParentWindow(&mainForm);
