@@ -119,15 +119,30 @@ int makeSystem(const kesto::CommandLine& cmd, int argc, char** argv)
     return 0;
 }
 
-int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
+// What every windowed start shares: the program folder, the application with its fonts,
+// and the messenger that shows real dialogs.
+bool chooseProgramFolder(const kesto::CommandLine& cmd)
 {
     if (!cmd.home.isEmpty())
         kesto::Folders::setProgramFolder(cmd.home);
+    return true;
+}
 
-    QApplication app(argc, argv);
-    kesto::AppFonts::apply();
+struct WindowSession {
+    WindowSession(const kesto::CommandLine& cmd, int& argc, char** argv)
+        : folderChosen(chooseProgramFolder(cmd)), app(argc, argv), installed(&messenger)
+    {
+        kesto::AppFonts::apply();
+    }
+    bool folderChosen; // before the application, which reads nothing of it yet
+    QApplication app;
     kesto::DialogMessenger messenger;
-    kesto::ScopedMessenger installed(&messenger);
+    kesto::ScopedMessenger installed;
+};
+
+int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
+{
+    WindowSession session(cmd, argc, argv);
 
     std::unique_ptr<kesto::Database> db;
     try {
@@ -152,7 +167,7 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
         kesto::Messenger::setParentWindow(&mainForm);
         mainForm.show();
     });
-    QObject::connect(&logon, &kesto::TLogonForm::terminateRequested, &app, [] { QCoreApplication::exit(1); },
+    QObject::connect(&logon, &kesto::TLogonForm::terminateRequested, &session.app, [] { QCoreApplication::exit(1); },
                      Qt::QueuedConnection);
 
     logon.show();
@@ -168,19 +183,14 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     } else {
         QTimer::singleShot(0, &logon, &kesto::TLogonForm::ensureAdministrator);
     }
-    return app.exec();
+    return session.app.exec();
 }
 
 // --devra: the development platform alone, loaded from the program's folder as the
 // Tools menu loads it.
 int runDevra(const kesto::CommandLine& cmd, int argc, char** argv)
 {
-    if (!cmd.home.isEmpty())
-        kesto::Folders::setProgramFolder(cmd.home);
-    QApplication app(argc, argv);
-    kesto::AppFonts::apply();
-    kesto::DialogMessenger messenger;
-    kesto::ScopedMessenger installed(&messenger);
+    WindowSession session(cmd, argc, argv);
 
     QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/devra"));
     using Entry = int (*)();
