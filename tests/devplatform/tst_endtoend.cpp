@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -85,6 +86,15 @@ QAction* itemOf(const QMenu* menu, const QString& caption)
     for (QAction* a : menu->actions())
         if (a->text() == caption)
             return a;
+    return nullptr;
+}
+
+// The open in-place editor of a grid, or nullptr.
+QWidget* cellEditor(QTableView* grid)
+{
+    for (QWidget* w : grid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
+            return w;
     return nullptr;
 }
 
@@ -241,14 +251,26 @@ void TestEndToEnd::designTable(const QString& table, const QList<Field>& fields,
                 designer->findChild<QAction*>(QStringLiteral("tool_增加"))->trigger();
             const int row = designer->currentRow();
             QCOMPARE(row, i);
-            auto set = [&](C column, const QString& value) {
+            // Each cell is typed into its in-place editor; the last one is left open,
+            // so the next command has to take what it holds.
+            auto type = [&](C column, const QString& value) {
                 designer->setCurrentCell(row, model->indexOf(column));
-                model->setData(model->index(row, model->indexOf(column)), value);
+                designer->findChild<QAction*>(QStringLiteral("tool_修改"))->trigger();
+                QWidget* editor = cellEditor(designer->grid());
+                QVERIFY2(editor, "no cell editor");
+                if (auto* box = qobject_cast<QComboBox*>(editor)) {
+                    box->setCurrentText(value);
+                } else {
+                    auto* line = qobject_cast<QLineEdit*>(editor);
+                    QVERIFY(line);
+                    line->selectAll();
+                    line->insert(value); // as typed: keyClicks knows only ASCII
+                }
             };
-            set(C::FName, f.name);
-            set(C::DType, f.dtype);
-            set(C::CType, f.ctype);
-            set(C::FStyle, f.style);
+            type(C::FName, f.name);
+            type(C::DType, f.dtype);
+            type(C::FStyle, f.style);
+            type(C::CType, f.ctype);
             if (!f.choices.isEmpty()) {
                 // The floating choice editor stands over the drop-down row's choices.
                 designer->setCurrentCell(row, model->indexOf(C::FSelect));
