@@ -1,8 +1,11 @@
 #include "runtime/editing/MainFormEditing.h"
 
+#include "core/Error.h"
 #include "core/config/Folders.h"
+#include "core/editing/DropDownChoices.h"
 #include "core/grid/TableWindowModel.h"
 #include "runtime/editing/DropDownOptionsDialog.h"
+#include "runtime/editing/GridCellEditing.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/editing/RecordWindow.h"
 #include "runtime/editing/StandardPage.h"
@@ -11,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QColorDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
@@ -61,16 +65,49 @@ MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
             a->setEnabled(editing && form_.fields().pictureField >= 0);
     });
     connectMenus();
-    if (QTableView* grid = form_.DBGrid1())
-        connect(grid, &QAbstractItemView::doubleClicked, this,
-                [this](const QModelIndex& index) { openRecordWindow(index.row()); });
+    connectGrid();
+}
+
+void MainFormEditing::connectGrid()
+{
+    QTableView* grid = form_.DBGrid1();
+    if (!grid)
+        return;
+    connect(grid, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { openRecordWindow(index.row()); });
+    cells_ = new GridCellEditing(grid, this);
+    cells_->setChoicesProvider([this](int field) { return choicesOf(field); });
+    connect(cells_, &GridCellEditing::cellEdited, this, [this](int row, int field, const QVariant& value) {
+        editor_->writeCell(row, field, value);
+    });
+    // The page shows the grid's current row: its viewers hold that row's memo or picture.
+    connect(cells_, &GridCellEditing::enlargeRequested, this, [this](int row, int field) {
+        if (editor_->setCurrentRow(row))
+            page_->openEnlarged(field);
+    });
+}
+
+QStringList MainFormEditing::choicesOf(int field) const
+{
+    // Read from the dictionary each time, as the page does.
+    const TableFields& f = form_.fields();
+    try {
+        return DropDownChoices::read(form_.database(), form_.currentTable(), f.names.value(field));
+    } catch (const Error&) {
+        QString text = f.choices.value(field);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
 }
 
 void MainFormEditing::tableOpened()
 {
     TableWindowModel* model = form_.dataModel();
+    if (cells_)
+        cells_->setFields(form_.fields());
     if (!model || form_.currentTable().isEmpty()) {
         editor_->close();
+        modeChanged();
         return;
     }
     page_->build(form_.fields(), form_.settings());
@@ -85,6 +122,34 @@ void MainFormEditing::modeChanged()
     const bool entry = form_.mode() == WorkMode::Entry;
     page_->setEntryMode(entry);
     editor_->setEntryMode(entry);
+    // The query system's grid is read only.
+    if (cells_)
+        cells_->setEntryMode(entry && editor_->isOpen());
+}
+
+void MainFormEditing::setFormColor(WinColor color)
+{
+    form_.setFormColor(color);
+    // The page keeps the system colour as such, so that it follows the platform's look.
+    if (color == WinColor{WinColor::ButtonFace})
+        page_->defaultFormColorCommand();
+    else
+        page_->setFormColor(color.toQColor());
+}
+
+void MainFormEditing::defaultFormColor()
+{
+    setFormColor(WinColor{WinColor::ButtonFace});
+}
+
+bool MainFormEditing::customFormColor()
+{
+    const QColor current = form_.settings().formColor.toQColor();
+    const QColor c = chooseColor_ ? chooseColor_(current) : QColorDialog::getColor(current, &form_);
+    if (!c.isValid())
+        return false;
+    setFormColor(WinColor::fromQColor(c));
+    return true;
 }
 
 void MainFormEditing::storeSettings()
@@ -203,6 +268,8 @@ void MainFormEditing::connectMenus()
     look("界面调整/文本框/文本框颜色", [this] { page_->editColorCommand(); });
     look("界面调整/文本框/文本框列数", [this] { page_->columnsCommand(); });
     look("界面调整/文本框/文本框行间距", [this] { page_->askRowInterval(); });
+    on("界面调整/背景色/默认色", [this] { defaultFormColor(); });
+    on("界面调整/背景色/自定义", [this] { customFormColor(); });
     if (QAction* a = m.action(s("界面调整/文本框/立体文本框")))
         connect(a, &QAction::toggled, this, [this](bool on) {
             page_->setEdit3D(on);

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "core/config/WinColor.h"
+
+#include <QColor>
 #include <QObject>
+#include <functional>
 
 namespace kesto {
 
+class GridCellEditing;
 class RecordEditor;
 class StandardPage;
 class TMainForm;
@@ -13,7 +18,9 @@ class TMainForm;
 // the mode, the current row and the view arrangement; the "编辑" menu, the editing tool
 // buttons, "界面调整", "修改下拉框选项" and a double-click on a grid row run the
 // editor's and the page's commands. The layout variables the page changes go back into
-// the window's settings, which it writes when it closes.
+// the window's settings, which it writes when it closes. In the entry system the grid's
+// cells are edited in place (GridCellEditing), each change written at once through the
+// record editor; "背景色" colours the window and the page.
 //
 // Owned by the window (created with it as parent); nothing else is needed:
 //     new MainFormEditing(form);
@@ -24,6 +31,15 @@ public:
 
     StandardPage* page() const { return page_; }
     RecordEditor* editor() const { return editor_; }
+    GridCellEditing* cells() const { return cells_; }
+
+    // "背景色": "默认色" is the button face, "自定义" the colour the chooser returns.
+    void setFormColor(WinColor color);
+    void defaultFormColor();
+    bool customFormColor();
+    // How "自定义" asks for a colour (a colour dialog unless a test sets one); an invalid
+    // colour is a cancel.
+    void setColorChooser(std::function<QColor(const QColor& current)> chooser) { chooseColor_ = std::move(chooser); }
 
 private:
     void tableOpened();
@@ -34,10 +50,14 @@ private:
     void followRow(int row);
     void openRecordWindow(int row);
     void dropDownOptions();
+    void connectGrid();
+    QStringList choicesOf(int field) const;
 
     TMainForm& form_;
     StandardPage* page_;
     RecordEditor* editor_;
+    GridCellEditing* cells_ = nullptr;
+    std::function<QColor(const QColor&)> chooseColor_;
 };
 
 } // namespace kesto

@@ -251,6 +251,11 @@ bool RecordEditor::write()
     w.isNew = state_ != State::Edit;
     w.oldValues = oldValues_;
     w.values = page_ ? page_->changedValues() : QVariantMap();
+    return commit(w);
+}
+
+bool RecordEditor::commit(const WriteHooks::Write& w)
+{
     const bool ok = report([&] {
         if (hooks_)
             hooks_->beforePost(w);
@@ -272,6 +277,28 @@ bool RecordEditor::write()
         report([&] { hooks_->afterPost(w); });
     // A new record comes last in key order.
     showRow(wasNew && model_ ? model_->rowCount() - 1 : row_);
+    return true;
+}
+
+bool RecordEditor::writeCell(int row, int field, const QVariant& value)
+{
+    if (!store_ || !entry_ || !model_ || field < 0 || field >= store_->fields().count())
+        return false;
+    if (state_ != State::Browse && !post())
+        return false;
+    if (row < 0 || row >= model_->rowCount())
+        return false;
+    // The grid is on that row already: the page follows without an echo.
+    showRow(row, false);
+    WriteHooks::Write w;
+    w.table = store_->table();
+    w.oldValues = recordValues(row);
+    w.values.insert(store_->fields().names.at(field), value);
+    if (!commit(w)) {
+        showRow(row_, false);
+        return false;
+    }
+    emitCount();
     return true;
 }
 

@@ -92,6 +92,11 @@ public:
     bool saveFile(int field, const QString& path);
     // "文件名": fills the document fields from the file (not yet written).
     bool loadDocument(const QString& path);
+    // A grid cell edited in place: the one field of that row is written at once, with
+    // the write hooks, as "写入" would. A record being edited on the page is written
+    // first. A value that does not fit or a refusal is reported and nothing is stored;
+    // the row then shows its stored values again.
+    bool writeCell(int row, int field, const QVariant& value);
 
     // The same commands with their dialogs, for the main window's menus.
     void sqlEditCommand(QWidget* parent);
@@ -124,6 +129,9 @@ private:
     bool ensureEditing();
     QVariantMap recordValues(int row) const;
     bool write();
+    // Runs the hooks and the statement of `w` for the current row; on success the row
+    // is shown again from the table.
+    bool commit(const WriteHooks::Write& w);
 
     Database& db_;
     std::unique_ptr<RecordStore> store_;

@@ -314,6 +314,12 @@ void TMainForm::applyColors()
     }
 }
 
+void TMainForm::setFormColor(WinColor color)
+{
+    settings_.formColor = color;
+    applyColors();
+}
+
 void TMainForm::setPageWidget(QScrollArea* page)
 {
     if (!page || page == scrollBox_)

@@ -118,6 +118,9 @@ public:
     const QString& systemTitle() const { return systemTitle_; }
     int queryWay() const { return queWay_; }
     DataSettings& settings() { return settings_; }
+    // "背景色": colours the window, the grids' fixed cells, the page area and the memo
+    // panel at once and keeps the colour in the settings written at close.
+    void setFormColor(WinColor color);
     const CommandStates& commandStates() const { return states_; }
 
     // --- widgets ---
