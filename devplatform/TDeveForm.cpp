@@ -165,10 +165,7 @@ void TDeveForm::buildMenus()
                [this] { DefinitionDialogs::removeOrMoveTables(this, *db_); }, closes);
     addCommand(tables, QStringLiteral("共用数据库表"), [this] { DefinitionDialogs::shareTable(this, *db_); }, closes);
     addCommand(tables, QStringLiteral("转化成为模板"), [this] { convertToTemplate(); }, keep);
-    // The copy dialog belongs to the runtime's multi-table operations, which this
-    // library does not carry.
-    QAction* copy = tables->addAction(QStringLiteral("复制旧表结构建新表"));
-    copy->setEnabled(false);
+    addCommand(tables, QStringLiteral("复制旧表结构建新表"), [this] { copyTableStructure(); }, keep);
     // Runs after "新建数据库表结构" has created a table; never shown.
     QAction* include = addCommand(tables, QStringLiteral("纳入数据库表"), [this] {
         if (!lastCreated_.isEmpty())
@@ -531,6 +528,13 @@ void TDeveForm::includeTable(const QString& table)
     DefinitionDialogs::addTableToSystem(this, *db_, table);
     Messenger::current().warning(QStringLiteral("纳入完毕！  "), Warning);
     showSystemTable(table);
+}
+
+void TDeveForm::copyTableStructure()
+{
+    const QString table = DefinitionDialogs::copyTable(this, *db_);
+    if (!table.isEmpty())
+        includeTable(table);
 }
 
 void TDeveForm::modifyTableStructure()
