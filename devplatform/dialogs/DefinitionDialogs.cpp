@@ -54,6 +54,7 @@ QString copyTable(QWidget* parent, Database& db)
     dialog.exec();
     return dialog.createdTable();
 }
+
 void removeOrMoveTables(QWidget* parent, Database& db) { run<RemoveTablesDialog>(parent, db); }
 void deleteOrMoveSystems(QWidget* parent, Database& db) { run<SystemsDialog>(parent, db); }
 void tableVisibility(QWidget* parent, Database& db) { run<TableVisibilityDialog>(parent, db); }

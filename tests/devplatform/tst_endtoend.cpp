@@ -17,6 +17,9 @@
 #include "devplatform/dialogs/AutoNumberDialog.h"
 #include "devplatform/dialogs/FormulaDialog.h"
 #include "devplatform/dialogs/MasterDetailDialog.h"
+#include "runtime/editing/MainFormEditing.h"
+#include "runtime/editing/RecordEditor.h"
+#include "runtime/editing/StandardPage.h"
 #include "runtime/shell/MainMenus.h"
 #include "runtime/shell/NavigatorPanel.h"
 #include "runtime/shell/TMainForm.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -181,6 +185,7 @@ private Q_SLOTS:
     void designTables();
     void relationsAndRules();
     void runtimeShowsTheApplication();
+    void anOrderIsEntered();
 
 private:
     // "新建数据库表结构": designs `table` in the designer, creates it, then puts it into
@@ -199,6 +204,7 @@ private:
     RecordingMessenger messages_;
     std::unique_ptr<Database> runtimeDb_;
     std::unique_ptr<TMainForm> runtime_;
+    MainFormEditing* editing_ = nullptr; // owned by the runtime's window
     std::unique_ptr<TDeveForm> platform_;
 };
 
@@ -212,6 +218,7 @@ void TestEndToEnd::initTestCase()
     CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
     runtimeDb_ = connectSystemDatabase();
     runtime_ = std::make_unique<TMainForm>(*runtimeDb_);
+    editing_ = new MainFormEditing(*runtime_);
     runtime_->startUp();
     platform_ = std::make_unique<TDeveForm>();
     QVERIFY(platform_->connected());
@@ -477,6 +484,41 @@ void TestEndToEnd::runtimeShowsTheApplication()
     // Every dictionary matched its table: none was rebuilt, so no hint about drop-downs.
     for (const auto& m : messages_.shown)
         QVERIFY2(m.kind == Messenger::Kind::Info, qPrintable(m.text));
+}
+
+void TestEndToEnd::anOrderIsEntered()
+{
+    TMainForm& form = *runtime_;
+    itemOf(form.menus().menu(QStringLiteral("信息系统")), Sales)->trigger();
+    itemOf(form.menus().menu(QStringLiteral("数据库表")), Orders)->trigger();
+    QCOMPARE(form.tableKind(), TableKind::Plain);
+    form.enterEntrySystem();
+    QCOMPARE(form.mode(), WorkMode::Entry);
+    StandardPage* page = editing_->page();
+    QCOMPARE(page->fieldCount(), 4);
+    QCOMPARE(page->label(2)->text(), QStringLiteral("地区"));
+    // The drop-down field is a drop-down box offering the choices the developer typed.
+    auto* region = qobject_cast<QComboBox*>(page->box(2));
+    QVERIFY(region);
+    page->enterBox(2);
+    QStringList offered;
+    for (int i = 0; i < region->count(); ++i)
+        if (!region->itemText(i).isEmpty())
+            offered << region->itemText(i);
+    QCOMPARE(offered, (QStringList{QStringLiteral("华东"), QStringLiteral("华北"), QStringLiteral("华南")}));
+
+    // "增加" starts the order numbers; the first one comes with its hint.
+    messages_.shown.clear();
+    QVERIFY(editing_->editor()->append());
+    QCOMPARE(page->value(0).toString(), QStringLiteral("000001"));
+    QCOMPARE(messages_.lastText(), QStringLiteral("必须设置好第一个自动编号的初始值!  "));
+    page->setValue(1, QStringLiteral("东风商行"));
+    page->setValue(2, QStringLiteral("华北"));
+    QVERIFY(editing_->editor()->post());
+    QCOMPARE(form.dataModel()->rowCount(), 1);
+    const QSqlRecord stored = form.currentRecord();
+    QCOMPARE(stored.value(QStringLiteral("订单号")).toString(), QStringLiteral("000001"));
+    QCOMPARE(stored.value(QStringLiteral("地区")).toString(), QStringLiteral("华北"));
 }
 
 QTEST_MAIN(TestEndToEnd)
