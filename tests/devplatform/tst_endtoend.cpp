@@ -15,6 +15,7 @@
 #include "devplatform/dialogs/AddAllayDialog.h"
 #include "devplatform/dialogs/AddTableToSystemDialog.h"
 #include "devplatform/dialogs/AutoNumberDialog.h"
+#include "devplatform/dialogs/CopyTableDialog.h"
 #include "devplatform/dialogs/FormulaDialog.h"
 #include "devplatform/dialogs/MasterDetailDialog.h"
 #include "runtime/editing/MainFormEditing.h"
@@ -186,6 +187,7 @@ private Q_SLOTS:
     void relationsAndRules();
     void runtimeShowsTheApplication();
     void anOrderIsEntered();
+    void platformFromTheToolsMenu();
 
 private:
     // "新建数据库表结构": designs `table` in the designer, creates it, then puts it into
@@ -519,6 +521,58 @@ void TestEndToEnd::anOrderIsEntered()
     const QSqlRecord stored = form.currentRecord();
     QCOMPARE(stored.value(QStringLiteral("订单号")).toString(), QStringLiteral("000001"));
     QCOMPARE(stored.value(QStringLiteral("地区")).toString(), QStringLiteral("华北"));
+}
+
+// The runtime loads the platform library from "工具", as the administrator does later
+// on: the structure of the orders is copied into a new table of the same system, and
+// the runtime lists it once the platform has returned.
+void TestEndToEnd::platformFromTheToolsMenu()
+{
+    TMainForm& form = *runtime_;
+    QCOMPARE(form.currentSystem(), Sales);
+    const QString copy = QStringLiteral("订单备份");
+    Director director;
+    // A timer's own handler never runs nested, so the platform's commands start from
+    // its window's event loop rather than inside the script.
+    director.expect<TDeveForm>([&](TDeveForm* platform) {
+        QTimer::singleShot(0, platform, [platform] {
+            platform->menuItem(QStringLiteral("创建数据库表"), QStringLiteral("复制旧表结构建新表"))->trigger();
+        });
+    });
+    director.expect<CopyTableDialog>([&](CopyTableDialog* d) {
+        QVERIFY(choose(d->systemChoice(), Sales));
+        QVERIFY(choose(d->tableChoice(), Orders));
+        d->nameBox()->setText(copy);
+        d->okButton()->click();
+    });
+    director.expect<AddTableToSystemDialog>([&](AddTableToSystemDialog* d) {
+        const auto found = d->systemList()->findItems(Sales, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        d->existingSystemOption()->setChecked(true);
+        d->systemList()->setCurrentItem(found.first());
+        d->okButton()->click();
+    });
+    director.expect<TDeveForm>([&](TDeveForm* platform) {
+        QCOMPARE(platform->displayedTable(), copy);
+        platform->menuItem(QStringLiteral("文件"), QStringLiteral("退出"))->trigger();
+    });
+    messages_.shown.clear();
+    form.menus().action(QStringLiteral("工具/系统开发平台"))->trigger();
+    QVERIFY(director.allPlayed());
+    QVERIFY2(director.surprises().isEmpty(), qPrintable(director.surprises().join(QLatin1Char(','))));
+    QCOMPARE(messages_.lastText(), QStringLiteral("纳入完毕！  "));
+
+    // Back in the runtime: the catalogue is read again, no table is open.
+    QVERIFY(form.currentTable().isEmpty());
+    QCOMPARE(texts(form.menus().menu(QStringLiteral("数据库表"))),
+             (QStringList{Orders, Orders + QStringLiteral("主从表"), Lines, copy}));
+    itemOf(form.menus().menu(QStringLiteral("数据库表")), copy)->trigger();
+    QCOMPARE(form.currentTable(), copy);
+    QCOMPARE(form.fields().aliases,
+             (QStringList{QStringLiteral("订单号"), QStringLiteral("客户"), QStringLiteral("地区"),
+                          QStringLiteral("合计")}));
+    QCOMPARE(form.dataModel()->rowCount(), 0);
+    QCOMPARE(form.navigatorPanel()->rootItem()->childCount(), 1);
 }
 
 QTEST_MAIN(TestEndToEnd)
