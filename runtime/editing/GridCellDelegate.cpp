@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 
 namespace kesto {
 namespace {
@@ -22,7 +23,8 @@ QString s(const char* text)
 // A trailing button inside a cell's text box.
 QAction* addTrailingButton(QLineEdit* edit, const QString& text, const char* name)
 {
-    auto* a = new QAction(text, edit);
+    // A text box shows its buttons by their icons only.
+    auto* a = new QAction(edit->style()->standardIcon(QStyle::SP_ArrowDown), text, edit);
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(text);
     edit->addAction(a, QLineEdit::TrailingPosition);
@@ -192,6 +194,33 @@ void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
         writer_(index.row(), index.column(), text);
     else
         model->setData(index, text, Qt::EditRole);
+}
+
+void GridCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    QRect r = editor->geometry();
+    const QFontMetrics fm(editor->font());
+    QString sample = index.data(Qt::EditRole).toString();
+    const Editor kind = editorFor(fields_, index.column());
+    if (kind == Editor::Date && sample.size() < 10)
+        sample = QStringLiteral("0000-00-00");
+    else if (kind == Editor::DateTime && sample.size() < 19)
+        sample = QStringLiteral("0000-00-00 00:00:00");
+    int wanted = fm.horizontalAdvance(sample) + 12;
+    if (auto* c = qobject_cast<QComboBox*>(editor))
+        wanted = std::max(wanted + 24, c->sizeHint().width());
+    else if (auto* e = qobject_cast<QLineEdit*>(editor); e && !e->actions().isEmpty())
+        wanted += r.height() + 4;
+    if (wanted > r.width()) {
+        const int gridWidth = editor->parentWidget() ? editor->parentWidget()->width() : r.left() + wanted;
+        r.setWidth(std::min(wanted, std::max(r.width(), gridWidth)));
+        // No room on the right: the editor ends at the grid's right edge instead.
+        if (r.right() >= gridWidth)
+            r.moveLeft(std::max(0, gridWidth - r.width()));
+    }
+    editor->setGeometry(r);
 }
 
 void GridCellDelegate::finish(QWidget* editor)

@@ -42,6 +42,10 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    // Over the cell; wider when the column is too narrow for the value and the editor's
+    // button, ending at the grid's right edge when there is no room to the right.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 
     // The text an editor holds.
     static QString editorText(const QWidget* editor);

@@ -102,11 +102,12 @@ void GridCellEditing::cancelEdit()
 
 void GridCellEditing::editorClosed()
 {
+    // The window's focus widget, not the application's: an inactive window keeps its own.
     QWidget* editor = openEditor();
-    const bool hadFocus = editor && editor->isAncestorOf(QApplication::focusWidget());
-    const bool ownFocus = editor && editor->hasFocus();
+    QWidget* focused = grid_->window()->focusWidget();
+    const bool hadFocus = editor && (focused == editor || editor->isAncestorOf(focused));
     cancelEdit();
-    if (hadFocus || ownFocus)
+    if (hadFocus)
         grid_->setFocus(Qt::OtherFocusReason);
 }
 

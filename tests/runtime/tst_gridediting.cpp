@@ -16,6 +16,7 @@
 #include "runtime/shell/TMainForm.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void typedTextIsWrittenToTheRow();
     void typedValuesAreStoredNormalisedOrRefused_data();
     void typedValuesAreStoredNormalisedOrRefused();
+    void calendarPutsTheDayIntoTheCell_data();
+    void calendarPutsTheDayIntoTheCell();
     void dropDownCellOffersTheFieldsChoices();
     void multiChoiceCellAppendsAndWritesAtOnce();
     void unchangedValueWritesNothing();
@@ -168,7 +171,7 @@ void TestGridEditing::typedTextIsWrittenToTheRow()
     QCOMPARE(form_->currentRow(), 1);
     QCOMPARE(editing_->page()->value(1).toString(), QStringLiteral("顺达商贸'有限"));
     QVERIFY(messenger_.shown.isEmpty());
-    QVERIFY(grid()->hasFocus());
+    QCOMPARE(form_->focusWidget(), static_cast<QWidget*>(grid()));
 }
 
 void TestGridEditing::typedValuesAreStoredNormalisedOrRefused_data()
@@ -213,6 +216,37 @@ void TestGridEditing::typedValuesAreStoredNormalisedOrRefused()
         QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.lastText()));
         QCOMPARE(stored(sql).toString(), expected);
     }
+}
+
+void TestGridEditing::calendarPutsTheDayIntoTheCell_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("date") << 4 << "" << "2020-05-06";
+    QTest::newRow("date-time keeps its time") << 5 << "2010-07-01 9:15" << "2020-05-06 09:15:00";
+    QTest::newRow("date-time without a time") << 5 << "" << "2020-05-06 00:00:00";
+}
+
+void TestGridEditing::calendarPutsTheDayIntoTheCell()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    openEntry("员工");
+    auto* e = qobject_cast<QLineEdit*>(pressF2(2, column));
+    QVERIFY(e);
+    e->setText(typed);
+    auto* button = e->findChild<QAction*>(QStringLiteral("calendarButton"));
+    QVERIFY(button);
+    button->trigger();
+    auto* cal = e->findChild<QCalendarWidget*>(QStringLiteral("cellCalendar"));
+    QVERIFY(cal);
+    Q_EMIT cal->clicked(QDate(2020, 5, 6));
+    QCOMPARE(e->text(), expected);
+    pressEnter(e);
+    const QString name = form_->fields().names.at(column);
+    QCOMPARE(stored(QStringLiteral("SELECT %1 FROM 员工 WHERE 工号='E003'").arg(name)).toString(), expected);
 }
 
 void TestGridEditing::dropDownCellOffersTheFieldsChoices()
