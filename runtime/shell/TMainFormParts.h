@@ -1,0 +1,38 @@
+#pragma once
+
+// What the parts of TMainForm's implementation share: captions and sizes of the window.
+
+#include "core/db/Dialect.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kesto::mainform {
+
+inline QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+inline const QString Warning2 = QStringLiteral("警告  ");
+inline const QString Warning3 = QStringLiteral("警告   ");
+inline const QString ErrorCaption = QStringLiteral("错误   ");
+
+constexpr int MaxColumnWidth = 100;
+constexpr int RightAreaWidth = 642;
+constexpr int NavigatorColumnWidth = 160;
+
+// "编号 ASC,日期 DESC" with each field name spelled for the database.
+inline QString orderClause(const Dialect& d, const QString& sortText)
+{
+    QStringList parts;
+    for (const QString& item : sortText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QStringList words = item.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        QString field = d.ident(words.takeFirst());
+        for (const QString& w : words)
+            field += QLatin1Char(' ') + w.toUpper();
+        parts.append(field);
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+} // namespace kesto::mainform
