@@ -10,6 +10,10 @@
 #include "core/metadata/Rules.h"
 #include "core/setup/SystemSetup.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
 namespace kesto {
 namespace {
 
@@ -122,6 +126,30 @@ void makeTables(Database& db)
                {"附件", "文件型", 0, "普通型", "", nullptr, false}});
 }
 
+// A small picture for the staff list: the surname on a coloured card, as PNG bytes.
+// Drawing needs the GUI types only, not a screen.
+QByteArray portrait(const QString& surname, const QColor& colour)
+{
+    QImage image(120, 150, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(255, 255, 255, 60));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(60, 62), 40, 40);
+    painter.setPen(Qt::white);
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(44);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 22, 120, 80), Qt::AlignCenter, surname);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 void fillTables(Database& db)
 {
     insertRows(db, QStringLiteral("商品"), {"编号", "名称", "类别", "单位", "单价", "库存数量", "备注"},
@@ -141,10 +169,15 @@ void fillTables(Database& db)
                {{"KH001", "东方超市", "零售", "010-62345678", "北京市海淀区中关村大街 1 号"},
                 {"KH002", "顺达商贸", "批发、代理", "021-58889999", "上海市浦东新区世纪大道 88 号"},
                 {"KH003", "O'Neil Trading", "代理", "+852 2345 6789", "香港九龙弥敦道 100 号"}});
-    insertRows(db, QStringLiteral("员工"), {"工号", "姓名", "性别", "部门", "出生日期", "入职时间", "上班时间", "工资"},
-               {{"E001", "张伟", "男", "仓储部", "1985-03-12", "2010-07-01 09:00:00", "08:30", 6800},
-                {"E002", "李娜", "女", "销售部", "1990-11-02", "2015-03-16 09:00:00", "09:00", 7200},
-                {"E003", "王芳", "女", "财务部", "1988-06-25", "2012-09-01 09:00:00", "08:30", 7500}});
+    insertRows(db, QStringLiteral("员工"),
+               {"工号", "姓名", "性别", "部门", "出生日期", "入职时间", "上班时间", "工资", "照片", "简历"},
+               {{"E001", "张伟", "男", "仓储部", "1985-03-12", "2010-07-01 09:00:00", "08:30", 6800,
+                 portrait(QStringLiteral("张"), QColor(70, 130, 180)),
+                 "2010 年入职，负责仓库收发货。\r\n2015 年起任仓储部主管。"},
+                {"E002", "李娜", "女", "销售部", "1990-11-02", "2015-03-16 09:00:00", "09:00", 7200,
+                 portrait(QStringLiteral("李"), QColor(205, 92, 92)), "2015 年入职，负责华东地区客户。"},
+                {"E003", "王芳", "女", "财务部", "1988-06-25", "2012-09-01 09:00:00", "08:30", 7500,
+                 portrait(QStringLiteral("王"), QColor(60, 179, 113)), QVariant()}});
 }
 
 void defineCatalogueAndRules(Database& db)
