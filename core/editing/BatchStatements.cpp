@@ -52,7 +52,8 @@ BoundStatement batchModify(const Dialect& d, const QString& table, const QString
     if (FieldValues::isDateLike(kind)) {
         sql += QStringLiteral("=:Param1");
         s.bindings.insert(QStringLiteral(":Param1"), dateText(kind, newValue));
-    } else if (isText(kind)) {
+    } else if (!FieldValues::isNumeric(kind)) {
+        // Text, and anything else that is not a checked number (pictures, files).
         sql += QLatin1Char('=') + d.stringLiteral(newValue);
     } else {
         sql += QLatin1Char('=') + numberText(kind, newValue);
@@ -64,7 +65,7 @@ BoundStatement batchModify(const Dialect& d, const QString& table, const QString
             s.bindings.insert(QStringLiteral(":Param2"), dateText(kind, oldValue));
         } else if (kind == FieldKind::DateTime) {
             sql += QLatin1Char('=') + d.stringLiteral(dateText(kind, oldValue));
-        } else if (isText(kind)) {
+        } else if (!FieldValues::isNumeric(kind)) {
             sql += QLatin1Char('=') + d.stringLiteral(oldValue);
         } else {
             sql += QLatin1Char('=') + numberText(kind, oldValue);
