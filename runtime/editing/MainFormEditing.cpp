@@ -45,9 +45,16 @@ MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
     });
     // The query system reads through a model of its own.
     connect(&form_, &TMainForm::dataModelChanged, this, [this](TableWindowModel* model) {
-        // During a table opening the page is rebuilt by tableOpened() afterwards.
-        if (!model || form_.currentTable().isEmpty() || page_->fields().names != form_.fields().names)
+        // During a table opening the page is rebuilt by tableOpened() afterwards. Until
+        // then the editor lets go of the old model, which is deleted next: an opening
+        // that fails, or none at all (back from the platform), leaves it closed.
+        if (!model || form_.currentTable().isEmpty() || page_->fields().names != form_.fields().names) {
+            if (editor_->isOpen()) {
+                editor_->close();
+                modeChanged();
+            }
             return;
+        }
         editor_->open(form_.currentTable(), form_.fields(), model, page_, form_.autoNumber());
         modeChanged();
         editor_->setCurrentRow(form_.currentRow());

@@ -167,9 +167,11 @@ void TMainForm::setModel(TableWindowModel* model)
             [](const QString& message) { Messenger::current().error(message, ErrorCaption); },
             Qt::QueuedConnection);
     }
-    delete old;
+    // The old model goes last: those who hear of the change may still write a pending
+    // record through it or let go of it.
     updateCurrentRecordText();
     Q_EMIT dataModelChanged(model_);
+    delete old;
 }
 
 void TMainForm::openTable(const QString& table, TableKind kind)
