@@ -339,8 +339,9 @@ void TMainForm::closeEvent(QCloseEvent* e)
         try {
             ConfigFile dataIni = Folders::dataIni();
             settings_.writeAtClose(dataIni);
-        } catch (const Error&) {
-            // A folder that cannot be written loses the layout, as it always has.
+        } catch (const Error& e) {
+            // The window closes all the same; only the layout is not kept.
+            Messenger::current().error(e.message(), ErrorCaption);
         }
     }
     closeDatasets();
