@@ -88,6 +88,8 @@ void TestReviewMainForm::closingReportsAnUnwritableFolderAndStillCloses()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     form_->show();
+    act("编辑/修改")->trigger();
+    editing_->page()->setValue(1, QStringLiteral("关窗前改的"));
     Folders::setProgramFolder(blocker + QStringLiteral("/home"));
 
     QVERIFY(form_->close());
@@ -96,8 +98,10 @@ void TestReviewMainForm::closingReportsAnUnwritableFolderAndStillCloses()
     QCOMPARE(messenger_.shown.first().kind, Messenger::Kind::Error);
     QCOMPARE(messenger_.shown.first().caption, QStringLiteral("错误   "));
     QVERIFY(messenger_.shown.first().text.contains(QStringLiteral("配置文件不能写入")));
-    // The data were never at risk: the table is untouched and closed.
+    // Only the layout is lost: the record being edited is written, the table closed.
     QCOMPARE(count(QStringLiteral("客户")), 3);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT 名称 FROM 客户 WHERE 编号='KH001'")).toString(),
+             QStringLiteral("关窗前改的"));
     QCOMPARE(form_->dataModel(), nullptr);
 }
 
