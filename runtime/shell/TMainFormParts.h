@@ -28,8 +28,13 @@ inline QString orderClause(const Dialect& d, const QString& sortText)
         if (words.isEmpty())
             continue;
         QString field = d.ident(words.takeFirst());
-        for (const QString& w : words)
-            field += QLatin1Char(' ') + w.toUpper();
+        // Only a direction follows the name: the text comes from a settings file, and
+        // anything else in it must not become part of the statement.
+        for (const QString& w : words) {
+            const QString direction = w.toUpper();
+            if (direction == QLatin1String("ASC") || direction == QLatin1String("DESC"))
+                field += QLatin1Char(' ') + direction;
+        }
         parts.append(field);
     }
     return parts.join(QLatin1Char(','));

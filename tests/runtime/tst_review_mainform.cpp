@@ -4,6 +4,7 @@
 #include "core/auth/UserRights.h"
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
+#include "core/grid/TableWindowModel.h"
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/editing/MainFormEditing.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void editingCommandsAfterTheTableIsGone_data();
     void editingCommandsAfterTheTableIsGone();
     void pendingEditIsWrittenBeforeAnotherTableOpens();
+    void storedSortOrderCarriesOnlyNamesAndDirections();
 
 private:
     QAction* act(const char* path) { return form_->menus().action(QString::fromUtf8(path)); }
@@ -152,6 +154,19 @@ void TestReviewMainForm::pendingEditIsWrittenBeforeAnotherTableOpens()
     QCOMPARE(editing_->editor()->table(), QStringLiteral("员工"));
     QCOMPARE(db_->scalar(QStringLiteral("SELECT 名称 FROM 客户 WHERE 编号='KH001'")).toString(),
              QStringLiteral("改过的名称"));
+}
+
+// The table's stored sort order is read from the settings file: words after a field
+// name other than a direction never reach the statement.
+void TestReviewMainForm::storedSortOrderCarriesOnlyNamesAndDirections()
+{
+    Folders::dataIni().writeString(QStringLiteral("OrderField"), QStringLiteral("客户"),
+                                   QStringLiteral("名称 desc LIMIT 1, 编号 OR 1"));
+    form_->openTableItem(QStringLiteral("客户"));
+    form_->enterQuerySystem();
+    QCOMPARE(form_->orderText(), QStringLiteral("名称 DESC,编号"));
+    QVERIFY(messenger_.shown.isEmpty());
+    QCOMPARE(form_->dataModel()->rowCount(), 3);
 }
 
 QTEST_MAIN(TestReviewMainForm)
