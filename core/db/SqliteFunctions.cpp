@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <cmath>
+#include <limits>
 #include <sqlite3.h>
 
 namespace kesto {
@@ -85,7 +86,9 @@ void powerFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 // ABS and FLOOR keep integers integral.
 void absFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+    // The smallest integer has no positive twin; it goes the floating-point way.
+    if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER
+        && sqlite3_value_int64(argv[0]) != std::numeric_limits<sqlite3_int64>::min()) {
         sqlite3_result_int64(ctx, std::llabs(sqlite3_value_int64(argv[0])));
         return;
     }

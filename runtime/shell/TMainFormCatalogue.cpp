@@ -187,7 +187,6 @@ void TMainForm::openTable(const QString& table, TableKind kind)
     virtualKind_ = vk;
     tableKind_ = kind;
     currentTable_ = table;
-    catalogueTable_ = table;
     filterText_.clear();
     orderText_.clear();
     navigatorCondition_.clear();
@@ -200,6 +199,8 @@ void TMainForm::openTable(const QString& table, TableKind kind)
     navigator_->clear();
     status_[1]->clear();
 
+    if (vk != VirtualKind::Real)
+        catalogueTable_ = table;
     if (vk == VirtualKind::Real) {
         auto* model = new TableWindowModel(db_, this);
         try {
@@ -209,6 +210,8 @@ void TMainForm::openTable(const QString& table, TableKind kind)
             currentTable_.clear();
             throw; // the general handler shows the database's text
         }
+        // Only a table that opened is remembered for the next start.
+        catalogueTable_ = table;
         setModel(model);
         const LoadedFields loaded = loadTableFields(db_, Folders::programIni(), table);
         fields_ = loaded.fields;

@@ -220,8 +220,10 @@ void TMainForm::sortByColumn(int column)
 {
     if (!model_ || column < 0 || column >= fields_.count() || !fields_.isSortable(column))
         return;
-    orderText_ = db_.dialect().ident(fields_.names[column]);
-    model_->setSource(currentTable_, combinedCondition(), orderText_);
+    // The order is remembered only once the database has accepted it.
+    const QString order = db_.dialect().ident(fields_.names[column]);
+    model_->setSource(currentTable_, combinedCondition(), order);
+    orderText_ = order;
     dressModel();
 }
 

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void editingCommandsAfterTheTableIsGone();
     void pendingEditIsWrittenBeforeAnotherTableOpens();
     void storedSortOrderCarriesOnlyNamesAndDirections();
+    void aTableThatFailedToOpenIsNotRememberedForTheNextStart();
 
 private:
     QAction* act(const char* path) { return form_->menus().action(QString::fromUtf8(path)); }
@@ -167,6 +168,18 @@ void TestReviewMainForm::storedSortOrderCarriesOnlyNamesAndDirections()
     QCOMPARE(form_->orderText(), QStringLiteral("名称 DESC,编号"));
     QVERIFY(messenger_.shown.isEmpty());
     QCOMPARE(form_->dataModel()->rowCount(), 3);
+}
+
+// The table written back at close is the last one that opened, so a table that is gone
+// does not make the next start fail.
+void TestReviewMainForm::aTableThatFailedToOpenIsNotRememberedForTheNextStart()
+{
+    db_->exec(QStringLiteral("DROP TABLE 商品"));
+    tableItem(QStringLiteral("商品"))->trigger();
+    QCOMPARE(messenger_.shown.size(), 1);
+    QVERIFY(form_->close());
+    QCOMPARE(Folders::dataIni().readString(QStringLiteral("Form"), QStringLiteral("TableName")),
+             QStringLiteral("客户"));
 }
 
 QTEST_MAIN(TestReviewMainForm)
