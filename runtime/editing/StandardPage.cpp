@@ -380,8 +380,17 @@ void StandardPage::showInBox(int i)
     filling_ = was;
 }
 
+void StandardPage::closeEnlarged()
+{
+    for (const QPointer<QWidget>& w : std::as_const(enlarged_))
+        if (w)
+            w->close();
+    enlarged_.clear();
+}
+
 void StandardPage::showRecord(const QVariantList& values)
 {
+    closeEnlarged();
     values_ = values;
     while (values_.size() < fieldCount())
         values_.append(QVariant());
@@ -531,6 +540,8 @@ QWidget* StandardPage::openEnlarged(int field)
             Q_EMIT edited(field);
             Q_EMIT writeRequested(field);
         });
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        enlarged_.append(w);
         w->show();
         return w;
     }

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVariant>
 #include <QVariantMap>
@@ -131,6 +132,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // An enlarged memo writes into the record it was opened for; it closes when the page
+    // shows another record, so its typing can never land in that one.
+    QList<QPointer<QWidget>> enlarged_;
+    void closeEnlarged();
     QWidget* makeBox(int field);
     void showInBox(int field);
     void onBoxChanged(int field, const QVariant& value);

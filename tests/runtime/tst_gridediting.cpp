@@ -10,6 +10,8 @@
 #include "runtime/editing/GridCellEditing.h"
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/editing/MemoWindow.h"
+
+#include <QPointer>
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/editing/StandardPage.h"
 #include "runtime/shell/MainMenus.h"
@@ -349,6 +351,15 @@ void TestGridEditing::readOnlyAndEnlargedCells()
     memo->editor()->setPlainText(QStringLiteral("履历"));
     Q_EMIT memo->textEdited(QStringLiteral("履历"));
     QCOMPARE(stored(QStringLiteral("SELECT 简历 FROM 员工 WHERE 工号='E002'")).toString(), QStringLiteral("履历"));
+    // The window stays with its record while typing, and closes when another record is
+    // shown, so later typing can never land in that one.
+    QPointer<MemoWindow> open(memo);
+    QVERIFY(open);
+    const QVariant otherBefore = stored(QStringLiteral("SELECT 简历 FROM 员工 WHERE 工号='E003'"));
+    form_->moveNext();
+    QCOMPARE(form_->currentRow(), 2);
+    QTRY_VERIFY(!open);
+    QCOMPARE(stored(QStringLiteral("SELECT 简历 FROM 员工 WHERE 工号='E003'")), otherBefore);
 }
 
 void TestGridEditing::backgroundColour()
