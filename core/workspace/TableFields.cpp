@@ -1,5 +1,6 @@
 #include "core/workspace/TableFields.h"
 
+#include "core/Error.h"
 #include "core/db/Database.h"
 #include "core/metadata/Catalogue.h"
 #include "core/metadata/FieldDictionary.h"
@@ -84,8 +85,12 @@ LoadedFields loadTableFields(Database& db, ConfigFile programIni, const QString&
     }
     const Outcome derived = dict.deriveDictionary(table, table);
     if (derived.ok) {
-        programIni.writeString(CatalogueSections::cyclostyle(), table, dictName);
         out.hint = rebuiltHint;
+        try {
+            programIni.writeString(CatalogueSections::cyclostyle(), table, dictName);
+        } catch (const Error& e) {
+            out.writeError = e.message();
+        }
     }
     return out;
 }

@@ -34,6 +34,9 @@ struct LoadedFields {
     // Set when the dictionary was missing or out of step and has been made anew: the
     // window then shows this hint (caption "警告  ").
     QString hint;
+    // The template entry of a rebuilt dictionary could not be written (the program
+    // folder's file is not writable); the table opens all the same.
+    QString writeError;
 };
 
 // Reads the table's columns, then its dictionary when that matches the columns row by

@@ -217,6 +217,8 @@ void TMainForm::openTable(const QString& table, TableKind kind)
         fields_ = loaded.fields;
         if (!loaded.hint.isEmpty())
             Messenger::current().warning(loaded.hint, Warning2);
+        if (!loaded.writeError.isEmpty())
+            Messenger::current().error(loaded.writeError, ErrorCaption);
         readTableRules();
         navigator_->setBranches(navigatorBranches(fields_));
     }

@@ -8,6 +8,8 @@
 #include "core/workspace/ViewArrangement.h"
 #include "support/TestDatabases.h"
 
+#include <QFile>
+
 using namespace kesto;
 
 namespace {
@@ -163,4 +165,20 @@ TEST(ViewArrangement, EveryCombinationOfTheLeftRightArrangement)
     EXPECT_TRUE(tb.gridBelowPage);
     EXPECT_TRUE(tb.gridCheckedAgain);
     EXPECT_EQ(tb.gridBelowHeight, 175);
+}
+
+// A program folder that cannot be written loses only the template entry: the fields
+// are still read and the dictionary is rebuilt.
+TEST_P(WorkspaceCases, AnUnwritableProgramFileDoesNotStopTheTableFromOpening)
+{
+    db().exec(QStringLiteral("Create Table 简表(编号 Integer,名称 Varchar(20))"));
+    QFile blocker(folder() + QStringLiteral("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const LoadedFields loaded =
+        loadTableFields(db(), ConfigFile(folder() + QStringLiteral("blocker/sys.ini")), QStringLiteral("简表"));
+    EXPECT_EQ(loaded.fields.names, (QStringList{QStringLiteral("编号"), QStringLiteral("名称")}));
+    EXPECT_FALSE(loaded.hint.isEmpty());
+    EXPECT_FALSE(loaded.writeError.isEmpty());
+    EXPECT_TRUE(db().tableExists(QStringLiteral("简表b")));
 }
