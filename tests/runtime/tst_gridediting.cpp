@@ -28,10 +28,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/MainFormSession.h"
+
 using namespace kesto;
 
 // Editing in the main grid's cells and the "背景色" commands, on the demo system.
-class TestGridEditing : public QObject {
+class TestGridEditing : public QObject, protected test::MainFormSession {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -61,26 +63,11 @@ private:
     void pressEnter(QWidget* editor);
     QVariant stored(const QString& sql) { return db_->scalar(sql); }
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Database> db_;
-    RecordingMessenger messenger_;
-    std::unique_ptr<TMainForm> form_;
-    MainFormEditing* editing_ = nullptr;
 };
 
 void TestGridEditing::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"));
-    Folders::setProgramFolder(dir_->path());
-    db_ = connectSystemDatabase();
-    messenger_ = RecordingMessenger();
-    Messenger::install(&messenger_);
-    CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
-    form_ = std::make_unique<TMainForm>(*db_);
-    editing_ = new MainFormEditing(*form_);
-    form_->startUp();
+    startSession();
     form_->resize(900, 600);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -88,11 +75,7 @@ void TestGridEditing::init()
 
 void TestGridEditing::cleanup()
 {
-    form_.reset();
-    Messenger::install(nullptr);
-    CurrentUser::instance() = CurrentUser();
-    db_.reset();
-    dir_.reset();
+    endSession();
 }
 
 void TestGridEditing::openEntry(const char* table)

@@ -18,9 +18,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/MainFormSession.h"
+
 using namespace kesto;
 
-class TestMainFormEditing : public QObject {
+class TestMainFormEditing : public QObject, protected test::MainFormSession {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -33,35 +35,16 @@ private Q_SLOTS:
 private:
     QAction* act(const char* path) { return form_->menus().action(QString::fromUtf8(path)); }
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Database> db_;
-    RecordingMessenger messenger_;
-    std::unique_ptr<TMainForm> form_;
-    MainFormEditing* editing_ = nullptr;
 };
 
 void TestMainFormEditing::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"));
-    Folders::setProgramFolder(dir_->path());
-    db_ = connectSystemDatabase();
-    messenger_ = RecordingMessenger();
-    Messenger::install(&messenger_);
-    CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
-    form_ = std::make_unique<TMainForm>(*db_);
-    editing_ = new MainFormEditing(*form_);
-    form_->startUp();
+    startSession();
 }
 
 void TestMainFormEditing::cleanup()
 {
-    form_.reset();
-    Messenger::install(nullptr);
-    CurrentUser::instance() = CurrentUser();
-    db_.reset();
-    dir_.reset();
+    endSession();
 }
 
 void TestMainFormEditing::pageFollowsTheOpenTable()

@@ -19,9 +19,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/MainFormSession.h"
+
 using namespace kesto;
 
-class TestReviewMainForm : public QObject {
+class TestReviewMainForm : public QObject, protected test::MainFormSession {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -47,26 +49,11 @@ private:
         return db_->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db_->dialect().ident(table)).toInt();
     }
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Database> db_;
-    RecordingMessenger messenger_;
-    std::unique_ptr<TMainForm> form_;
-    MainFormEditing* editing_ = nullptr;
 };
 
 void TestReviewMainForm::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"));
-    Folders::setProgramFolder(dir_->path());
-    db_ = connectSystemDatabase();
-    messenger_ = RecordingMessenger();
-    Messenger::install(&messenger_);
-    CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
-    form_ = std::make_unique<TMainForm>(*db_);
-    editing_ = new MainFormEditing(*form_);
-    form_->startUp();
+    startSession();
     form_->openTableItem(QStringLiteral("客户"));
     form_->enterEntrySystem();
     QVERIFY(editing_->editor()->isOpen());
@@ -75,11 +62,7 @@ void TestReviewMainForm::init()
 
 void TestReviewMainForm::cleanup()
 {
-    form_.reset();
-    Messenger::install(nullptr);
-    CurrentUser::instance() = CurrentUser();
-    db_.reset();
-    dir_.reset();
+    endSession();
 }
 
 // Tests run as root, so no folder is read-only: a folder below a plain file is one that

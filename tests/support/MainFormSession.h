@@ -1,0 +1,53 @@
+#pragma once
+
+#include "controls/Messenger.h"
+#include "core/auth/UserRights.h"
+#include "core/config/Folders.h"
+#include "core/db/Database.h"
+#include "core/setup/DemoSystem.h"
+#include "core/setup/SystemSetup.h"
+#include "runtime/editing/MainFormEditing.h"
+#include "runtime/shell/TMainForm.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace kesto::test {
+
+// The main window with its page and editing commands on a fresh demo system, an
+// administrator logged on and every message recorded, as the program sets it up.
+class MainFormSession {
+protected:
+    void startSession()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"));
+        Folders::setProgramFolder(dir_->path());
+        db_ = connectSystemDatabase();
+        messenger_ = RecordingMessenger();
+        Messenger::install(&messenger_);
+        CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
+        form_ = std::make_unique<TMainForm>(*db_);
+        editing_ = new MainFormEditing(*form_);
+        form_->startUp();
+    }
+
+    void endSession()
+    {
+        form_.reset();
+        Messenger::install(nullptr);
+        CurrentUser::instance() = CurrentUser();
+        db_.reset();
+        dir_.reset();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Database> db_;
+    RecordingMessenger messenger_;
+    std::unique_ptr<TMainForm> form_;
+    MainFormEditing* editing_ = nullptr;
+};
+
+} // namespace kesto::test
