@@ -1,5 +1,7 @@
 #include "devplatform/TReDBForm.h"
 
+#include "devplatform/SystemTablePicker.h"
+
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/config/Folders.h"
@@ -44,14 +46,7 @@ TReDBForm::TReDBForm(Database& db, QWidget* parent)
     setWindowTitle(QStringLiteral("修改数据库表结构"));
     PlatformFont::apply(this);
 
-    system_ = new QComboBox(this);
-    table_ = new QComboBox(this);
-    auto* choices = new QHBoxLayout;
-    choices->addWidget(new QLabel(QStringLiteral("选择信息系统"), this));
-    choices->addWidget(system_, 1);
-    choices->addSpacing(12);
-    choices->addWidget(new QLabel(QStringLiteral("选择数据库表"), this));
-    choices->addWidget(table_, 1);
+    picker_ = new SystemTablePicker(db_, this);
 
     using M = DictionaryModel;
     model_ = new DictionaryModel({{M::ID, QStringLiteral("字段序数"), 57},
@@ -106,36 +101,28 @@ TReDBForm::TReDBForm(Database& db, QWidget* parent)
     middle->addWidget(grid_, 1);
     middle->addWidget(group);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(choices);
+    layout->addWidget(picker_);
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
     resize(680, 420);
 
-    system_->addItems(Catalogue(Folders::dataIni(), Folders::programIni(), db_).systems());
-    system_->setCurrentIndex(-1);
-    connect(system_, &QComboBox::currentIndexChanged, this, &TReDBForm::systemChosen);
-    connect(table_, &QComboBox::currentIndexChanged, this, &TReDBForm::tableChosen);
+    connect(picker_, &SystemTablePicker::tableChanged, this, &TReDBForm::reload);
     connect(model_, &DictionaryModel::rowEdited, this, &TReDBForm::storeGrid);
+}
+
+QComboBox* TReDBForm::systemBox() const
+{
+    return picker_->systemBox();
+}
+
+QComboBox* TReDBForm::tableBox() const
+{
+    return picker_->tableBox();
 }
 
 QString TReDBForm::table() const
 {
-    return table_->currentIndex() >= 0 ? table_->currentText() : QString();
-}
-
-void TReDBForm::systemChosen()
-{
-    const QSignalBlocker quiet(table_);
-    table_->clear();
-    if (system_->currentIndex() >= 0)
-        table_->addItems(Catalogue(Folders::dataIni(), Folders::programIni(), db_).tablesByKey(system_->currentText()));
-    table_->setCurrentIndex(-1);
-    model_->setRows({});
-}
-
-void TReDBForm::tableChosen()
-{
-    reload();
+    return picker_->table();
 }
 
 void TReDBForm::reload()

@@ -11,6 +11,7 @@ class QTableView;
 namespace kesto {
 
 class Database;
+class SystemTablePicker;
 class DictionaryModel;
 
 // "修改数据库表结构": adds and drops single columns of a table of an information system,
@@ -26,8 +27,8 @@ public:
     void addField();  // "增加字段"
     void dropField(); // "删除字段": the column of the dictionary row under the cursor
 
-    QComboBox* systemBox() const { return system_; }
-    QComboBox* tableBox() const { return table_; }
+    QComboBox* systemBox() const;
+    QComboBox* tableBox() const;
     QTableView* grid() const { return grid_; }
     DictionaryModel* model() const { return model_; }
     QLineEdit* positionEdit() const { return position_; }
@@ -39,14 +40,11 @@ public:
     QPlainTextEdit* choicesEdit() const { return choices_; }
 
 private:
-    void systemChosen();
-    void tableChosen();
     void reload();
     void storeGrid();
 
     Database& db_;
-    QComboBox* system_;
-    QComboBox* table_;
+    SystemTablePicker* picker_;
     QTableView* grid_;
     DictionaryModel* model_;
     QLineEdit* position_;

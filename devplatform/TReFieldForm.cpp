@@ -1,5 +1,7 @@
 #include "devplatform/TReFieldForm.h"
 
+#include "devplatform/SystemTablePicker.h"
+
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/config/Folders.h"
@@ -40,14 +42,7 @@ TReFieldForm::TReFieldForm(Database& db, QWidget* parent)
     setWindowTitle(QStringLiteral("修改字段附加设置"));
     PlatformFont::apply(this);
 
-    system_ = new QComboBox(this);
-    table_ = new QComboBox(this);
-    auto* choices = new QHBoxLayout;
-    choices->addWidget(new QLabel(QStringLiteral("选择信息系统"), this));
-    choices->addWidget(system_, 1);
-    choices->addSpacing(12);
-    choices->addWidget(new QLabel(QStringLiteral("选择数据库表"), this));
-    choices->addWidget(table_, 1);
+    picker_ = new SystemTablePicker(db_, this);
 
     model_ = new DictionaryModel({{DictionaryModel::FName, QStringLiteral("字段名"), 150}}, false, this);
     grid_ = new QTableView(this);
@@ -89,15 +84,12 @@ TReFieldForm::TReFieldForm(Database& db, QWidget* parent)
     middle->addLayout(form, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("可修改字段计算类型、输入框样式和下拉框选项"), this));
-    layout->addLayout(choices);
+    layout->addWidget(picker_);
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
     resize(560, 380);
 
-    system_->addItems(Catalogue(Folders::dataIni(), Folders::programIni(), db_).systems());
-    system_->setCurrentIndex(-1);
-    connect(system_, &QComboBox::currentIndexChanged, this, &TReFieldForm::systemChosen);
-    connect(table_, &QComboBox::currentIndexChanged, this, &TReFieldForm::tableChosen);
+    connect(picker_, &SystemTablePicker::tableChanged, this, &TReFieldForm::tableChosen);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex&, const QModelIndex& previous) {
                 if (previous.isValid() && dirty_)
@@ -113,9 +105,19 @@ TReFieldForm::TReFieldForm(Database& db, QWidget* parent)
     connect(choices_, &QPlainTextEdit::textChanged, this, &TReFieldForm::takeEdits);
 }
 
+QComboBox* TReFieldForm::systemBox() const
+{
+    return picker_->systemBox();
+}
+
+QComboBox* TReFieldForm::tableBox() const
+{
+    return picker_->tableBox();
+}
+
 QString TReFieldForm::table() const
 {
-    return table_->currentIndex() >= 0 ? table_->currentText() : QString();
+    return picker_->table();
 }
 
 int TReFieldForm::currentRow() const
@@ -126,16 +128,6 @@ int TReFieldForm::currentRow() const
 void TReFieldForm::setCurrentRow(int row)
 {
     grid_->setCurrentIndex(model_->index(row, 0));
-}
-
-void TReFieldForm::systemChosen()
-{
-    const QSignalBlocker quiet(table_);
-    table_->clear();
-    if (system_->currentIndex() >= 0)
-        table_->addItems(Catalogue(Folders::dataIni(), Folders::programIni(), db_).tablesByKey(system_->currentText()));
-    table_->setCurrentIndex(-1);
-    tableChosen();
 }
 
 void TReFieldForm::tableChosen()

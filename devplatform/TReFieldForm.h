@@ -10,6 +10,7 @@ class QTableView;
 namespace kesto {
 
 class Database;
+class SystemTablePicker;
 class DictionaryModel;
 
 // "修改字段附加设置": the calculation type, input style and drop-down choices of the
@@ -27,8 +28,8 @@ public:
     // A click on a grid row.
     void rowClicked(int row);
 
-    QComboBox* systemBox() const { return system_; }
-    QComboBox* tableBox() const { return table_; }
+    QComboBox* systemBox() const;
+    QComboBox* tableBox() const;
     QTableView* grid() const { return grid_; }
     DictionaryModel* model() const { return model_; }
     QLineEdit* typeEdit() const { return type_; }
@@ -39,7 +40,6 @@ public:
     int currentRow() const;
 
 private:
-    void systemChosen();
     void tableChosen();
     void showRow();
     void takeEdits();
@@ -47,8 +47,7 @@ private:
     void updateChoiceAccess();
 
     Database& db_;
-    QComboBox* system_;
-    QComboBox* table_;
+    SystemTablePicker* picker_;
     QTableView* grid_;
     DictionaryModel* model_;
     QLineEdit* type_;
