@@ -5,6 +5,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+namespace kesto {
+// Readable backend names in test listings.
+inline void PrintTo(DbKind kind, std::ostream* os)
+{
+    *os << (kind == DbKind::SQLite ? "SQLite" : "PostgreSQL");
+}
+} // namespace kesto
 
 namespace kesto::test {
 
