@@ -48,22 +48,14 @@ QList<UserRow> users(Database& db)
 
 void addUser(Database& db, const QString& name, const QString& password, const UserRights& rights)
 {
-    const Dialect& d = db.dialect();
-    QStringList cols = {d.ident(QStringLiteral("FUser")), d.ident(QStringLiteral("FPass"))};
-    QStringList marks = {QStringLiteral("?"), QStringLiteral("?")};
-    for (const char* c : rightColumns) {
-        cols.append(d.ident(QLatin1String(c)));
-        marks.append(QStringLiteral("?"));
-    }
-    QSqlQuery q = db.prepare(QStringLiteral("INSERT INTO ") + d.ident(Table) + QLatin1Char('(')
-                             + cols.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                             + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-    q.addBindValue(name);
-    q.addBindValue(hashPassword(password));
+    QStringList columns = {QStringLiteral("FUser"), QStringLiteral("FPass")};
+    QVariantList values = {name, hashPassword(password)};
     UserRights r = rights;
-    for (int i = 0; i < 11; ++i)
-        q.addBindValue(*rightSlot(r, i));
-    Database::run(q);
+    for (int i = 0; i < 11; ++i) {
+        columns.append(QLatin1String(rightColumns[i]));
+        values.append(*rightSlot(r, i));
+    }
+    db.insertRow(Table, columns, values);
 }
 
 } // namespace kesto::UserStore

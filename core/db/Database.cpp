@@ -141,6 +141,25 @@ void Database::run(QSqlQuery& prepared)
         throw DbError(errorText(prepared.lastError()), prepared.lastQuery());
 }
 
+QSqlQuery Database::prepareInsert(const QString& table, const QStringList& columns)
+{
+    QStringList names, marks;
+    for (const QString& c : columns) {
+        names << dialect_->ident(c);
+        marks << QStringLiteral("?");
+    }
+    return prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(dialect_->ident(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+}
+
+void Database::insertRow(const QString& table, const QStringList& columns, const QVariantList& values)
+{
+    QSqlQuery q = prepareInsert(table, columns);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    run(q);
+}
+
 QVariant Database::scalar(const QString& sql)
 {
     QSqlQuery q = query(sql);

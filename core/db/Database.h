@@ -49,6 +49,11 @@ public:
     // Prepared statement, ready for bindValue and run().
     QSqlQuery prepare(const QString& sql);
     static void run(QSqlQuery& prepared);
+    // INSERT INTO table(columns) VALUES(?, ...), prepared once for many rows; names are
+    // spelled for the database, values are bound.
+    QSqlQuery prepareInsert(const QString& table, const QStringList& columns);
+    // One row: `values` in the order of `columns`.
+    void insertRow(const QString& table, const QStringList& columns, const QVariantList& values);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql);
 

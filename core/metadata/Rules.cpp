@@ -351,20 +351,10 @@ Outcome Rules::writeSpecial(Database& db, const SpecialProcessing& record,
             del.addBindValue(original->name);
             Database::run(del);
         }
-        QSqlQuery ins = db.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7) VALUES (?, ?, ?, ?, ?, ?)")
-                                       .arg(table, d.ident(QStringLiteral("FName")),
-                                            d.ident(QStringLiteral("FSysName")),
-                                            d.ident(QStringLiteral("FTableName")),
-                                            d.ident(QStringLiteral("FInput")),
-                                            d.ident(QStringLiteral("FParam")),
-                                            d.ident(QStringLiteral("FSQLMemo"))));
-        ins.addBindValue(record.name);
-        ins.addBindValue(record.system);
-        ins.addBindValue(record.table);
-        ins.addBindValue(record.input);
-        ins.addBindValue(record.param);
-        ins.addBindValue(record.sql);
-        Database::run(ins);
+        db.insertRow(QStringLiteral("Special"),
+                     {QStringLiteral("FName"), QStringLiteral("FSysName"), QStringLiteral("FTableName"),
+                      QStringLiteral("FInput"), QStringLiteral("FParam"), QStringLiteral("FSQLMemo")},
+                     {record.name, record.system, record.table, record.input, record.param, record.sql});
         t.commit();
     }
     file_.update([&](IniDocument& doc) {

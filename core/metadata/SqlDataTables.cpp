@@ -64,18 +64,10 @@ Outcome SqlDataTables::write(const SqlDataTable& record, const std::optional<Sql
             del.addBindValue(original->table);
             Database::run(del);
         }
-        QSqlQuery ins = db_.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?)")
-                                        .arg(table, d.ident(QStringLiteral("FSysName")),
-                                             d.ident(QStringLiteral("FTableName")),
-                                             d.ident(QStringLiteral("FSouTableName")),
-                                             d.ident(QStringLiteral("FQuerySys")),
-                                             d.ident(QStringLiteral("FSQLMemo"))));
-        ins.addBindValue(record.system);
-        ins.addBindValue(record.table);
-        ins.addBindValue(record.sourceTable);
-        ins.addBindValue(record.enterable);
-        ins.addBindValue(record.sql);
-        Database::run(ins);
+        db_.insertRow(QStringLiteral("SQLMemo"),
+                      {QStringLiteral("FSysName"), QStringLiteral("FTableName"), QStringLiteral("FSouTableName"),
+                       QStringLiteral("FQuerySys"), QStringLiteral("FSQLMemo")},
+                      {record.system, record.table, record.sourceTable, record.enterable, record.sql});
         t.commit();
     }
 

@@ -65,15 +65,8 @@ void makeTable(Database& db, const QString& table, std::initializer_list<Field> 
 void insertRows(Database& db, const QString& table, const QStringList& columns,
                 const QList<QVariantList>& rows)
 {
-    const Dialect& d = db.dialect();
-    QStringList cols, marks;
-    for (const QString& c : columns) {
-        cols << d.ident(c);
-        marks << QStringLiteral("?");
-    }
     Transaction t(db);
-    QSqlQuery q = db.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                 .arg(d.ident(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    QSqlQuery q = db.prepareInsert(table, columns);
     for (const QVariantList& row : rows) {
         for (int i = 0; i < row.size(); ++i)
             q.bindValue(i, row[i]);
