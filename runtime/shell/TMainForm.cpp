@@ -255,9 +255,8 @@ void TMainForm::guarded(const std::function<void()>& command)
 // Creation: the data-folder settings replace the first defaults.
 void TMainForm::applySettings()
 {
-    dataIniPath_ = Folders::dataIniPath();
     try {
-        settings_ = DataSettings::read(ConfigFile(dataIniPath_));
+        settings_ = DataSettings::read(Folders::dataIni());
     } catch (const Error&) {
         settings_ = DataSettings();
     }
@@ -352,7 +351,7 @@ void TMainForm::closeEvent(QCloseEvent* e)
     settings_.edit3D = menus_->action(s("界面调整/文本框/立体文本框"))->isChecked();
     try {
         // The folder this session worked in, even when "连接网络数据库" named another.
-        ConfigFile dataIni(dataIniPath_);
+        ConfigFile dataIni = closingIniPath_.isEmpty() ? Folders::dataIni() : ConfigFile(closingIniPath_);
         settings_.writeAtClose(dataIni);
     } catch (const Error& e) {
         // The window closes all the same; only the layout is not kept.

@@ -212,7 +212,7 @@ private:
     QString currentTable_;
     QList<TableMenuItem> tableItems_; // the "数据库表" menu
     QString catalogueTable_; // the last table opened from the catalogue
-    QString dataIniPath_;    // the data-folder file this session read, written at close
+    QString closingIniPath_; // set when NetPath already names the next session's folder
     QString systemTitle_;
     WorkMode mode_ = WorkMode::None;
     TableKind tableKind_ = TableKind::Plain;

@@ -34,7 +34,9 @@ void TMainForm::connectNetworkDatabase()
 
 void TMainForm::connectNetworkDatabaseTo(const QString& file)
 {
+    const QString sessionIni = Folders::dataIniPath();
     Folders::programIni().writeString(FormSection, QStringLiteral("NetPath"), file);
+    closingIniPath_ = sessionIni;
     Messenger::current().warning(s("需要重新启动本管理系统，设置才能生效。！  "), Warning2);
     close();
 }

@@ -244,6 +244,9 @@ void TestMainForm::rightsAtStartUp()
         QVERIFY(!act(*form, "tool/增加")->isVisible());
         return;
     }
+    // Arbitrary SQL is for administrators only.
+    if (mode == 1)
+        QCOMPARE(act(*form, "编辑/利用SQL编辑")->isVisible(), r.type);
     const QString suffix = mode == 1 ? QStringLiteral("录入系统") : QStringLiteral("查询系统");
     QCOMPARE(form->windowTitle(), Trade + "\\入库单\\" + suffix);
     QVERIFY(act(*form, "tool/查询")->isVisible());
