@@ -91,6 +91,13 @@ TEST_P(SingleStatementCases, OneRunNeverExecutesTwoStatements)
     const QString bad = refusal(QStringLiteral("UPDATE no_such_table SET a=1"));
     EXPECT_TRUE(bad.contains(QStringLiteral("no_such_table"))) << bad.toStdString();
     EXPECT_EQ(refusal(QStringLiteral("SELECT a FROM t")), QString());
+
+    // A query of the program still reading its rows is left in a usable state.
+    db().exec(QStringLiteral("INSERT INTO t VALUES(2,'b')"));
+    QSqlQuery reading = db().query(QStringLiteral("SELECT a FROM t ORDER BY a"));
+    ASSERT_TRUE(reading.next());
+    EXPECT_EQ(refusal(QStringLiteral("UPDATE t SET b='c' WHERE a=2")), QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT b FROM t WHERE a=2")).toString(), QStringLiteral("c"));
 }
 
 // Where the text is read differently from the check (here PostgreSQL reading "\'" as a
