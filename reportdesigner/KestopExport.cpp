@@ -5,23 +5,11 @@
 #include "reportdesigner/TBuildReportForm.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QWidget>
 #include <memory>
 
 namespace kesto::report {
 namespace {
-
-// "宋体" 9 for the designer's windows, mapped to an installed Song/Ming face when the
-// caller has not mapped it already.
-void useWindowFont(QWidget& w)
-{
-    const QString song = QStringLiteral("宋体");
-    if (QFont::substitutes(song).isEmpty())
-        QFont::insertSubstitutions(song, {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
-                                          QStringLiteral("Noto Sans CJK SC")});
-    w.setFont(QFont(song, 9));
-}
 
 void showDesigner(QWidget* owner)
 {
@@ -34,7 +22,6 @@ void showDesigner(QWidget* owner)
     }
     try {
         TBuildReportForm form(db.get(), owner);
-        useWindowFont(form);
         Messenger::setParentWindow(&form);
         form.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
         form.exec();

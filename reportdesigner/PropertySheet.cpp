@@ -200,7 +200,7 @@ QList<PropertyRow> PropertySheet::bandRows(const Subject& s) const
     const bool detail = b->kind == BandKind::Detail;
     const bool table = b->kind == BandKind::DetailTable;
     QString title;
-    if (s.code >= 81)
+    if (s.code >= 81 && s.code <= 86)
         title = u(fixedBandInfo(b->kind).title);
     else
         title = bandCaption(*b).trimmed();

@@ -26,6 +26,16 @@ namespace {
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 const QString Title = QStringLiteral("报表设计器");
 
+// "宋体" 9, mapped to an installed Song/Ming face when the caller has not mapped it.
+QFont windowFont()
+{
+    const QString song = QStringLiteral("宋体");
+    if (QFont::substitutes(song).isEmpty())
+        QFont::insertSubstitutions(song, {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
+                                          QStringLiteral("Noto Sans CJK SC")});
+    return QFont(song, 9);
+}
+
 } // namespace
 
 TBuildReportForm::TBuildReportForm(Database* db, QWidget* parent)
@@ -36,6 +46,7 @@ TBuildReportForm::TBuildReportForm(Database* db, QWidget* parent)
 {
     setObjectName(QStringLiteral("TBuildReportForm"));
     setWindowTitle(Title);
+    setFont(windowFont());
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(799, 572);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -31,6 +31,10 @@ protected:
         db_ = connectSystemDatabase();
         messenger_ = RecordingMessenger();
         Messenger::install(&messenger_);
+        fileAsks_.clear();
+        nextFile_.clear();
+        tableAsks_ = 0;
+        nextTable_ = {};
         form_ = std::make_unique<report::TBuildReportForm>(db_.get());
         form_->setClock([] { return QDateTime(QDate(2024, 3, 9), QTime(14, 5, 7)); });
         form_->setFileChooser([this](bool save) {
