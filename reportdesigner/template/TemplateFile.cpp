@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QHash>
 #include <QSet>
 
 namespace kesto::report {
@@ -276,18 +277,50 @@ void writeElement(TemplateSectionWriter& out, const ReportElement& e, const QStr
     }
 }
 
+// Names already read, per kind: names are unique within a kind, and a repeated one
+// would share its section.
+using NamesByKind = std::array<QSet<QString>, ElementKindCount>;
+
 // The elements of one band, kind by kind, each kind in its list order.
-void readBandElements(const TemplateSections& in, ReportTemplate& t, int bandId)
+void readBandElements(const TemplateSections& in, ReportTemplate& t, int bandId, NamesByKind& names)
 {
     for (ElementKind kind : fileKindOrder()) {
-        const IniEntries& names = in.entries(listSection(kind, bandId));
-        for (const IniEntry& entry : names) {
-            // Names are unique within a kind; a repeated one would share its section.
-            if (entry.key.isEmpty() || t.nameTaken(kind, entry.key))
+        QSet<QString>& seen = names[std::size_t(int(kind) - 1)];
+        for (const IniEntry& entry : in.entries(listSection(kind, bandId))) {
+            if (entry.key.isEmpty() || seen.contains(entry.key))
                 continue;
-            t.elements.append(readElement(in, kind, bandId, entry.key, t.countOfKind(kind), t.tableName));
+            t.elements.append(readElement(in, kind, bandId, entry.key, int(seen.size()), t.tableName));
+            seen.insert(entry.key);
         }
     }
+}
+
+// The designer keeps each kind's elements in the order the file holds their sections,
+// so that a template saved again unchanged gives the same bytes, whatever order it was
+// made in. An element without a section of its own follows the one listed before it.
+void keepFileOrder(const TemplateSections& in, ReportTemplate& t)
+{
+    QList<std::pair<qint64, qsizetype>> keys;
+    QHash<QString, qint64> lastInList;
+    for (qsizetype i = 0; i < t.elements.size(); ++i) {
+        const ReportElement& e = t.elements[i];
+        const QString list = listSection(e.kind, e.bandId);
+        const int own = in.position(elementSection(e));
+        qint64 key;
+        if (own >= 0)
+            key = qint64(own) * 100000;
+        else
+            key = lastInList.value(list, qint64(in.position(list)) * 100000) + 1;
+        lastInList[list] = key;
+        keys.append({key, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<ReportElement> ordered;
+    ordered.reserve(t.elements.size());
+    for (const auto& k : keys)
+        ordered.append(t.elements[k.second]);
+    t.elements = ordered;
 }
 
 // Band order of loading: page header, title, column header, detail; each detail table
@@ -378,8 +411,11 @@ ReportTemplate parseTemplate(const QString& text, ReadPurpose purpose)
             t.groupFooters.append(readVariableBand(in, BandKind::GroupFooter, k, content));
     }
 
+    NamesByKind names;
     for (int id : elementBandOrder(t, purpose))
-        readBandElements(in, t, id);
+        readBandElements(in, t, id, names);
+    if (purpose == ReadPurpose::Design)
+        keepFileOrder(in, t);
     return t;
 }
 

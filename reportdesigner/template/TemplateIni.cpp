@@ -35,7 +35,12 @@ TemplateSections TemplateSections::parse(const QString& text)
                 out.blankLines_ = true;
             const QString name = folded(t.mid(1, t.size() - 2).trimmed().toString());
             // A repeated section: Windows reads the first, so the later one is dropped.
-            current = out.sections_.contains(name) ? nullptr : &out.sections_[name];
+            if (out.sections_.contains(name)) {
+                current = nullptr;
+            } else {
+                out.positions_.insert(name, int(out.positions_.size()));
+                current = &out.sections_[name];
+            }
             continue;
         }
         blankSinceKey = false;
@@ -61,6 +66,11 @@ TemplateSections TemplateSections::parse(const QString& text)
 bool TemplateSections::has(const QString& section) const
 {
     return sections_.contains(folded(section));
+}
+
+int TemplateSections::position(const QString& section) const
+{
+    return positions_.value(folded(section), -1);
 }
 
 const IniEntries& TemplateSections::entries(const QString& section) const

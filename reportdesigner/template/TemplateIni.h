@@ -22,12 +22,15 @@ public:
     QString string(const QString& section, const QString& key, const QString& fallback = {}) const;
     int integer(const QString& section, const QString& key, int fallback) const;
     bool boolean(const QString& section, const QString& key, bool fallback) const;
+    // Order of the section's first appearance in the text, or -1.
+    int position(const QString& section) const;
     // Whether sections were set apart by blank lines.
     bool blankLineBetweenSections() const { return blankLines_; }
 
 private:
     const IniEntry* find(const QString& section, const QString& key) const;
     QHash<QString, IniEntries> sections_; // by case-folded name
+    QHash<QString, int> positions_;
     bool blankLines_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "core/Error.h"
+#include "reportdesigner/template/DemoReport.h"
 #include "reportdesigner/template/TemplateFile.h"
 #include "reportdesigner/template/TemplateRegistry.h"
 
@@ -67,4 +68,26 @@ TEST(TemplateRegistry, AFailedSaveRegistersNothing)
     t.tableName = QStringLiteral("入库单");
     EXPECT_THROW(saveTemplate(t, dir.path() + QStringLiteral("/no/such/x.prn"), ini, dir.path()), kesto::Error);
     EXPECT_FALSE(ini.sectionExists(QStringLiteral("入库单Report")));
+}
+
+// The demo's inbound-order report: registered under its master table, and saved again
+// unchanged it gives the same bytes.
+TEST(TemplateRegistry, DemoReportIsRegisteredAndRoundTrips)
+{
+    QTemporaryDir dir;
+    writeDemoReport(dir.path());
+    ConfigFile ini(dir.path() + QStringLiteral("/sys.ini"));
+    EXPECT_EQ(ini.readSection(QStringLiteral("入库单Report")), QStringList{QStringLiteral("入库单")});
+    const QString path = dir.path() + QStringLiteral("/入库单.prn");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const ReportTemplate t = readTemplateFile(path, ReadPurpose::Design);
+    EXPECT_EQ(templateBytes(t), bytes);
+    EXPECT_EQ(t.detailTables.size(), 1);
+    EXPECT_EQ(t.detailTables[0].tableName, QStringLiteral("入库明细"));
+    for (ElementKind kind : {ElementKind::Text, ElementKind::Label, ElementKind::HLine, ElementKind::VLine,
+                             ElementKind::Pic, ElementKind::SysData, ElementKind::Stat})
+        EXPECT_GT(t.countOfKind(kind), 0) << int(kind);
+    EXPECT_TRUE(QFile::exists(t.elements[t.indexesOfKind(ElementKind::Pic).first()].fileName));
 }
