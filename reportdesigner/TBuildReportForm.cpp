@@ -392,6 +392,7 @@ void TBuildReportForm::deleteSelected()
         return;
     t_.removeElement(selected_);
     selected_ = -1;
+    panel_->refreshChooser(t_);
     showSubject(Subject::ofBand(t_, currentBand_));
     ruler_->update();
 }
