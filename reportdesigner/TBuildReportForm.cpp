@@ -26,13 +26,17 @@ namespace {
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 const QString Title = QStringLiteral("报表设计器");
 
-// "宋体" 9, mapped to an installed Song/Ming face when the caller has not mapped it.
+// "宋体" 9, mapped to an installed Song/Ming face when the caller has not mapped it; the
+// rulers' "MS Serif" to a serif face.
 QFont windowFont()
 {
     const QString song = QStringLiteral("宋体");
     if (QFont::substitutes(song).isEmpty())
         QFont::insertSubstitutions(song, {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
                                           QStringLiteral("Noto Sans CJK SC")});
+    const QString serif = QStringLiteral("MS Serif");
+    if (QFont::substitutes(serif).isEmpty())
+        QFont::insertSubstitutions(serif, {QStringLiteral("DejaVu Serif"), QStringLiteral("Liberation Serif")});
     return QFont(song, 9);
 }
 
