@@ -1,4 +1,7 @@
+#include "reportdesigner/TBuildReportForm.h"
 #include "reportdesigner/TSelTableForm.h"
+#include "reportdesigner/template/TemplateFile.h"
+#include "runtime/shell/MainMenus.h"
 #include "tests/support/MainFormSession.h"
 
 #include <QAction>
@@ -56,6 +59,45 @@ private Q_SLOTS:
         LibraryLoader loader(QStringLiteral("kestop"), QStringLiteral("ShowBuildReportForm"), dir_->path());
         QVERIFY(!loader.call(0));
         QCOMPARE(messenger_.lastText(), QStringLiteral("不能加载libkestop.so"));
+    }
+
+    // A report designed from nothing, saved, reopened and saved unchanged, and then listed
+    // by the runtime for its master table.
+    void aDesignedReportIsListedUnderSpecialReports()
+    {
+        const QString path = Folders::dataFolder() + QStringLiteral("入库汇总.prn");
+        {
+            report::TBuildReportForm designer(db_.get());
+            designer.setTableChooser([] { return std::pair{QStringLiteral("进销存管理"), QStringLiteral("入库单")}; });
+            designer.setFileChooser([path](bool) { return path; });
+            designer.newReport();
+            designer.pickBand(4, false);
+            designer.armTool(report::ElementKind::Text);
+            designer.releaseInBand(4, {10, 2});
+            designer.bindField(QStringLiteral("单号"));
+            designer.pickBand(2, false);
+            designer.armTool(report::ElementKind::Label);
+            designer.releaseInBand(2, {300, 10});
+            designer.save();
+        }
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        saved.close();
+        {
+            report::TBuildReportForm designer(db_.get());
+            QVERIFY(designer.openTemplateFile(path));
+            QCOMPARE(designer.templ().elements.size(), 2);
+            designer.save();
+        }
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), bytes);
+
+        form_->openTableItem(QStringLiteral("入库单"));
+        QStringList listed;
+        for (QAction* a : form_->menus().menu(QStringLiteral("特殊报表"))->actions())
+            listed.append(a->text());
+        QVERIFY2(listed.contains(QStringLiteral("入库汇总")), qPrintable(listed.join(QLatin1Char(','))));
     }
 
     void theTablePickerReadsTheCatalogue()
