@@ -1,5 +1,6 @@
 #include "tests/reportdesigner/DesignerFixture.h"
 
+#include "reportdesigner/template/DemoReport.h"
 #include "reportdesigner/template/TemplateFile.h"
 
 #include <QAction>
@@ -238,6 +239,11 @@ private Q_SLOTS:
         form_->selectElement(2);
         QTest::qWait(100);
         QVERIFY(form_->grab().save(out + QStringLiteral("/report-designer.png")));
+
+        writeDemoReport(Folders::dataFolder());
+        QVERIFY(form_->openTemplateFile(dataPath(QStringLiteral("入库单.prn"))));
+        QTest::qWait(100);
+        QVERIFY(form_->grab().save(out + QStringLiteral("/report-designer-demo.png")));
     }
 };
 
