@@ -41,6 +41,7 @@ TMainForm::TMainForm(Database& db, QWidget* parent)
     , db_(db)
     , menus_(std::make_unique<MainMenus>(this))
     , devra_(QStringLiteral("devra"), QStringLiteral("ShowDeveForm"))
+    , kestop_(QStringLiteral("kestop"), QStringLiteral("ShowBuildReportForm"))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(defaultCaption());
@@ -190,6 +191,7 @@ void TMainForm::connectCommands()
     on(s("子系统/录入系统"), &TMainForm::enterEntrySystem);
     on(s("子系统/查询系统"), &TMainForm::enterQuerySystem);
     on(s("工具/系统开发平台"), &TMainForm::startDevPlatform);
+    on(s("工具/报表设计器"), &TMainForm::startReportDesigner);
     on(s("系统设置/系统启动设置"), &TMainForm::startupSettingsCommand);
     on(s("系统设置/连接网络数据库"), &TMainForm::connectNetworkDatabase);
     on(s("系统设置/更新系统配置"), &TMainForm::updateSystemConfig);
@@ -331,6 +333,14 @@ void TMainForm::startDevPlatform()
     if (!devra_.call(quintptr(winId())))
         return;
     rebuildSystemsMenu();
+}
+
+// Every user who reaches the Tools menu may design reports, on either backend; a report
+// saved there is listed at once under "特殊报表".
+void TMainForm::startReportDesigner()
+{
+    if (kestop_.call(quintptr(winId())))
+        fillSpecialReports();
 }
 
 // --- closing --------------------------------------------------------------------------
