@@ -60,7 +60,8 @@ void RecordEditor::open(const QString& table, const TableFields& fields, TableWi
     page_ = page;
     autoNumber_ = autoNumber;
     selected_.clear();
-    oldValues_.clear();
+    editKey_ = {};
+    current_ = {};
     row_ = -1;
     setState(State::Browse);
     if (page_) {
@@ -75,18 +76,15 @@ void RecordEditor::open(const QString& table, const TableFields& fields, TableWi
             }
         });
         connect(page_, &StandardPage::edited, this, [this] {
-            if (entry_ && state_ == State::Browse) {
-                const bool empty = !model_ || model_->rowCount() == 0;
-                oldValues_ = empty ? QVariantMap() : recordValues(row_);
-                setState(empty ? State::Append : State::Edit);
-            }
+            if (entry_ && state_ == State::Browse)
+                beginEdit();
         });
         // A multi-choice pick and a change in the enlarged memo are written at once.
         const auto writeNow = [this] {
             if (!entry_)
                 return;
             if (state_ == State::Browse)
-                setState(model_ && model_->rowCount() > 0 ? State::Edit : State::Append);
+                beginEdit();
             post();
         };
         connect(page_, &StandardPage::choiceAppended, this, writeNow);
@@ -154,28 +152,102 @@ QVariantMap RecordEditor::recordValues(int row) const
     return out;
 }
 
-void RecordEditor::showRow(int row, bool notify)
+RowKey RecordEditor::keyOfRow(int row) const
+{
+    if (!model_ || row < 0 || row >= model_->rowCount())
+        return {};
+    return {model_->rowKeyCondition(), model_->rowKey(row), recordValues(row)};
+}
+
+void RecordEditor::showRow(int row, bool notify, bool sameRecord)
 {
     const bool moved = row != row_;
     row_ = row;
+    current_ = keyOfRow(row);
     if (page_) {
-        if (model_ && row >= 0 && row < model_->rowCount())
-            page_->showRecord(model_->values(row));
-        else
+        if (model_ && row >= 0 && row < model_->rowCount()) {
+            if (sameRecord)
+                page_->refreshRecord(model_->values(row));
+            else
+                page_->showRecord(model_->values(row));
+        } else {
             page_->clearRecord();
+        }
     }
     if (notify && moved)
         Q_EMIT currentRowChanged(row_);
 }
 
+void RecordEditor::showWritten(const RowKey& key, bool sameRecord)
+{
+    if (!model_)
+        return;
+    if (!key.isValid()) {
+        // A source without keys: a new row comes last in key order.
+        showRow(sameRecord ? row_ : model_->rowCount() - 1, true, sameRecord);
+        return;
+    }
+    int row = -1;
+    report([&] { row = model_->rowOfKey(key.value); });
+    if (row >= 0) {
+        showRow(row, true, sameRecord);
+        return;
+    }
+    // The filter leaves the record out: the page keeps it, found by its key, so that
+    // what is typed next still goes into it.
+    QVariantMap stored;
+    report([&] { stored = store_->read(key); });
+    if (stored.isEmpty()) {
+        showRow(-1);
+        return;
+    }
+    const bool moved = row_ != -1;
+    row_ = -1;
+    current_ = key;
+    current_.read = stored;
+    if (page_) {
+        QVariantList values;
+        for (const QString& name : store_->fields().names)
+            values << stored.value(name);
+        if (sameRecord)
+            page_->refreshRecord(values);
+        else
+            page_->showRecord(values);
+    }
+    if (moved)
+        Q_EMIT currentRowChanged(-1);
+}
+
+bool RecordEditor::isShown(int row) const
+{
+    if (row != row_)
+        return false;
+    if (row < 0 || !model_)
+        return true;
+    return current_.isValid() && model_->rowKey(row) == current_.value;
+}
+
+bool RecordEditor::leaveRecord()
+{
+    if (state_ == State::Browse)
+        return true;
+    // A new record nothing was typed into is dropped, not stored empty.
+    if (state_ != State::Edit && page_ && !page_->isModified()) {
+        setState(State::Browse);
+        return true;
+    }
+    return write(false);
+}
+
 bool RecordEditor::setCurrentRow(int row)
 {
-    if (state_ != State::Browse && row != row_) {
-        if (!post())
+    if (state_ != State::Browse && !isShown(row)) {
+        if (!leaveRecord())
             return false;
     }
-    // The caller moved the grid already: no echo back.
-    if (state_ == State::Browse)
+    // The caller moved the grid already: no echo back. The record on the page stays
+    // as it is when the row still shows it (an enlarged memo stays open).
+    if (state_ == State::Browse && !isShown(row))
         showRow(row, false);
     return true;
 }
@@ -188,9 +260,20 @@ bool RecordEditor::toggleMultiSelect()
     return multiSelect_;
 }
 
+void RecordEditor::beginEdit()
+{
+    if (current_.isValid()) {
+        editKey_ = current_;
+        setState(State::Edit);
+    } else {
+        editKey_ = {};
+        setState(State::Append);
+    }
+}
+
 void RecordEditor::startNew(State s)
 {
-    oldValues_.clear();
+    editKey_ = {};
     setState(s);
     if (page_)
         page_->clearRecord();
@@ -202,7 +285,10 @@ bool RecordEditor::append()
         return false;
     if (state_ != State::Browse && !post())
         return false;
-    const bool empty = !model_ || model_->rowCount() == 0;
+    // Asked of the table, not of the rows a filter shows.
+    bool empty = !model_ || model_->rowCount() == 0;
+    if (empty || (model_ && !model_->condition().isEmpty()))
+        report([&] { empty = store_->count() == 0; });
     startNew(State::Append);
     if (!autoNumber_ || autoNumber_->field.isEmpty() || !page_)
         return true;
@@ -235,40 +321,32 @@ bool RecordEditor::insert()
 
 bool RecordEditor::edit()
 {
-    if (!store_ || !entry_ || !model_ || model_->rowCount() == 0 || row_ < 0)
+    if (!store_ || !entry_ || !current_.isValid())
         return false;
-    if (state_ == State::Browse) {
-        oldValues_ = recordValues(row_);
-        setState(State::Edit);
-    }
+    if (state_ == State::Browse)
+        beginEdit();
     return true;
 }
 
-bool RecordEditor::write()
+bool RecordEditor::write(bool follow)
 {
     const bool isNew = state_ != State::Edit;
-    RowKey key;
-    if (!isNew && model_)
-        key = {model_->rowKeyCondition(), model_->rowKey(row_), recordValues(row_)};
-    return commit(isNew, key, page_ ? page_->changedValues() : QVariantMap());
-}
-
-bool RecordEditor::commit(bool isNew, const RowKey& key, const QVariantMap& values)
-{
+    const QVariantMap values = page_ ? page_->changedValues() : QVariantMap();
+    RowKey written;
     const bool ok = report([&] {
         if (isNew)
-            store_->insert(values, hooks_);
+            written = store_->insert(values, hooks_);
         else
-            store_->update(key, values, hooks_);
+            written = store_->update(editKey_, values, hooks_);
     });
     if (!ok)
         return false;
     setState(State::Browse);
-    oldValues_.clear();
+    editKey_ = {};
     if (model_)
         report([&] { model_->invalidate(); });
-    // A new record comes last in key order.
-    showRow(isNew && model_ ? model_->rowCount() - 1 : row_);
+    if (follow)
+        showWritten(written, !isNew);
     return true;
 }
 
@@ -276,17 +354,23 @@ bool RecordEditor::writeCell(int row, int field, const QVariant& value)
 {
     if (!store_ || !entry_ || !model_ || field < 0 || field >= store_->fields().count())
         return false;
-    if (state_ != State::Browse && !post())
-        return false;
     if (row < 0 || row >= model_->rowCount())
         return false;
-    // The grid is on that row already: the page follows without an echo.
-    showRow(row, false);
-    const RowKey key{model_->rowKeyCondition(), model_->rowKey(row), recordValues(row)};
-    if (!commit(false, key, {{store_->fields().names.at(field), value}})) {
-        showRow(row_, false);
+    // The cell's record, taken before a pending record is written moves the rows.
+    const RowKey key = keyOfRow(row);
+    if (!leaveRecord())
+        return false;
+    RowKey written;
+    const bool ok = report([&] {
+        written = store_->update(key, {{store_->fields().names.at(field), value}}, hooks_);
+    });
+    report([&] { model_->invalidate(); });
+    if (!ok) {
+        // The grid shows its stored values again.
+        showWritten(key, true);
         return false;
     }
+    showWritten(written, true);
     emitCount();
     return true;
 }
@@ -295,7 +379,7 @@ bool RecordEditor::post()
 {
     if (!store_ || state_ == State::Browse)
         return false;
-    if (!write())
+    if (!write(true))
         return false;
     emitCount();
     return true;
@@ -306,8 +390,11 @@ bool RecordEditor::cancel()
     if (state_ == State::Browse)
         return false;
     setState(State::Browse);
-    oldValues_.clear();
-    showRow(row_, false);
+    editKey_ = {};
+    if (current_.isValid() && row_ < 0)
+        showWritten(current_, false);
+    else
+        showRow(row_, false);
     return true;
 }
 
@@ -324,16 +411,16 @@ bool RecordEditor::remove()
             cancel();
             done = true;
         } else {
-            QList<int> rows = selected_;
-            if (rows.isEmpty() && row_ >= 0 && row_ < model_->rowCount())
-                rows << row_;
             QList<RowKey> keys;
-            for (int r : rows)
-                keys.append({model_->rowKeyCondition(), model_->rowKey(r), recordValues(r)});
+            for (int r : selected_)
+                keys.append(keyOfRow(r));
+            if (keys.isEmpty() && current_.isValid())
+                keys.append(state_ == State::Edit ? editKey_ : current_);
             if (!keys.isEmpty()) {
                 done = report([&] { store_->removeMany(keys); });
                 if (done) {
                     setState(State::Browse);
+                    editKey_ = {};
                     selected_.clear();
                     report([&] { model_->invalidate(); });
                     showRow(std::min(row_, model_->rowCount() - 1));
@@ -365,9 +452,19 @@ bool RecordEditor::deleteAll()
 {
     if (!store_ || !entry_ || !model_ || model_->rowCount() == 0)
         return false;
+    // Every row of the table goes, not only those a filter shows: say how many.
+    qint64 rows = 0;
+    if (!report([&] { rows = store_->count(); }))
+        return false;
+    const auto answer = Messenger::current().question(
+        QStringLiteral("确实要删除表%1的全部%2条记录吗?  ").arg(store_->table()).arg(rows), WarningCaption,
+        Messenger::Buttons::OkCancel);
+    if (answer != Messenger::Answer::Ok)
+        return false;
     if (!report([&] { store_->removeAll(); }))
         return false;
     setState(State::Browse);
+    editKey_ = {};
     report([&] { model_->refresh(); });
     Q_EMIT tableReread();
     showRow(-1);
@@ -434,31 +531,31 @@ bool RecordEditor::ensureEditing()
 {
     if (state_ != State::Browse)
         return true;
-    if (model_ && model_->rowCount() > 0 && row_ >= 0)
+    if (current_.isValid())
         return edit();
     return append();
 }
 
 bool RecordEditor::insertPicture(const QString& path)
 {
-    if (!store_ || !entry_ || !page_ || store_->fields().pictureField < 0)
+    if (!store_ || !entry_ || !page_ || page_->pictureField() < 0)
         return false;
     std::optional<QByteArray> bytes;
     if (!report([&] { bytes = FileFields::pictureBytes(path); }) || !bytes)
         return false;
     if (!ensureEditing())
         return false;
-    page_->setValue(store_->fields().pictureField, *bytes);
+    page_->setValue(page_->pictureField(), *bytes);
     return true;
 }
 
 bool RecordEditor::deletePicture()
 {
-    if (!store_ || !entry_ || !page_ || store_->fields().pictureField < 0)
+    if (!store_ || !entry_ || !page_ || page_->pictureField() < 0)
         return false;
     if (!ensureEditing())
         return false;
-    page_->setValue(store_->fields().pictureField, QVariant(QByteArray()));
+    page_->setValue(page_->pictureField(), QVariant(QByteArray()));
     return true;
 }
 

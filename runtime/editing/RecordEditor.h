@@ -123,15 +123,26 @@ Q_SIGNALS:
 private:
     void setState(State s);
     bool report(const std::function<void()>& work);
-    void showRow(int row, bool notify = true);
+    // Shows a row of the model; `sameRecord`: the record on the page read again after
+    // its own write (an enlarged memo stays open).
+    void showRow(int row, bool notify = true, bool sameRecord = false);
+    // After a write: the page goes to the record `key` finds, wherever the order puts
+    // it, and stays on it when the filter leaves it out.
+    void showWritten(const RowKey& key, bool sameRecord);
+    // Whether the page shows the record of grid row `row` already.
+    bool isShown(int row) const;
+    // Before the current record changes: a record being edited is written, a new one
+    // nothing was typed into is dropped. False when the write failed.
+    bool leaveRecord();
+    void beginEdit();
     void startNew(State s);
     void emitCount();
     bool ensureEditing();
     QVariantMap recordValues(int row) const;
-    bool write();
-    // Writes the record (new, or the row `key` finds) with the hooks; on success the
-    // row is shown again from the table.
-    bool commit(bool isNew, const RowKey& key, const QVariantMap& values);
+    RowKey keyOfRow(int row) const;
+    // Stores the record being edited (new, or the one editing started on) with the
+    // hooks; `follow`: the page then shows it where it now is.
+    bool write(bool follow);
 
     Database& db_;
     std::unique_ptr<RecordStore> store_;
@@ -145,7 +156,10 @@ private:
     QList<int> selected_;
     bool multiSelect_ = false;
     bool entry_ = true;
-    QVariantMap oldValues_;
+    // The record the page shows, with the values read, and the record an edit started
+    // on: the edit is written there whatever the grid shows meanwhile.
+    RowKey current_;
+    RowKey editKey_;
 };
 
 } // namespace kesto

@@ -5,6 +5,7 @@
 #include "core/editing/FileFields.h"
 #include "core/grid/DisplayText.h"
 #include "runtime/editing/ColumnCountDialog.h"
+#include "runtime/editing/DateBox.h"
 #include "runtime/editing/MemoWindow.h"
 #include "runtime/editing/PictureWindow.h"
 
@@ -12,8 +13,6 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,8 +25,6 @@
 namespace kesto {
 namespace {
 
-// Date editors cannot be empty; their lowest date stands for "no value" and shows blank.
-const QDate NoDate(100, 1, 1);
 constexpr int MemoWidth = 180;
 constexpr int MemoHeight = 146;
 constexpr int PictureWidth = 158;
@@ -39,25 +36,6 @@ const QString ErrorCaption = QStringLiteral("错误   ");
 bool isKind(const QString& typeName, const char* kind)
 {
     return typeName == QLatin1String(kind);
-}
-
-QDate dateOf(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-        return v.toDate();
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
-QDateTime dateTimeOf(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    QString s = v.toString();
-    s.replace(QLatin1Char('T'), QLatin1Char(' '));
-    QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime(dateOf(v), QTime(0, 0));
-    return dt;
 }
 
 QTime timeOf(const QVariant& v)
@@ -165,6 +143,7 @@ void StandardPage::build(const TableFields& fields, const DataSettings& settings
     fields_ = fields;
     settings_ = settings;
     current_ = -1;
+    pictureField_ = fields_.pictureField;
     panel_->hide();
     panel_->move(settings_.leftMargin, settings_.topMargin);
 
@@ -192,26 +171,9 @@ QWidget* StandardPage::makeBox(int i)
     const QString type = kindOf(i);
     const QString code = fields_.styleCodes.value(i);
     QWidget* box = nullptr;
-    if (isKind(type, "ftDate")) {
-        auto* e = new QDateEdit(panel_);
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setMinimumDate(NoDate);
-        e->setSpecialValueText(QStringLiteral(" "));
-        connect(e, &QDateEdit::dateChanged, this, [this, i](const QDate& d) {
-            onBoxChanged(i, d == NoDate ? QVariant() : QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))));
-        });
-        box = e;
-    } else if (isKind(type, "ftDateTime")) {
-        auto* e = new QDateTimeEdit(panel_);
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        e->setMinimumDate(NoDate);
-        e->setSpecialValueText(QStringLiteral(" "));
-        connect(e, &QDateTimeEdit::dateTimeChanged, this, [this, i](const QDateTime& dt) {
-            onBoxChanged(i, dt.date() == NoDate ? QVariant()
-                                                : QVariant(dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
-        });
+    if (isKind(type, "ftDate") || isKind(type, "ftDateTime")) {
+        auto* e = new DateBox(isKind(type, "ftDateTime"), panel_);
+        connect(e, &DateBox::valueEdited, this, [this, i](const QVariant& v) { onBoxChanged(i, v); });
         box = e;
     } else if (isKind(type, "ftTime")) {
         auto* e = new QTimeEdit(panel_);
@@ -335,6 +297,8 @@ void StandardPage::setEntryMode(bool on)
             c->setEnabled(on);
         if (listButtons_[i])
             listButtons_[i]->setVisible(on);
+        if (auto* d = qobject_cast<DateBox*>(b))
+            d->calendarButton()->setVisible(on);
     }
     memoViewer_->setReadOnly(!on);
 }
@@ -348,12 +312,8 @@ void StandardPage::showInBox(int i)
     const bool was = filling_;
     filling_ = true;
     QWidget* b = boxes_[i];
-    if (auto* dt = qobject_cast<QDateTimeEdit*>(b); dt && isKind(type, "ftDateTime")) {
-        const QDateTime t = dateTimeOf(v);
-        dt->setDateTime(v.isNull() || !t.isValid() ? QDateTime(NoDate, QTime(0, 0)) : t);
-    } else if (auto* d = qobject_cast<QDateEdit*>(b)) {
-        const QDate day = dateOf(v);
-        d->setDate(v.isNull() || !day.isValid() ? NoDate : day);
+    if (auto* d = qobject_cast<DateBox*>(b)) {
+        d->setValue(v);
     } else if (auto* t = qobject_cast<QTimeEdit*>(b)) {
         t->setTime(timeOf(v));
     } else if (auto* c = qobject_cast<QComboBox*>(b)) {
@@ -391,6 +351,16 @@ void StandardPage::closeEnlarged()
 void StandardPage::showRecord(const QVariantList& values)
 {
     closeEnlarged();
+    values_ = values;
+    while (values_.size() < fieldCount())
+        values_.append(QVariant());
+    changed_.clear();
+    for (int i = 0; i < fieldCount(); ++i)
+        showInBox(i);
+}
+
+void StandardPage::refreshRecord(const QVariantList& values)
+{
     values_ = values;
     while (values_.size() < fieldCount())
         values_.append(QVariant());
@@ -473,6 +443,7 @@ void StandardPage::enterBox(int field)
     current_ = field;
     const QString type = kindOf(field);
     if (isKind(type, "ftGraphic")) {
+        pictureField_ = field;
         QPixmap p;
         p.loadFromData(values_.value(field).toByteArray());
         pictureViewer_->setPixmap(p);

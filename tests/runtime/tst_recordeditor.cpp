@@ -385,10 +385,17 @@ void TestRecordEditor::deleteAllAndUserStatement()
     dialog.cancelButton()->click();
     QVERIFY(dialog.text().isEmpty());
 
+    // It asks first, naming the table and every row it holds (a filter does not count).
+    model_->setSource(Staff, QStringLiteral("工号 = 'E001'"));
     messenger_.shown.clear();
+    messenger_.answers = {Messenger::Answer::Cancel, Messenger::Answer::Ok};
+    QVERIFY(!editor_->deleteAll());
+    QCOMPARE(messenger_.lastText(), QStringLiteral("确实要删除表员工的全部3条记录吗?  "));
+    QCOMPARE(messenger_.lastCaption(), QStringLiteral("警告  "));
+    QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM 员工")).toInt(), 3);
     QVERIFY(editor_->deleteAll());
-    QVERIFY(messenger_.shown.isEmpty()); // no confirmation
     QCOMPARE(model_->rowCount(), 0);
+    QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM 员工")).toInt(), 0);
     QVERIFY(!editor_->deleteAll()); // an empty table: nothing
 }
 
