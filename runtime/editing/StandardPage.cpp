@@ -123,6 +123,22 @@ QStringList StandardPage::choicesOf(int field) const
     return lines;
 }
 
+DataSettings StandardPage::boundedLayout(DataSettings s)
+{
+    // What a settings file holds may be anything; the page works with, and writes back
+    // at close, values it can lay out.
+    const PageMetrics m = PageMetrics::from(s);
+    s.leftMargin = m.leftMargin;
+    s.topMargin = m.topMargin;
+    s.rowInterval = m.rowInterval;
+    s.labelWidth = m.labelWidth;
+    s.editWidth = m.editWidth;
+    s.labelEditInte = m.labelEditInte;
+    s.fixColCount = m.fixColCount;
+    s.colInterval = m.colInterval;
+    return s;
+}
+
 PageMetrics StandardPage::metrics() const
 {
     PageMetrics m = PageMetrics::from(settings_);
@@ -141,7 +157,7 @@ void StandardPage::build(const TableFields& fields, const DataSettings& settings
     fileButtons_.clear();
     listButtons_.clear();
     fields_ = fields;
-    settings_ = settings;
+    settings_ = boundedLayout(settings);
     current_ = -1;
     pictureField_ = fields_.pictureField;
     panel_->hide();
@@ -569,7 +585,8 @@ bool StandardPage::eventFilter(QObject* watched, QEvent* event)
 
 // --- "界面调整" ---
 
-std::optional<int> StandardPage::askNumber(const QString& caption, const QString& prompt, int current)
+std::optional<int> StandardPage::askNumber(const QString& caption, const QString& prompt, int current,
+                                           LayoutRange range)
 {
     const QString answer = Messenger::current().input(caption, prompt, QString::number(current));
     if (answer.trimmed().isEmpty())
@@ -580,7 +597,16 @@ std::optional<int> StandardPage::askNumber(const QString& caption, const QString
         Messenger::current().error(QStringLiteral("“%1”不是有效的整数值").arg(answer), ErrorCaption);
         return std::nullopt;
     }
+    if (!range.contains(n)) {
+        Messenger::current().error(rangeText(prompt, range), ErrorCaption);
+        return std::nullopt;
+    }
     return n;
+}
+
+QString StandardPage::rangeText(const QString& what, LayoutRange range)
+{
+    return QStringLiteral("%1应在%2到%3之间！  ").arg(what).arg(range.min).arg(range.max);
 }
 
 void StandardPage::relayoutAfterChange()
@@ -591,7 +617,7 @@ void StandardPage::relayoutAfterChange()
 
 bool StandardPage::askLabelWidth()
 {
-    const auto n = askNumber(QStringLiteral("输入标题栏宽度"), QStringLiteral("标题栏宽度"), settings_.labelWidth);
+    const auto n = askNumber(QStringLiteral("输入标题栏宽度"), QStringLiteral("标题栏宽度"), settings_.labelWidth, LayoutRanges::Length);
     if (!n)
         return false;
     settings_.labelWidth = *n;
@@ -601,7 +627,7 @@ bool StandardPage::askLabelWidth()
 
 bool StandardPage::askEditWidth()
 {
-    const auto n = askNumber(QStringLiteral("输入文本框宽度"), QStringLiteral("文本框宽度"), settings_.editWidth);
+    const auto n = askNumber(QStringLiteral("输入文本框宽度"), QStringLiteral("文本框宽度"), settings_.editWidth, LayoutRanges::EditWidth);
     if (!n)
         return false;
     settings_.editWidth = *n;
@@ -611,7 +637,7 @@ bool StandardPage::askEditWidth()
 
 bool StandardPage::askRowInterval()
 {
-    const auto n = askNumber(QStringLiteral("输入文本框行间距"), QStringLiteral("文本框行间距"), settings_.rowInterval);
+    const auto n = askNumber(QStringLiteral("输入文本框行间距"), QStringLiteral("文本框行间距"), settings_.rowInterval, LayoutRanges::RowInterval);
     if (!n)
         return false;
     settings_.rowInterval = *n;
@@ -622,7 +648,7 @@ bool StandardPage::askRowInterval()
 bool StandardPage::askLabelEditInte()
 {
     const auto n = askNumber(QStringLiteral("输入标题栏与文本框间距"), QStringLiteral("标题栏与文本框间距"),
-                             settings_.labelEditInte);
+                             settings_.labelEditInte, LayoutRanges::Length);
     if (!n)
         return false;
     settings_.labelEditInte = *n;
@@ -632,7 +658,7 @@ bool StandardPage::askLabelEditInte()
 
 bool StandardPage::askLeftMargin()
 {
-    const auto n = askNumber(QStringLiteral("输入标题栏左边据"), QStringLiteral("标题栏左边距"), settings_.leftMargin);
+    const auto n = askNumber(QStringLiteral("输入标题栏左边据"), QStringLiteral("标题栏左边距"), settings_.leftMargin, LayoutRanges::Length);
     if (!n)
         return false;
     settings_.leftMargin = *n;
@@ -643,7 +669,7 @@ bool StandardPage::askLeftMargin()
 
 bool StandardPage::askTopMargin()
 {
-    const auto n = askNumber(QStringLiteral("输入标题栏上边距"), QStringLiteral("标题栏上边距"), settings_.topMargin);
+    const auto n = askNumber(QStringLiteral("输入标题栏上边距"), QStringLiteral("标题栏上边距"), settings_.topMargin, LayoutRanges::Length);
     if (!n)
         return false;
     settings_.topMargin = *n;
@@ -656,6 +682,13 @@ bool StandardPage::setColumns(int count, int interval)
 {
     if (count <= 1)
         return false;
+    if (!LayoutRanges::Columns.contains(count) || !LayoutRanges::Length.contains(interval)) {
+        Messenger::current().error(!LayoutRanges::Columns.contains(count)
+                                       ? rangeText(QStringLiteral("列数"), LayoutRanges::Columns)
+                                       : rangeText(QStringLiteral("间距"), LayoutRanges::Length),
+                                   ErrorCaption);
+        return false;
+    }
     settings_.fixColCount = count;
     settings_.colInterval = interval;
     if (fixedColumns_)

@@ -96,8 +96,10 @@ public:
     const DataSettings& settings() const { return settings_; }
     PageMetrics metrics() const;
     // The numeric commands ask through Messenger::input with the current value as the
-    // default; an empty answer changes nothing, an answer that is not a whole number is
-    // reported and changes nothing. They return whether the value changed.
+    // default; an empty answer changes nothing, an answer that is not a whole number or
+    // lies outside the variable's range (LayoutRanges) is reported and changes nothing.
+    // They return whether the value changed. Values read from the settings are brought
+    // into the same ranges when the page is built.
     bool askLabelWidth();
     bool askEditWidth();
     bool askRowInterval();
@@ -152,7 +154,10 @@ private:
     void relayoutAfterChange();
     void fitContent();
     void applyEditLook();
-    std::optional<int> askNumber(const QString& caption, const QString& prompt, int current);
+    // A whole number within `range`; anything else is reported and is no answer.
+    std::optional<int> askNumber(const QString& caption, const QString& prompt, int current, LayoutRange range);
+    static QString rangeText(const QString& what, LayoutRange range);
+    static DataSettings boundedLayout(DataSettings s);
     QString kindOf(int field) const { return fields_.typeNames.value(field); }
 
     TableFields fields_;

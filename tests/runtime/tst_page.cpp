@@ -35,6 +35,7 @@ private Q_SLOTS:
     void boxesFollowTypeAndStyle();
     void recordValuesAndChanges();
     void datesAreTypedIntoEmptyBoxesAndCleared();
+    void absurdSettingsAreBoundedWhenThePageIsBuilt();
     void automaticLayoutAndSkip();
     void fixedColumns();
     void choiceListHeight_data();
@@ -286,13 +287,21 @@ void TestPage::appearanceCommands()
     };
     const int before = current();
 
-    messenger_.inputs = {QString(), QStringLiteral("abc"), QStringLiteral("37")};
+    messenger_.inputs = {QString(), QStringLiteral("abc"), QStringLiteral("-1"), QStringLiteral("99999999"),
+                         QStringLiteral("37")};
     QVERIFY(!ask()); // empty: nothing
     QCOMPARE(messenger_.shown.last().caption, caption);
     QCOMPARE(messenger_.shown.last().text, prompt);
     QVERIFY(!ask()); // not a number: reported, nothing changed
     QCOMPARE(messenger_.shown.last().kind, Messenger::Kind::Error);
     QCOMPARE(current(), before);
+    // Out of range (-1 row interval divided by zero and ended the program): refused.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(!ask());
+        QCOMPARE(messenger_.shown.last().kind, Messenger::Kind::Error);
+        QVERIFY(messenger_.shown.last().text.startsWith(prompt + QStringLiteral("应在")));
+        QCOMPARE(current(), before);
+    }
     QVERIFY(ask());
     QCOMPARE(current(), 37);
     if (command == QLatin1String("labelWidth"))
@@ -303,6 +312,34 @@ void TestPage::appearanceCommands()
         QCOMPARE(p->box(0)->x() - p->label(0)->x(), p->settings().labelWidth + 37);
     if (command == QLatin1String("rowInterval"))
         QCOMPARE(p->box(1)->y() - p->box(0)->y(), 37);
+}
+
+void TestPage::absurdSettingsAreBoundedWhenThePageIsBuilt()
+{
+    // A data folder whose sys.ini holds such values crashed every table opening.
+    DataSettings bad = DataSettings::read(Folders::dataIni());
+    const int values[] = {-1, 0, -1000000, 2000000000};
+    for (int v : values) {
+        bad.rowInterval = v;
+        bad.labelWidth = v;
+        bad.editWidth = v;
+        bad.leftMargin = v;
+        bad.fixColCount = v;
+        page_ = std::make_unique<StandardPage>();
+        page_->resize(700, 400);
+        page_->build(loadTableFields(*db_, Folders::programIni(), QStringLiteral("员工")).fields, bad);
+        page_->setFixedColumns(true);
+        page_->setFixedColumns(false);
+        const DataSettings& s = page_->settings();
+        QVERIFY(LayoutRanges::RowInterval.contains(s.rowInterval));
+        QVERIFY(LayoutRanges::EditWidth.contains(s.editWidth));
+        QVERIFY(LayoutRanges::Columns.contains(s.fixColCount));
+        QVERIFY(LayoutRanges::Length.contains(s.leftMargin));
+    }
+    messenger_.inputs = {QStringLiteral("0")};
+    QVERIFY(!page_->askRowInterval());
+    QVERIFY(!page_->setColumns(1000, 10));
+    QVERIFY(page_->setColumns(3, 10));
 }
 
 void TestPage::marginsMoveThePanelOnly()
