@@ -385,6 +385,15 @@ bool RecordEditor::post()
     return true;
 }
 
+bool RecordEditor::finishEditing()
+{
+    if (state_ == State::Browse)
+        return true;
+    if (state_ != State::Edit && page_ && !page_->isModified())
+        return cancel();
+    return post();
+}
+
 bool RecordEditor::cancel()
 {
     if (state_ == State::Browse)

@@ -76,6 +76,9 @@ public:
     bool edit();
     bool post();
     bool cancel();       // drops the changes on the page
+    // Before the editing ends (a window closes): a record being edited is written, a
+    // new one nothing was typed into is dropped. False when the write failed.
+    bool finishEditing();
     bool remove();       // asks "确实要删除吗?  " first
     bool copyRecord();
     bool deleteAll();

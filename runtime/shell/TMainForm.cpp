@@ -326,23 +326,24 @@ void TMainForm::startDevPlatform()
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
+    // The layout is kept whether or not a table was opened; the table only when one was.
     if (!catalogueTable_.isEmpty()) {
         settings_.dbSysName = currentSystem_;
         settings_.tableName = currentTable_.isEmpty() ? catalogueTable_ : currentTable_;
-        if (rightArea_->isVisible())
-            settings_.scrollBoxWidth = rightArea_->width();
-        settings_.scrollBoxColor = settings_.formColor;
-        settings_.gridVisible = menus_->action(s("视图/表格视图"))->isChecked();
-        settings_.pageVisible = menus_->action(s("视图/页面视图"))->isChecked();
-        settings_.layout = menus_->action(s("视图/上下结构"))->isChecked() ? 1 : 0;
-        settings_.edit3D = menus_->action(s("界面调整/文本框/立体文本框"))->isChecked();
-        try {
-            ConfigFile dataIni = Folders::dataIni();
-            settings_.writeAtClose(dataIni);
-        } catch (const Error& e) {
-            // The window closes all the same; only the layout is not kept.
-            Messenger::current().error(e.message(), ErrorCaption);
-        }
+    }
+    if (rightArea_->isVisible())
+        settings_.scrollBoxWidth = rightArea_->width();
+    settings_.scrollBoxColor = settings_.formColor;
+    settings_.gridVisible = menus_->action(s("视图/表格视图"))->isChecked();
+    settings_.pageVisible = menus_->action(s("视图/页面视图"))->isChecked();
+    settings_.layout = menus_->action(s("视图/上下结构"))->isChecked() ? 1 : 0;
+    settings_.edit3D = menus_->action(s("界面调整/文本框/立体文本框"))->isChecked();
+    try {
+        ConfigFile dataIni = Folders::dataIni();
+        settings_.writeAtClose(dataIni);
+    } catch (const Error& e) {
+        // The window closes all the same; only the layout is not kept.
+        Messenger::current().error(e.message(), ErrorCaption);
     }
     closeDatasets();
     e->accept();
