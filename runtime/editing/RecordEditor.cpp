@@ -224,7 +224,8 @@ bool RecordEditor::isShown(int row) const
         return false;
     if (row < 0 || !model_)
         return true;
-    return current_.isValid() && model_->rowKey(row) == current_.value;
+    // The same row, as read: the rows may have been read again meanwhile.
+    return current_.isValid() && model_->rowKey(row) == current_.value && recordValues(row) == current_.read;
 }
 
 bool RecordEditor::leaveRecord()
