@@ -51,6 +51,9 @@ QString RecordEditor::countText(qint64 count)
 void RecordEditor::open(const QString& table, const TableFields& fields, TableWindowModel* model, StandardPage* page,
                         std::optional<AutoNumber> autoNumber)
 {
+    // What was typed into the table open so far is written there first.
+    if (store_)
+        leaveRecord();
     if (page_) {
         disconnect(page_, nullptr, this, nullptr);
         page_->setChoicesProvider({});
@@ -111,9 +114,11 @@ void RecordEditor::close()
 
 void RecordEditor::setEntryMode(bool on)
 {
-    entry_ = on;
-    if (!on && state_ != State::Browse)
+    // Leaving the entry system writes what was typed; only what cannot be written is
+    // dropped (the query system does not edit).
+    if (!on && state_ != State::Browse && !leaveRecord())
         cancel();
+    entry_ = on;
 }
 
 void RecordEditor::setState(State s)
