@@ -4,6 +4,8 @@
 #include "core/db/Database.h"
 #include "core/metadata/FieldDictionary.h"
 
+#include <QSet>
+
 namespace kesto::DropDownChoices {
 
 QStringList read(Database& db, const QString& table, const QString& field)
@@ -42,18 +44,22 @@ QStringList dropDownFields(Database& db, const QString& table)
 
 QStringList autoSearch(Database& db, const QString& table, const QString& field)
 {
-    const QStringList before = read(db, table, field);
-    QStringList lines = before;
+    QStringList lines = read(db, table, field);
+    const QSet<QString> before(lines.cbegin(), lines.cend());
     const Dialect& d = db.dialect();
-    QSqlQuery q = db.query(QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(d.ident(field), d.ident(table)));
-    QStringList added;
-    while (q.next()) {
+    // Enough distinct values to find MaxSearched new ones among them; the database
+    // stops there instead of listing a column of a million different values.
+    QSqlQuery q = db.prepare(QStringLiteral("SELECT DISTINCT %1 FROM %2 LIMIT ?").arg(d.ident(field), d.ident(table)));
+    q.bindValue(0, qint64(MaxSearched) + before.size() + 1);
+    Database::run(q);
+    QSet<QString> added;
+    while (q.next() && added.size() < MaxSearched) {
         const QString v = q.value(0).toString(); // NULL and '' both read as an empty line
-        if ((!before.isEmpty() && before.contains(v)) || added.contains(v))
+        if (before.contains(v) || added.contains(v))
             continue;
-        added << v;
+        added.insert(v);
+        lines << v;
     }
-    lines << added;
     write(db, table, field, lines);
     return lines;
 }

@@ -19,8 +19,9 @@ void write(Database& db, const QString& table, const QString& field, const QStri
 QStringList dropDownFields(Database& db, const QString& table);
 
 // "自动搜寻": adds the distinct values of the column as new lines, an empty value as an
-// empty line; when there were lines before, values already among them are not added.
-// Returns the new lines.
+// empty line; values already among the lines are not added, and at most MaxSearched
+// are (a list longer than that is no choice). Returns the new lines.
+constexpr int MaxSearched = 1000;
 QStringList autoSearch(Database& db, const QString& table, const QString& field);
 inline const QString AutoSearchDone = QStringLiteral("搜寻完毕！  ");
 inline const QString AutoSearchCaption = QStringLiteral("搜寻   ");

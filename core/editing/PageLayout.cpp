@@ -15,6 +15,23 @@ PageMetrics PageMetrics::from(const DataSettings& s)
     m.labelEditInte = s.labelEditInte;
     m.fixColCount = s.fixColCount;
     m.colInterval = s.colInterval;
+    return m.bounded();
+}
+
+PageMetrics PageMetrics::bounded() const
+{
+    using namespace LayoutRanges;
+    PageMetrics m = *this;
+    m.leftMargin = Length.bounded(leftMargin);
+    m.topMargin = Length.bounded(topMargin);
+    m.rowInterval = RowInterval.bounded(rowInterval);
+    m.labelWidth = Length.bounded(labelWidth);
+    m.editWidth = EditWidth.bounded(editWidth);
+    m.labelEditInte = Length.bounded(labelEditInte);
+    m.fixColCount = Columns.bounded(fixColCount);
+    m.colInterval = Length.bounded(colInterval);
+    m.labelHeight = Length.bounded(labelHeight);
+    m.boxHeight = Length.bounded(boxHeight);
     return m;
 }
 
@@ -44,8 +61,9 @@ int columnsFor(int count, int rows)
 
 } // namespace
 
-PageGeometry stacked(const PageMetrics& m, int count)
+PageGeometry stacked(const PageMetrics& given, int count)
 {
+    const PageMetrics m = given.bounded();
     PageGeometry g;
     int y = 0;
     for (int i = 0; i < count; ++i) {
@@ -59,8 +77,9 @@ PageGeometry stacked(const PageMetrics& m, int count)
     return g;
 }
 
-std::optional<PageGeometry> automatic(const PageMetrics& m, int count, int areaHeight, int panelTop)
+std::optional<PageGeometry> automatic(const PageMetrics& given, int count, int areaHeight, int panelTop)
 {
+    const PageMetrics m = given.bounded();
     const int rows = (areaHeight - panelTop) / (m.rowInterval + 1) - 1;
     if (rows < 1)
         return std::nullopt;
@@ -73,8 +92,9 @@ std::optional<PageGeometry> automatic(const PageMetrics& m, int count, int areaH
     return g;
 }
 
-std::optional<PageGeometry> fixedColumns(const PageMetrics& m, int count)
+std::optional<PageGeometry> fixedColumns(const PageMetrics& given, int count)
 {
+    const PageMetrics m = given.bounded();
     const int columns = m.fixColCount;
     if (columns < 1 || count <= columns)
         return std::nullopt;

@@ -19,6 +19,21 @@ struct PageGeometry {
     int rows = 0;        // rows per column
 };
 
+// The values a layout variable may take. Below them a page divides by zero or turns
+// inside out; above them it needs more room than any screen has.
+struct LayoutRange {
+    int min;
+    int max;
+    int bounded(int v) const { return v < min ? min : v > max ? max : v; }
+    bool contains(int v) const { return v >= min && v <= max; }
+};
+namespace LayoutRanges {
+constexpr LayoutRange Length{0, 2000}; // widths, margins and gaps, in pixels
+constexpr LayoutRange EditWidth{1, 2000};
+constexpr LayoutRange RowInterval{1, 1000};
+constexpr LayoutRange Columns{1, 50};
+} // namespace LayoutRanges
+
 struct PageMetrics {
     int leftMargin = 20;
     int topMargin = 20;
@@ -31,7 +46,11 @@ struct PageMetrics {
     int labelHeight = 17; // a label is as high as its font
     int boxHeight = 21;
 
+    // From the settings, each value brought into its range (LayoutRanges), whatever a
+    // settings file holds.
     static PageMetrics from(const DataSettings& s);
+    // This one with each value brought into its range.
+    PageMetrics bounded() const;
 };
 
 namespace PageLayout {

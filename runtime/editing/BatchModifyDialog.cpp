@@ -55,7 +55,8 @@ void BatchModifyDialog::fieldChosen(int index)
         return;
     try {
         RecordStore store(db_, table_, fields_);
-        old_->addItems(store.distinctValues(fields_.names.value(index)));
+        // A sample to pick from, not the whole column; any other value can be typed.
+        old_->addItems(store.distinctValues(fields_.names.value(index), MaxListed));
     } catch (const Error& e) {
         Messenger::current().error(e.message(), QStringLiteral("错误   "));
     }

@@ -13,10 +13,13 @@ namespace kesto {
 class Database;
 
 // "批量修改": group "设置" with "字段" (the aliases), "原值" (the field's distinct
-// values) and "新值". "确定" closes only when a field is chosen and "新值" is filled.
+// values, at most MaxListed of them; any value can be typed) and "新值". "确定" closes
+// only when a field is chosen and "新值" is filled.
 class BatchModifyDialog : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int MaxListed = 1000;
+
     BatchModifyDialog(Database& db, const QString& table, const TableFields& fields, QWidget* parent = nullptr);
 
     QComboBox* fieldBox() const { return field_; }

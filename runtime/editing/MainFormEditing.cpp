@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QColorDialog>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
@@ -73,6 +74,17 @@ MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
     });
     connectMenus();
     connectGrid();
+    // The window writes its settings when it closes: the page's layout (its panel width
+    // changes with every layout) goes into them first.
+    form_.installEventFilter(this);
+}
+
+bool MainFormEditing::eventFilter(QObject* watched, QEvent* event)
+{
+    // A page never built holds no settings of the window's.
+    if (watched == &form_ && event->type() == QEvent::Close && page_->fieldCount() > 0)
+        storeSettings();
+    return QObject::eventFilter(watched, event);
 }
 
 void MainFormEditing::connectGrid()
@@ -211,6 +223,26 @@ void MainFormEditing::openRecordWindow(int row)
     w.exec();
 }
 
+void MainFormEditing::newRecord(bool (RecordEditor::*command)())
+{
+    QAction* pageView = form_.menus().action(s("视图/页面视图"));
+    TableWindowModel* model = form_.dataModel();
+    if ((pageView && pageView->isChecked()) || !model || !editor_->isOpen() || form_.mode() != WorkMode::Entry) {
+        (editor_->*command)();
+        return;
+    }
+    // The grid shows stored rows only: without the page, the new record is entered in
+    // the record window.
+    if (!editor_->finishEditing())
+        return;
+    RecordWindow w(form_.database(), form_.currentTable(), form_.fields(), model, form_.currentRow(), true, &form_,
+                   form_.autoNumber());
+    w.setObjectName(QStringLiteral("newRecordWindow"));
+    connect(&w, &RecordWindow::currentRowChanged, this, &MainFormEditing::followRow);
+    if ((w.editor()->*command)())
+        w.exec();
+}
+
 void MainFormEditing::dropDownOptions()
 {
     const QStringList tables = Folders::dataIni().readSection(form_.currentSystem() + QStringLiteral("Table"));
@@ -227,7 +259,7 @@ void MainFormEditing::connectMenus()
     };
     for (const char* prefix : {"编辑/", "tool/"}) {
         const QString p = s(prefix);
-        on((p + s("增加")).toUtf8().constData(), [this] { editor_->append(); });
+        on((p + s("增加")).toUtf8().constData(), [this] { newRecord(&RecordEditor::append); });
         on((p + s("修改")).toUtf8().constData(), [this] { editor_->edit(); });
         on((p + s("写入")).toUtf8().constData(), [this] { editor_->post(); });
         on((p + s("删除")).toUtf8().constData(), [this] {
@@ -239,7 +271,7 @@ void MainFormEditing::connectMenus()
             editor_->remove();
         });
     }
-    on("tool/插入", [this] { editor_->insert(); });
+    on("tool/插入", [this] { newRecord(&RecordEditor::insert); });
     on("tool/图片", [this] { editor_->pictureCommand(&form_); });
     on("编辑/插入图片", [this] { editor_->pictureCommand(&form_); });
     on("编辑/删除图片", [this] { editor_->deletePicture(); });
@@ -255,7 +287,7 @@ void MainFormEditing::connectMenus()
     on("编辑/批量修改", [this] { editor_->batchModifyCommand(&form_); });
     on("编辑/高级批量修改", [this] { editor_->advancedBatchModifyCommand(&form_); });
     on("编辑/全部删除", [this] { editor_->deleteAll(); });
-    on("编辑/复制记录", [this] { editor_->copyRecord(); });
+    on("编辑/复制记录", [this] { newRecord(&RecordEditor::copyRecord); });
     on("编辑/利用SQL编辑", [this] { editor_->sqlEditCommand(&form_); });
     on("工具/修改下拉框选项", [this] { dropDownOptions(); });
 

@@ -41,6 +41,9 @@ public:
     // colour is a cancel.
     void setColorChooser(std::function<QColor(const QColor& current)> chooser) { chooseColor_ = std::move(chooser); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void tableOpened();
     void modeChanged();
@@ -49,6 +52,9 @@ private:
     void showCount(const QString& text);
     void followRow(int row);
     void openRecordWindow(int row);
+    // "增加", "插入", "复制记录": on the page, or in the record window when the page is
+    // hidden.
+    void newRecord(bool (RecordEditor::*command)());
     void dropDownOptions();
     void connectGrid();
     QStringList choicesOf(int field) const;

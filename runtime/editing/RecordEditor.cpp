@@ -52,6 +52,9 @@ QString RecordEditor::countText(qint64 count)
 void RecordEditor::open(const QString& table, const TableFields& fields, TableWindowModel* model, StandardPage* page,
                         std::optional<AutoNumber> autoNumber)
 {
+    // What was typed into the table open so far is written there first.
+    if (store_)
+        leaveRecord();
     if (page_) {
         disconnect(page_, nullptr, this, nullptr);
         page_->setChoicesProvider({});
@@ -61,7 +64,8 @@ void RecordEditor::open(const QString& table, const TableFields& fields, TableWi
     page_ = page;
     autoNumber_ = autoNumber;
     selected_.clear();
-    oldValues_.clear();
+    editKey_ = {};
+    current_ = {};
     row_ = -1;
     setState(State::Browse);
     if (page_) {
@@ -76,18 +80,15 @@ void RecordEditor::open(const QString& table, const TableFields& fields, TableWi
             }
         });
         connect(page_, &StandardPage::edited, this, [this] {
-            if (entry_ && state_ == State::Browse) {
-                const bool empty = !model_ || model_->rowCount() == 0;
-                oldValues_ = empty ? QVariantMap() : recordValues(row_);
-                setState(empty ? State::Append : State::Edit);
-            }
+            if (entry_ && state_ == State::Browse)
+                beginEdit();
         });
         // A multi-choice pick and a change in the enlarged memo are written at once.
         const auto writeNow = [this] {
             if (!entry_)
                 return;
             if (state_ == State::Browse)
-                setState(model_ && model_->rowCount() > 0 ? State::Edit : State::Append);
+                beginEdit();
             post();
         };
         connect(page_, &StandardPage::choiceAppended, this, writeNow);
@@ -114,9 +115,11 @@ void RecordEditor::close()
 
 void RecordEditor::setEntryMode(bool on)
 {
-    entry_ = on;
-    if (!on && state_ != State::Browse)
+    // Leaving the entry system writes what was typed; only what cannot be written is
+    // dropped (the query system does not edit).
+    if (!on && state_ != State::Browse && !leaveRecord())
         cancel();
+    entry_ = on;
 }
 
 void RecordEditor::setState(State s)
@@ -155,28 +158,103 @@ QVariantMap RecordEditor::recordValues(int row) const
     return out;
 }
 
-void RecordEditor::showRow(int row, bool notify)
+RowKey RecordEditor::keyOfRow(int row) const
+{
+    if (!model_ || row < 0 || row >= model_->rowCount())
+        return {};
+    return {model_->rowKeyCondition(), model_->rowKey(row), recordValues(row)};
+}
+
+void RecordEditor::showRow(int row, bool notify, bool sameRecord)
 {
     const bool moved = row != row_;
     row_ = row;
+    current_ = keyOfRow(row);
     if (page_) {
-        if (model_ && row >= 0 && row < model_->rowCount())
-            page_->showRecord(model_->values(row));
-        else
+        if (model_ && row >= 0 && row < model_->rowCount()) {
+            if (sameRecord)
+                page_->refreshRecord(model_->values(row));
+            else
+                page_->showRecord(model_->values(row));
+        } else {
             page_->clearRecord();
+        }
     }
     if (notify && moved)
         Q_EMIT currentRowChanged(row_);
 }
 
+void RecordEditor::showWritten(const RowKey& key, bool sameRecord)
+{
+    if (!model_)
+        return;
+    if (!key.isValid()) {
+        // A source without keys: a new row comes last in key order.
+        showRow(sameRecord ? row_ : model_->rowCount() - 1, true, sameRecord);
+        return;
+    }
+    int row = -1;
+    report([&] { row = model_->rowOfKey(key.value); });
+    if (row >= 0) {
+        showRow(row, true, sameRecord);
+        return;
+    }
+    // The filter leaves the record out: the page keeps it, found by its key, so that
+    // what is typed next still goes into it.
+    QVariantMap stored;
+    report([&] { stored = store_->read(key); });
+    if (stored.isEmpty()) {
+        showRow(-1);
+        return;
+    }
+    const bool moved = row_ != -1;
+    row_ = -1;
+    current_ = key;
+    current_.read = stored;
+    if (page_) {
+        QVariantList values;
+        for (const QString& name : store_->fields().names)
+            values << stored.value(name);
+        if (sameRecord)
+            page_->refreshRecord(values);
+        else
+            page_->showRecord(values);
+    }
+    if (moved)
+        Q_EMIT currentRowChanged(-1);
+}
+
+bool RecordEditor::isShown(int row) const
+{
+    if (row != row_)
+        return false;
+    if (row < 0 || !model_)
+        return true;
+    // The same row, as read: the rows may have been read again meanwhile.
+    return current_.isValid() && model_->rowKey(row) == current_.value && recordValues(row) == current_.read;
+}
+
+bool RecordEditor::leaveRecord()
+{
+    if (state_ == State::Browse)
+        return true;
+    // A new record nothing was typed into is dropped, not stored empty.
+    if (state_ != State::Edit && page_ && !page_->isModified()) {
+        setState(State::Browse);
+        return true;
+    }
+    return write(false);
+}
+
 bool RecordEditor::setCurrentRow(int row)
 {
-    if (state_ != State::Browse && row != row_) {
-        if (!post())
+    if (state_ != State::Browse && !isShown(row)) {
+        if (!leaveRecord())
             return false;
     }
-    // The caller moved the grid already: no echo back.
-    if (state_ == State::Browse)
+    // The caller moved the grid already: no echo back. The record on the page stays
+    // as it is when the row still shows it (an enlarged memo stays open).
+    if (state_ == State::Browse && !isShown(row))
         showRow(row, false);
     return true;
 }
@@ -189,9 +267,20 @@ bool RecordEditor::toggleMultiSelect()
     return multiSelect_;
 }
 
+void RecordEditor::beginEdit()
+{
+    if (current_.isValid()) {
+        editKey_ = current_;
+        setState(State::Edit);
+    } else {
+        editKey_ = {};
+        setState(State::Append);
+    }
+}
+
 void RecordEditor::startNew(State s)
 {
-    oldValues_.clear();
+    editKey_ = {};
     setState(s);
     if (page_)
         page_->clearRecord();
@@ -203,7 +292,10 @@ bool RecordEditor::append()
         return false;
     if (state_ != State::Browse && !post())
         return false;
-    const bool empty = !model_ || model_->rowCount() == 0;
+    // Asked of the table, not of the rows a filter shows.
+    bool empty = !model_ || model_->rowCount() == 0;
+    if (empty || (model_ && !model_->condition().isEmpty()))
+        report([&] { empty = store_->count() == 0; });
     startNew(State::Append);
     if (!autoNumber_ || autoNumber_->field.isEmpty() || !page_)
         return true;
@@ -236,48 +328,32 @@ bool RecordEditor::insert()
 
 bool RecordEditor::edit()
 {
-    if (!store_ || !entry_ || !model_ || model_->rowCount() == 0 || row_ < 0)
+    if (!store_ || !entry_ || !current_.isValid())
         return false;
-    if (state_ == State::Browse) {
-        oldValues_ = recordValues(row_);
-        setState(State::Edit);
-    }
+    if (state_ == State::Browse)
+        beginEdit();
     return true;
 }
 
-bool RecordEditor::write()
+bool RecordEditor::write(bool follow)
 {
-    WriteHooks::Write w;
-    w.table = store_->table();
-    w.isNew = state_ != State::Edit;
-    w.oldValues = oldValues_;
-    w.values = page_ ? page_->changedValues() : QVariantMap();
-    return commit(w);
-}
-
-bool RecordEditor::commit(const WriteHooks::Write& w)
-{
+    const bool isNew = state_ != State::Edit;
+    const QVariantMap values = page_ ? page_->changedValues() : QVariantMap();
+    RowKey written;
     const bool ok = report([&] {
-        if (hooks_)
-            hooks_->beforePost(w);
-        if (w.isNew) {
-            store_->insert(w.values);
-        } else if (!w.values.isEmpty()) {
-            store_->update({model_->rowKeyCondition(), model_->rowKey(row_)}, w.values);
-        }
+        if (isNew)
+            written = store_->insert(values, hooks_);
+        else
+            written = store_->update(editKey_, values, hooks_);
     });
     if (!ok)
         return false;
-    const bool wasNew = w.isNew;
     setState(State::Browse);
-    oldValues_.clear();
+    editKey_ = {};
     if (model_)
         report([&] { model_->invalidate(); });
-    // The hooks run after the record is stored; their failures are reported, the record stays.
-    if (hooks_)
-        report([&] { hooks_->afterPost(w); });
-    // A new record comes last in key order.
-    showRow(wasNew && model_ ? model_->rowCount() - 1 : row_);
+    if (follow)
+        showWritten(written, !isNew);
     return true;
 }
 
@@ -285,20 +361,23 @@ bool RecordEditor::writeCell(int row, int field, const QVariant& value)
 {
     if (!store_ || !entry_ || !model_ || field < 0 || field >= store_->fields().count())
         return false;
-    if (state_ != State::Browse && !post())
-        return false;
     if (row < 0 || row >= model_->rowCount())
         return false;
-    // The grid is on that row already: the page follows without an echo.
-    showRow(row, false);
-    WriteHooks::Write w;
-    w.table = store_->table();
-    w.oldValues = recordValues(row);
-    w.values.insert(store_->fields().names.at(field), value);
-    if (!commit(w)) {
-        showRow(row_, false);
+    // The cell's record, taken before a pending record is written moves the rows.
+    const RowKey key = keyOfRow(row);
+    if (!leaveRecord())
+        return false;
+    RowKey written;
+    const bool ok = report([&] {
+        written = store_->update(key, {{store_->fields().names.at(field), value}}, hooks_);
+    });
+    report([&] { model_->invalidate(); });
+    if (!ok) {
+        // The grid shows its stored values again.
+        showWritten(key, true);
         return false;
     }
+    showWritten(written, true);
     emitCount();
     return true;
 }
@@ -307,10 +386,19 @@ bool RecordEditor::post()
 {
     if (!store_ || state_ == State::Browse)
         return false;
-    if (!write())
+    if (!write(true))
         return false;
     emitCount();
     return true;
+}
+
+bool RecordEditor::finishEditing()
+{
+    if (state_ == State::Browse)
+        return true;
+    if (state_ != State::Edit && page_ && !page_->isModified())
+        return cancel();
+    return post();
 }
 
 bool RecordEditor::cancel()
@@ -318,8 +406,11 @@ bool RecordEditor::cancel()
     if (state_ == State::Browse)
         return false;
     setState(State::Browse);
-    oldValues_.clear();
-    showRow(row_, false);
+    editKey_ = {};
+    if (current_.isValid() && row_ < 0)
+        showWritten(current_, false);
+    else
+        showRow(row_, false);
     return true;
 }
 
@@ -336,16 +427,16 @@ bool RecordEditor::remove()
             cancel();
             done = true;
         } else {
-            QList<int> rows = selected_;
-            if (rows.isEmpty() && row_ >= 0 && row_ < model_->rowCount())
-                rows << row_;
-            QVariantList keys;
-            for (int r : rows)
-                keys << model_->rowKey(r);
+            QList<RowKey> keys;
+            for (int r : selected_)
+                keys.append(keyOfRow(r));
+            if (keys.isEmpty() && current_.isValid())
+                keys.append(state_ == State::Edit ? editKey_ : current_);
             if (!keys.isEmpty()) {
-                done = report([&] { store_->removeMany(model_->rowKeyCondition(), keys); });
+                done = report([&] { store_->removeMany(keys); });
                 if (done) {
                     setState(State::Browse);
+                    editKey_ = {};
                     selected_.clear();
                     report([&] { model_->invalidate(); });
                     showRow(std::min(row_, model_->rowCount() - 1));
@@ -377,9 +468,19 @@ bool RecordEditor::deleteAll()
 {
     if (!store_ || !entry_ || !model_ || model_->rowCount() == 0)
         return false;
+    // Every row of the table goes, not only those a filter shows: say how many.
+    qint64 rows = 0;
+    if (!report([&] { rows = store_->count(); }))
+        return false;
+    const auto answer = Messenger::current().question(
+        QStringLiteral("确实要删除表%1的全部%2条记录吗?  ").arg(store_->table()).arg(rows), WarningCaption,
+        Messenger::Buttons::OkCancel);
+    if (answer != Messenger::Answer::Ok)
+        return false;
     if (!report([&] { store_->removeAll(); }))
         return false;
     setState(State::Browse);
+    editKey_ = {};
     report([&] { model_->refresh(); });
     Q_EMIT tableReread();
     showRow(-1);
@@ -446,31 +547,31 @@ bool RecordEditor::ensureEditing()
 {
     if (state_ != State::Browse)
         return true;
-    if (model_ && model_->rowCount() > 0 && row_ >= 0)
+    if (current_.isValid())
         return edit();
     return append();
 }
 
 bool RecordEditor::insertPicture(const QString& path)
 {
-    if (!store_ || !entry_ || !page_ || store_->fields().pictureField < 0)
+    if (!store_ || !entry_ || !page_ || page_->pictureField() < 0)
         return false;
     std::optional<QByteArray> bytes;
     if (!report([&] { bytes = FileFields::pictureBytes(path); }) || !bytes)
         return false;
     if (!ensureEditing())
         return false;
-    page_->setValue(store_->fields().pictureField, *bytes);
+    page_->setValue(page_->pictureField(), *bytes);
     return true;
 }
 
 bool RecordEditor::deletePicture()
 {
-    if (!store_ || !entry_ || !page_ || store_->fields().pictureField < 0)
+    if (!store_ || !entry_ || !page_ || page_->pictureField() < 0)
         return false;
     if (!ensureEditing())
         return false;
-    page_->setValue(store_->fields().pictureField, QVariant(QByteArray()));
+    page_->setValue(page_->pictureField(), QVariant(QByteArray()));
     return true;
 }
 

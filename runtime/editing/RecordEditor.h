@@ -76,6 +76,9 @@ public:
     bool edit();
     bool post();
     bool cancel();       // drops the changes on the page
+    // Before the editing ends (a window closes): a record being edited is written, a
+    // new one nothing was typed into is dropped. False when the write failed.
+    bool finishEditing();
     bool remove();       // asks "确实要删除吗?  " first
     bool copyRecord();
     bool deleteAll();
@@ -123,15 +126,26 @@ Q_SIGNALS:
 private:
     void setState(State s);
     bool report(const std::function<void()>& work);
-    void showRow(int row, bool notify = true);
+    // Shows a row of the model; `sameRecord`: the record on the page read again after
+    // its own write (an enlarged memo stays open).
+    void showRow(int row, bool notify = true, bool sameRecord = false);
+    // After a write: the page goes to the record `key` finds, wherever the order puts
+    // it, and stays on it when the filter leaves it out.
+    void showWritten(const RowKey& key, bool sameRecord);
+    // Whether the page shows the record of grid row `row` already.
+    bool isShown(int row) const;
+    // Before the current record changes: a record being edited is written, a new one
+    // nothing was typed into is dropped. False when the write failed.
+    bool leaveRecord();
+    void beginEdit();
     void startNew(State s);
     void emitCount();
     bool ensureEditing();
     QVariantMap recordValues(int row) const;
-    bool write();
-    // Runs the hooks and the statement of `w` for the current row; on success the row
-    // is shown again from the table.
-    bool commit(const WriteHooks::Write& w);
+    RowKey keyOfRow(int row) const;
+    // Stores the record being edited (new, or the one editing started on) with the
+    // hooks; `follow`: the page then shows it where it now is.
+    bool write(bool follow);
 
     Database& db_;
     std::unique_ptr<RecordStore> store_;
@@ -145,7 +159,10 @@ private:
     QList<int> selected_;
     bool multiSelect_ = false;
     bool entry_ = true;
-    QVariantMap oldValues_;
+    // The record the page shows, with the values read, and the record an edit started
+    // on: the edit is written there whatever the grid shows meanwhile.
+    RowKey current_;
+    RowKey editKey_;
 };
 
 } // namespace kesto

@@ -12,7 +12,7 @@
 namespace kesto {
 
 RecordWindow::RecordWindow(Database& db, const QString& table, const TableFields& fields, TableWindowModel* model,
-                           int row, bool fromTable, QWidget* parent)
+                           int row, bool fromTable, QWidget* parent, std::optional<AutoNumber> autoNumber)
     : QDialog(parent), model_(model)
 {
     setWindowTitle(table);
@@ -45,7 +45,7 @@ RecordWindow::RecordWindow(Database& db, const QString& table, const TableFields
     page_->build(fields, settings);
     page_->setEntryMode(fromTable);
     editor_->setEntryMode(fromTable);
-    editor_->open(table, fields, model, page_);
+    editor_->open(table, fields, model, page_, autoNumber);
     connect(editor_, &RecordEditor::currentRowChanged, this, &RecordWindow::currentRowChanged);
     editor_->setCurrentRow(row);
 
@@ -74,6 +74,13 @@ void RecordWindow::move(int row)
 {
     if (row >= 0 && row < model_->rowCount())
         editor_->setCurrentRow(row);
+}
+
+void RecordWindow::done(int result)
+{
+    if (!editor_->finishEditing())
+        return;
+    QDialog::done(result);
 }
 
 void RecordWindow::resizeEvent(QResizeEvent* event)

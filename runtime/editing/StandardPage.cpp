@@ -5,6 +5,7 @@
 #include "core/editing/FileFields.h"
 #include "core/grid/DisplayText.h"
 #include "runtime/editing/ColumnCountDialog.h"
+#include "runtime/editing/DateBox.h"
 #include "runtime/editing/MemoWindow.h"
 #include "runtime/editing/PictureWindow.h"
 
@@ -12,8 +13,6 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,8 +25,6 @@
 namespace kesto {
 namespace {
 
-// Date editors cannot be empty; their lowest date stands for "no value" and shows blank.
-const QDate NoDate(100, 1, 1);
 constexpr int MemoWidth = 180;
 constexpr int MemoHeight = 146;
 constexpr int PictureWidth = 158;
@@ -39,25 +36,6 @@ const QString ErrorCaption = QStringLiteral("错误   ");
 bool isKind(const QString& typeName, const char* kind)
 {
     return typeName == QLatin1String(kind);
-}
-
-QDate dateOf(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-        return v.toDate();
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
-QDateTime dateTimeOf(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    QString s = v.toString();
-    s.replace(QLatin1Char('T'), QLatin1Char(' '));
-    QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime(dateOf(v), QTime(0, 0));
-    return dt;
 }
 
 QTime timeOf(const QVariant& v)
@@ -145,6 +123,22 @@ QStringList StandardPage::choicesOf(int field) const
     return lines;
 }
 
+DataSettings StandardPage::boundedLayout(DataSettings s)
+{
+    // What a settings file holds may be anything; the page works with, and writes back
+    // at close, values it can lay out.
+    const PageMetrics m = PageMetrics::from(s);
+    s.leftMargin = m.leftMargin;
+    s.topMargin = m.topMargin;
+    s.rowInterval = m.rowInterval;
+    s.labelWidth = m.labelWidth;
+    s.editWidth = m.editWidth;
+    s.labelEditInte = m.labelEditInte;
+    s.fixColCount = m.fixColCount;
+    s.colInterval = m.colInterval;
+    return s;
+}
+
 PageMetrics StandardPage::metrics() const
 {
     PageMetrics m = PageMetrics::from(settings_);
@@ -163,8 +157,9 @@ void StandardPage::build(const TableFields& fields, const DataSettings& settings
     fileButtons_.clear();
     listButtons_.clear();
     fields_ = fields;
-    settings_ = settings;
+    settings_ = boundedLayout(settings);
     current_ = -1;
+    pictureField_ = fields_.pictureField;
     panel_->hide();
     panel_->move(settings_.leftMargin, settings_.topMargin);
 
@@ -192,26 +187,9 @@ QWidget* StandardPage::makeBox(int i)
     const QString type = kindOf(i);
     const QString code = fields_.styleCodes.value(i);
     QWidget* box = nullptr;
-    if (isKind(type, "ftDate")) {
-        auto* e = new QDateEdit(panel_);
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setMinimumDate(NoDate);
-        e->setSpecialValueText(QStringLiteral(" "));
-        connect(e, &QDateEdit::dateChanged, this, [this, i](const QDate& d) {
-            onBoxChanged(i, d == NoDate ? QVariant() : QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))));
-        });
-        box = e;
-    } else if (isKind(type, "ftDateTime")) {
-        auto* e = new QDateTimeEdit(panel_);
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        e->setMinimumDate(NoDate);
-        e->setSpecialValueText(QStringLiteral(" "));
-        connect(e, &QDateTimeEdit::dateTimeChanged, this, [this, i](const QDateTime& dt) {
-            onBoxChanged(i, dt.date() == NoDate ? QVariant()
-                                                : QVariant(dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
-        });
+    if (isKind(type, "ftDate") || isKind(type, "ftDateTime")) {
+        auto* e = new DateBox(isKind(type, "ftDateTime"), panel_);
+        connect(e, &DateBox::valueEdited, this, [this, i](const QVariant& v) { onBoxChanged(i, v); });
         box = e;
     } else if (isKind(type, "ftTime")) {
         auto* e = new QTimeEdit(panel_);
@@ -335,6 +313,8 @@ void StandardPage::setEntryMode(bool on)
             c->setEnabled(on);
         if (listButtons_[i])
             listButtons_[i]->setVisible(on);
+        if (auto* d = qobject_cast<DateBox*>(b))
+            d->calendarButton()->setVisible(on);
     }
     memoViewer_->setReadOnly(!on);
 }
@@ -348,12 +328,8 @@ void StandardPage::showInBox(int i)
     const bool was = filling_;
     filling_ = true;
     QWidget* b = boxes_[i];
-    if (auto* dt = qobject_cast<QDateTimeEdit*>(b); dt && isKind(type, "ftDateTime")) {
-        const QDateTime t = dateTimeOf(v);
-        dt->setDateTime(v.isNull() || !t.isValid() ? QDateTime(NoDate, QTime(0, 0)) : t);
-    } else if (auto* d = qobject_cast<QDateEdit*>(b)) {
-        const QDate day = dateOf(v);
-        d->setDate(v.isNull() || !day.isValid() ? NoDate : day);
+    if (auto* d = qobject_cast<DateBox*>(b)) {
+        d->setValue(v);
     } else if (auto* t = qobject_cast<QTimeEdit*>(b)) {
         t->setTime(timeOf(v));
     } else if (auto* c = qobject_cast<QComboBox*>(b)) {
@@ -391,6 +367,16 @@ void StandardPage::closeEnlarged()
 void StandardPage::showRecord(const QVariantList& values)
 {
     closeEnlarged();
+    values_ = values;
+    while (values_.size() < fieldCount())
+        values_.append(QVariant());
+    changed_.clear();
+    for (int i = 0; i < fieldCount(); ++i)
+        showInBox(i);
+}
+
+void StandardPage::refreshRecord(const QVariantList& values)
+{
     values_ = values;
     while (values_.size() < fieldCount())
         values_.append(QVariant());
@@ -473,6 +459,7 @@ void StandardPage::enterBox(int field)
     current_ = field;
     const QString type = kindOf(field);
     if (isKind(type, "ftGraphic")) {
+        pictureField_ = field;
         QPixmap p;
         p.loadFromData(values_.value(field).toByteArray());
         pictureViewer_->setPixmap(p);
@@ -598,7 +585,8 @@ bool StandardPage::eventFilter(QObject* watched, QEvent* event)
 
 // --- "界面调整" ---
 
-std::optional<int> StandardPage::askNumber(const QString& caption, const QString& prompt, int current)
+std::optional<int> StandardPage::askNumber(const QString& caption, const QString& prompt, int current,
+                                           LayoutRange range)
 {
     const QString answer = Messenger::current().input(caption, prompt, QString::number(current));
     if (answer.trimmed().isEmpty())
@@ -609,7 +597,16 @@ std::optional<int> StandardPage::askNumber(const QString& caption, const QString
         Messenger::current().error(QStringLiteral("“%1”不是有效的整数值").arg(answer), ErrorCaption);
         return std::nullopt;
     }
+    if (!range.contains(n)) {
+        Messenger::current().error(rangeText(prompt, range), ErrorCaption);
+        return std::nullopt;
+    }
     return n;
+}
+
+QString StandardPage::rangeText(const QString& what, LayoutRange range)
+{
+    return QStringLiteral("%1应在%2到%3之间！  ").arg(what).arg(range.min).arg(range.max);
 }
 
 void StandardPage::relayoutAfterChange()
@@ -620,7 +617,7 @@ void StandardPage::relayoutAfterChange()
 
 bool StandardPage::askLabelWidth()
 {
-    const auto n = askNumber(QStringLiteral("输入标题栏宽度"), QStringLiteral("标题栏宽度"), settings_.labelWidth);
+    const auto n = askNumber(QStringLiteral("输入标题栏宽度"), QStringLiteral("标题栏宽度"), settings_.labelWidth, LayoutRanges::Length);
     if (!n)
         return false;
     settings_.labelWidth = *n;
@@ -630,7 +627,7 @@ bool StandardPage::askLabelWidth()
 
 bool StandardPage::askEditWidth()
 {
-    const auto n = askNumber(QStringLiteral("输入文本框宽度"), QStringLiteral("文本框宽度"), settings_.editWidth);
+    const auto n = askNumber(QStringLiteral("输入文本框宽度"), QStringLiteral("文本框宽度"), settings_.editWidth, LayoutRanges::EditWidth);
     if (!n)
         return false;
     settings_.editWidth = *n;
@@ -640,7 +637,7 @@ bool StandardPage::askEditWidth()
 
 bool StandardPage::askRowInterval()
 {
-    const auto n = askNumber(QStringLiteral("输入文本框行间距"), QStringLiteral("文本框行间距"), settings_.rowInterval);
+    const auto n = askNumber(QStringLiteral("输入文本框行间距"), QStringLiteral("文本框行间距"), settings_.rowInterval, LayoutRanges::RowInterval);
     if (!n)
         return false;
     settings_.rowInterval = *n;
@@ -651,7 +648,7 @@ bool StandardPage::askRowInterval()
 bool StandardPage::askLabelEditInte()
 {
     const auto n = askNumber(QStringLiteral("输入标题栏与文本框间距"), QStringLiteral("标题栏与文本框间距"),
-                             settings_.labelEditInte);
+                             settings_.labelEditInte, LayoutRanges::Length);
     if (!n)
         return false;
     settings_.labelEditInte = *n;
@@ -661,7 +658,7 @@ bool StandardPage::askLabelEditInte()
 
 bool StandardPage::askLeftMargin()
 {
-    const auto n = askNumber(QStringLiteral("输入标题栏左边据"), QStringLiteral("标题栏左边距"), settings_.leftMargin);
+    const auto n = askNumber(QStringLiteral("输入标题栏左边据"), QStringLiteral("标题栏左边距"), settings_.leftMargin, LayoutRanges::Length);
     if (!n)
         return false;
     settings_.leftMargin = *n;
@@ -672,7 +669,7 @@ bool StandardPage::askLeftMargin()
 
 bool StandardPage::askTopMargin()
 {
-    const auto n = askNumber(QStringLiteral("输入标题栏上边距"), QStringLiteral("标题栏上边距"), settings_.topMargin);
+    const auto n = askNumber(QStringLiteral("输入标题栏上边距"), QStringLiteral("标题栏上边距"), settings_.topMargin, LayoutRanges::Length);
     if (!n)
         return false;
     settings_.topMargin = *n;
@@ -685,6 +682,13 @@ bool StandardPage::setColumns(int count, int interval)
 {
     if (count <= 1)
         return false;
+    if (!LayoutRanges::Columns.contains(count) || !LayoutRanges::Length.contains(interval)) {
+        Messenger::current().error(!LayoutRanges::Columns.contains(count)
+                                       ? rangeText(QStringLiteral("列数"), LayoutRanges::Columns)
+                                       : rangeText(QStringLiteral("间距"), LayoutRanges::Length),
+                                   ErrorCaption);
+        return false;
+    }
     settings_.fixColCount = count;
     settings_.colInterval = interval;
     if (fixedColumns_)

@@ -59,6 +59,9 @@ public:
 
     // --- the record in memory ---
     void showRecord(const QVariantList& values); // nothing marked changed
+    // The same record read again after its own write: nothing marked changed, and an
+    // enlarged memo stays open for the next key.
+    void refreshRecord(const QVariantList& values);
     void clearRecord();                          // an empty record (a new one)
     QVariant value(int field) const;
     QVariantList values() const { return values_; }
@@ -77,6 +80,9 @@ public:
     QPlainTextEdit* memoViewer() const { return memoViewer_; }
     QLabel* pictureViewer() const { return pictureViewer_; }
     int currentBox() const { return current_; }
+    // The picture field "图片" acts on: the one whose box had the focus last, at first
+    // the table's first picture field.
+    int pictureField() const { return pictureField_; }
     // What a box getting the focus does: the viewers and lists of its field appear.
     void enterBox(int field);
     // Shows the multi-choice list under the box, filled with the field's choices.
@@ -90,8 +96,10 @@ public:
     const DataSettings& settings() const { return settings_; }
     PageMetrics metrics() const;
     // The numeric commands ask through Messenger::input with the current value as the
-    // default; an empty answer changes nothing, an answer that is not a whole number is
-    // reported and changes nothing. They return whether the value changed.
+    // default; an empty answer changes nothing, an answer that is not a whole number or
+    // lies outside the variable's range (LayoutRanges) is reported and changes nothing.
+    // They return whether the value changed. Values read from the settings are brought
+    // into the same ranges when the page is built.
     bool askLabelWidth();
     bool askEditWidth();
     bool askRowInterval();
@@ -146,7 +154,10 @@ private:
     void relayoutAfterChange();
     void fitContent();
     void applyEditLook();
-    std::optional<int> askNumber(const QString& caption, const QString& prompt, int current);
+    // A whole number within `range`; anything else is reported and is no answer.
+    std::optional<int> askNumber(const QString& caption, const QString& prompt, int current, LayoutRange range);
+    static QString rangeText(const QString& what, LayoutRange range);
+    static DataSettings boundedLayout(DataSettings s);
     QString kindOf(int field) const { return fields_.typeNames.value(field); }
 
     TableFields fields_;
@@ -163,6 +174,7 @@ private:
     QVariantList values_;
     QList<int> changed_;
     int current_ = -1;
+    int pictureField_ = -1;
     int listField_ = -1;
     bool fixedColumns_ = false;
     bool entry_ = true;

@@ -2,16 +2,17 @@
 #include "core/config/Folders.h"
 #include "core/config/FormSettings.h"
 #include "core/db/Database.h"
+#include "core/editing/FieldValues.h"
 #include "core/grid/TableWindowModel.h"
 #include "core/setup/DemoSystem.h"
 #include "core/workspace/TableFields.h"
 #include "runtime/editing/ColumnCountDialog.h"
+#include "runtime/editing/DateBox.h"
 #include "runtime/editing/RecordWindow.h"
 #include "runtime/editing/StandardPage.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +34,8 @@ private Q_SLOTS:
 
     void boxesFollowTypeAndStyle();
     void recordValuesAndChanges();
+    void datesAreTypedIntoEmptyBoxesAndCleared();
+    void absurdSettingsAreBoundedWhenThePageIsBuilt();
     void automaticLayoutAndSkip();
     void fixedColumns();
     void choiceListHeight_data();
@@ -102,8 +105,8 @@ void TestPage::boxesFollowTypeAndStyle()
     QVERIFY(sex->isEditable());
     QCOMPARE(sex->count(), 2);
     QCOMPARE(sex->itemText(1), QStringLiteral("女"));
-    QVERIFY(qobject_cast<QDateEdit*>(p->box(4)) && qobject_cast<QDateEdit*>(p->box(4))->calendarPopup());
-    QVERIFY(qobject_cast<QDateTimeEdit*>(p->box(5)));
+    QVERIFY(qobject_cast<DateBox*>(p->box(4)) && qobject_cast<DateBox*>(p->box(4))->calendarButton());
+    QVERIFY(qobject_cast<DateBox*>(p->box(5)));
     QVERIFY(qobject_cast<QTimeEdit*>(p->box(6)));
     for (int i : {8, 9, 10}) // picture, memo, file: shown by their viewers and buttons
         QVERIFY(qobject_cast<QLineEdit*>(p->box(i))->isReadOnly());
@@ -121,15 +124,15 @@ void TestPage::recordValuesAndChanges()
     QVERIFY(!p->isModified());
     QCOMPARE(qobject_cast<QLineEdit*>(p->box(1))->text(), QStringLiteral("张伟"));
     QCOMPARE(qobject_cast<QComboBox*>(p->box(3))->currentText(), QStringLiteral("仓储部"));
-    QCOMPARE(qobject_cast<QDateEdit*>(p->box(4))->date(), QDate(1985, 3, 12));
-    QCOMPARE(qobject_cast<QDateTimeEdit*>(p->box(5))->dateTime(), QDateTime(QDate(2010, 7, 1), QTime(9, 0)));
+    QCOMPARE(qobject_cast<DateBox*>(p->box(4))->text(), QStringLiteral("1985-03-12"));
+    QCOMPARE(qobject_cast<DateBox*>(p->box(5))->text(), QStringLiteral("2010-07-01 09:00:00"));
     QCOMPARE(qobject_cast<QTimeEdit*>(p->box(6))->time(), QTime(8, 30));
 
     QSignalSpy edited(p, &StandardPage::edited);
     auto* name = qobject_cast<QLineEdit*>(p->box(1));
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Lee"));
-    qobject_cast<QDateEdit*>(p->box(4))->setDate(QDate(2007, 9, 1));
+    qobject_cast<DateBox*>(p->box(4))->pickDate(QDate(2007, 9, 1));
     QVERIFY(edited.count() >= 2);
     const QVariantMap changed = p->changedValues();
     QCOMPARE(changed.size(), 2);
@@ -139,8 +142,43 @@ void TestPage::recordValuesAndChanges()
     // An empty date shows blank and is no value.
     p->clearRecord();
     QVERIFY(!p->isModified());
-    QCOMPARE(qobject_cast<QDateEdit*>(p->box(4))->text().trimmed(), QString());
+    QCOMPARE(qobject_cast<DateBox*>(p->box(4))->text().trimmed(), QString());
     QVERIFY(p->value(4).isNull());
+}
+
+void TestPage::datesAreTypedIntoEmptyBoxesAndCleared()
+{
+    // A new record: every date box is empty. Typing must give the date typed; the
+    // calendar opens on today, not in the year 100; an entered date can be emptied.
+    StandardPage* p = makePage(QStringLiteral("员工"));
+    p->clearRecord();
+    struct Case {
+        int field;
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {{4, "1990-01-02", "1990-01-02"}, {5, "2015-03-16 09:00:00", "2015-03-16 09:00:00"}};
+    for (const Case& c : cases) {
+        auto* box = qobject_cast<DateBox*>(p->box(c.field));
+        QVERIFY(box);
+        box->setFocus();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QCOMPARE(p->value(c.field).toString(), QString::fromLatin1(c.stored));
+        QCOMPARE(FieldValues::storable(c.field == 4 ? FieldKind::Date : FieldKind::DateTime, p->value(c.field)).toString(),
+                 QString::fromLatin1(c.stored));
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QVERIFY(p->value(c.field).isNull());
+        QVERIFY(p->changedValues().contains(p->fields().names.at(c.field)));
+        QVERIFY(box->showCalendar());
+        QCOMPARE(box->calendar()->selectedDate(), QDate::currentDate());
+        box->calendar()->hide();
+    }
+    // A picked day keeps the time typed.
+    auto* hired = qobject_cast<DateBox*>(p->box(5));
+    QTest::keyClicks(hired, QStringLiteral("2015-3-16 8:30"));
+    hired->pickDate(QDate(2016, 1, 2));
+    QCOMPARE(p->value(5).toString(), QStringLiteral("2016-01-02 08:30:00"));
 }
 
 void TestPage::automaticLayoutAndSkip()
@@ -249,13 +287,21 @@ void TestPage::appearanceCommands()
     };
     const int before = current();
 
-    messenger_.inputs = {QString(), QStringLiteral("abc"), QStringLiteral("37")};
+    messenger_.inputs = {QString(), QStringLiteral("abc"), QStringLiteral("-1"), QStringLiteral("99999999"),
+                         QStringLiteral("37")};
     QVERIFY(!ask()); // empty: nothing
     QCOMPARE(messenger_.shown.last().caption, caption);
     QCOMPARE(messenger_.shown.last().text, prompt);
     QVERIFY(!ask()); // not a number: reported, nothing changed
     QCOMPARE(messenger_.shown.last().kind, Messenger::Kind::Error);
     QCOMPARE(current(), before);
+    // Out of range (-1 row interval divided by zero and ended the program): refused.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(!ask());
+        QCOMPARE(messenger_.shown.last().kind, Messenger::Kind::Error);
+        QVERIFY(messenger_.shown.last().text.startsWith(prompt + QStringLiteral("应在")));
+        QCOMPARE(current(), before);
+    }
     QVERIFY(ask());
     QCOMPARE(current(), 37);
     if (command == QLatin1String("labelWidth"))
@@ -266,6 +312,34 @@ void TestPage::appearanceCommands()
         QCOMPARE(p->box(0)->x() - p->label(0)->x(), p->settings().labelWidth + 37);
     if (command == QLatin1String("rowInterval"))
         QCOMPARE(p->box(1)->y() - p->box(0)->y(), 37);
+}
+
+void TestPage::absurdSettingsAreBoundedWhenThePageIsBuilt()
+{
+    // A data folder whose sys.ini holds such values crashed every table opening.
+    DataSettings bad = DataSettings::read(Folders::dataIni());
+    const int values[] = {-1, 0, -1000000, 2000000000};
+    for (int v : values) {
+        bad.rowInterval = v;
+        bad.labelWidth = v;
+        bad.editWidth = v;
+        bad.leftMargin = v;
+        bad.fixColCount = v;
+        page_ = std::make_unique<StandardPage>();
+        page_->resize(700, 400);
+        page_->build(loadTableFields(*db_, Folders::programIni(), QStringLiteral("员工")).fields, bad);
+        page_->setFixedColumns(true);
+        page_->setFixedColumns(false);
+        const DataSettings& s = page_->settings();
+        QVERIFY(LayoutRanges::RowInterval.contains(s.rowInterval));
+        QVERIFY(LayoutRanges::EditWidth.contains(s.editWidth));
+        QVERIFY(LayoutRanges::Columns.contains(s.fixColCount));
+        QVERIFY(LayoutRanges::Length.contains(s.leftMargin));
+    }
+    messenger_.inputs = {QStringLiteral("0")};
+    QVERIFY(!page_->askRowInterval());
+    QVERIFY(!page_->setColumns(1000, 10));
+    QVERIFY(page_->setColumns(3, 10));
 }
 
 void TestPage::marginsMoveThePanelOnly()

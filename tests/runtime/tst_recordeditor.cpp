@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/DemoSystemOnBackend.h"
+
 using namespace kesto;
 using State = RecordEditor::State;
 
@@ -37,10 +39,12 @@ const QString Staff = QStringLiteral("员工");
 // Records what the hooks saw.
 struct SpyHooks : WriteHooks {
     QStringList calls;
-    void beforePost(const Write& w) override { calls << QStringLiteral("before:") + w.table; }
-    void afterPost(const Write& w) override
+    void beforeWrite(Database&, Write& w) override { calls << QStringLiteral("before:") + w.table; }
+    void afterWrite(Database&, const Write& w) override
     {
-        calls << QStringLiteral("after:%1:%2").arg(w.table).arg(w.isNew ? QStringLiteral("new") : QStringLiteral("edit"));
+        calls << QStringLiteral("after:%1:%2")
+                     .arg(w.table)
+                     .arg(w.kind == Write::Kind::Insert ? QStringLiteral("new") : QStringLiteral("edit"));
     }
 };
 
@@ -71,12 +75,23 @@ private Q_SLOTS:
     void autoSearchAddsDistinctValues();
     void choicesAreReadAfresh();
     void enlargedMemoWritesAtOnce();
+    void anotherUsersChangeIsNotOverwritten();
 
 private:
     void openTable(const QString& table);
     QVariant stored(const QString& sql) { return db_->scalar(sql); }
+    // The grid row holding `value` in `column`: rows without a key of their own come in
+    // storage order, which an update changes on PostgreSQL.
+    int rowOf(const QString& column, const QString& value)
+    {
+        for (int r = 0; r < model_->rowCount(); ++r)
+            if (model_->record(r).value(column).toString() == value)
+                return r;
+        return -1;
+    }
 
     std::unique_ptr<QTemporaryDir> dir_;
+    QString schema_; // PostgreSQL: the test's own
     std::unique_ptr<Database> db_;
     RecordingMessenger messenger_;
     std::unique_ptr<TableWindowModel> model_;
@@ -89,11 +104,9 @@ void TestRecordEditor::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    Folders::setProgramFolder(dir_->path());
-    makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"));
-    ConnectionSettings s;
-    s.sqliteFile = Folders::dataFolder() + ConnectionSettings::sqliteFileName();
-    db_ = Database::open(s);
+    db_ = test::makeDemoOnBackend(dir_->path(), &schema_);
+    if (!db_)
+        QSKIP("no PostgreSQL server configured (KESTO_TEST_PG_HOST)");
     Messenger::install(&messenger_);
     messenger_.shown.clear();
     messenger_.answers.clear();
@@ -105,6 +118,8 @@ void TestRecordEditor::cleanup()
     editor_.reset();
     page_.reset();
     model_.reset();
+    test::dropDemoSchema(db_.get(), schema_);
+    schema_.clear();
     db_.reset();
     Messenger::install(nullptr);
     dir_.reset();
@@ -173,12 +188,16 @@ void TestRecordEditor::editWritesTheCurrentRow()
     QCOMPARE(stored(QStringLiteral("SELECT 工资 FROM 员工 WHERE 工号='E001'")).toDouble(), 6800.0);
     QCOMPARE(hooks.calls.last(), QStringLiteral("after:员工:edit"));
 
-    // Moving the cursor writes a pending edit first.
+    // Moving the cursor writes a pending edit first. (On PostgreSQL a table without a
+    // key of its own lists an updated row last: the page follows it.)
+    QCOMPARE(page_->value(0).toString(), QStringLiteral("E002"));
     QVERIFY(editor_->edit());
     page_->setValue(1, QStringLiteral("李娜娜"));
-    QVERIFY(editor_->setCurrentRow(2));
+    const int elsewhere = editor_->currentRow() == 0 ? 1 : 0;
+    const QString there = model_->record(elsewhere).value(QStringLiteral("工号")).toString();
+    QVERIFY(editor_->setCurrentRow(elsewhere));
     QCOMPARE(stored(QStringLiteral("SELECT 姓名 FROM 员工 WHERE 工号='E002'")).toString(), QStringLiteral("李娜娜"));
-    QCOMPARE(page_->value(0).toString(), QStringLiteral("E003"));
+    QCOMPARE(page_->value(0).toString(), there);
 }
 
 void TestRecordEditor::typingStartsAnEdit()
@@ -258,7 +277,9 @@ void TestRecordEditor::copyRecordLeavesTheFirstField()
 
 void TestRecordEditor::copyRecordLeavesAnAutomaticKeyToTheDatabase()
 {
-    db_->exec(QStringLiteral("CREATE TABLE 流水(序号 INTEGER PRIMARY KEY AUTOINCREMENT, 摘要 Varchar(20))"));
+    db_->exec(QStringLiteral("CREATE TABLE 流水(序号 %1, 摘要 Varchar(20))")
+                  .arg(db_->kind() == DbKind::PostgreSQL ? QStringLiteral("SERIAL PRIMARY KEY")
+                                                         : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")));
     db_->exec(QStringLiteral("INSERT INTO 流水(摘要) VALUES('甲')"));
     openTable(QStringLiteral("流水"));
     editor_->setCurrentRow(0);
@@ -297,7 +318,7 @@ void TestRecordEditor::multiChoiceAppendsAndWritesAtOnce()
 {
     db_->exec(QStringLiteral("UPDATE 客户 SET 类型=NULL WHERE 编号='KH001'"));
     openTable(QStringLiteral("客户"));
-    editor_->setCurrentRow(0);
+    editor_->setCurrentRow(rowOf(QStringLiteral("编号"), QStringLiteral("KH001")));
     page_->showChoiceList(2);
     QCOMPARE(page_->choiceList()->count(), 3);
     page_->pickChoice(QStringLiteral("批发"));
@@ -315,7 +336,10 @@ void TestRecordEditor::batchModify()
     editor_->setCurrentRow(0);
     QVERIFY(editor_->batchModify(QStringLiteral("姓名"), QStringLiteral("O'Neil"), QStringLiteral("张伟")));
     QCOMPARE(stored(QStringLiteral("SELECT 姓名 FROM 员工 WHERE 工号='E001'")).toString(), QStringLiteral("O'Neil"));
-    QCOMPARE(page_->value(1).toString(), QStringLiteral("O'Neil")); // the table is read again
+    // The table is read again (on PostgreSQL the updated rows may come in another order).
+    QCOMPARE(page_->value(1), model_->record(editor_->currentRow()).value(QStringLiteral("姓名")));
+    if (db_->kind() == DbKind::SQLite)
+        QCOMPARE(page_->value(1).toString(), QStringLiteral("O'Neil"));
     QVERIFY(editor_->batchModify(QStringLiteral("姓名"), QStringLiteral("x"), QStringLiteral("O'Neil")));
     QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM 员工 WHERE 姓名='x'")).toInt(), 1);
     QVERIFY(editor_->batchModify(QStringLiteral("工资"), QStringLiteral("8000"), QStringLiteral("7200")));
@@ -383,10 +407,17 @@ void TestRecordEditor::deleteAllAndUserStatement()
     dialog.cancelButton()->click();
     QVERIFY(dialog.text().isEmpty());
 
+    // It asks first, naming the table and every row it holds (a filter does not count).
+    model_->setSource(Staff, QStringLiteral("工号 = 'E001'"));
     messenger_.shown.clear();
+    messenger_.answers = {Messenger::Answer::Cancel, Messenger::Answer::Ok};
+    QVERIFY(!editor_->deleteAll());
+    QCOMPARE(messenger_.lastText(), QStringLiteral("确实要删除表员工的全部3条记录吗?  "));
+    QCOMPARE(messenger_.lastCaption(), QStringLiteral("警告  "));
+    QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM 员工")).toInt(), 3);
     QVERIFY(editor_->deleteAll());
-    QVERIFY(messenger_.shown.isEmpty()); // no confirmation
     QCOMPARE(model_->rowCount(), 0);
+    QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM 员工")).toInt(), 0);
     QVERIFY(!editor_->deleteAll()); // an empty table: nothing
 }
 
@@ -430,7 +461,8 @@ void TestRecordEditor::blobAndDocumentFields()
     QCOMPARE(saved.readAll(), QByteArray("contract bytes"));
 
     db_->exec(QStringLiteral("CREATE TABLE 文档(文件名 Varchar(100), 扩展名 Varchar(10), 文件大小 Varchar(20), "
-                             "创建日期 Varchar(20), 修改日期 Varchar(20), 文档内容 Blob)"));
+                             "创建日期 Varchar(20), 修改日期 Varchar(20), 文档内容 %1)")
+                  .arg(db_->dialect().binaryType()));
     openTable(QStringLiteral("文档"));
     QVERIFY(page_->fileButton(0)); // "文件名" carries the file button
     QVERIFY(editor_->append());
@@ -499,6 +531,42 @@ void TestRecordEditor::enlargedMemoWritesAtOnce()
     QVERIFY(!read->openAction()->isVisible());
     QVERIFY(read->editor()->isReadOnly());
     read->close();
+}
+
+void TestRecordEditor::anotherUsersChangeIsNotOverwritten()
+{
+    // Two users edit 李娜. The other one writes first; this one's write is refused with
+    // a message and the typing stays on the page, instead of landing nowhere (a moved
+    // PostgreSQL row address) or over the other user's change.
+    QVERIFY(editor_->setCurrentRow(1));
+    QCOMPARE(page_->value(0).toString(), QStringLiteral("E002"));
+    QVERIFY(editor_->edit());
+    page_->setValue(1, QStringLiteral("李娜娜"));
+
+    auto other = Database::open(db_->settings());
+    other->exec(QStringLiteral("UPDATE 员工 SET 部门 = '财务部' WHERE 工号 = 'E002'"));
+    other.reset();
+
+    messenger_.shown.clear();
+    QVERIFY(!editor_->post());
+    QCOMPARE(messenger_.shown.size(), 1);
+    QCOMPARE(messenger_.lastCaption(), QStringLiteral("错误   "));
+    QVERIFY(messenger_.lastText().contains(QStringLiteral("其他用户")));
+    QCOMPARE(editor_->state(), State::Edit);
+    QCOMPARE(page_->value(1).toString(), QStringLiteral("李娜娜"));
+    QCOMPARE(stored(QStringLiteral("SELECT 姓名 FROM 员工 WHERE 工号='E002'")).toString(), QStringLiteral("李娜"));
+    QCOMPARE(stored(QStringLiteral("SELECT 部门 FROM 员工 WHERE 工号='E002'")).toString(), QStringLiteral("财务部"));
+    QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM 员工 WHERE 姓名='李娜娜'")).toInt(), 0);
+
+    // Read again, the edit goes through.
+    QVERIFY(editor_->cancel());
+    model_->refresh();
+    QVERIFY(editor_->setCurrentRow(rowOf(QStringLiteral("工号"), QStringLiteral("E002"))));
+    QVERIFY(editor_->edit());
+    page_->setValue(1, QStringLiteral("李娜娜"));
+    QVERIFY(editor_->post());
+    QCOMPARE(stored(QStringLiteral("SELECT 姓名 FROM 员工 WHERE 部门='财务部' AND 工号='E002'")).toString(),
+             QStringLiteral("李娜娜"));
 }
 
 QTEST_MAIN(TestRecordEditor)

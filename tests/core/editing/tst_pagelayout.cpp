@@ -1,6 +1,7 @@
 #include "core/editing/PageLayout.h"
 
 #include <gtest/gtest.h>
+#include <climits>
 
 using namespace kesto;
 
@@ -115,4 +116,33 @@ TEST(PageLayout, StackedBuildsOneColumnFromTheTop)
     EXPECT_EQ(g.labels[0], QRect(0, 3, 60, 17));
     EXPECT_EQ(g.boxes[2], QRect(70, 46, 150, 21));
     EXPECT_EQ(g.panel.height(), 69);
+}
+
+TEST(PageLayout, AbsurdMetricsNeverCrash)
+{
+    // RowInterval = -1 divided by zero; other values overflowed or turned the page inside out.
+    const int values[] = {-1, 0, -2, INT_MIN, INT_MAX};
+    for (int v : values) {
+        SCOPED_TRACE(v);
+        PageMetrics m = metrics();
+        m.rowInterval = v;
+        m.labelWidth = v;
+        m.editWidth = v;
+        m.labelEditInte = v;
+        m.leftMargin = v;
+        m.fixColCount = v;
+        m.colInterval = v;
+        const PageMetrics b = m.bounded();
+        EXPECT_TRUE(LayoutRanges::RowInterval.contains(b.rowInterval));
+        EXPECT_TRUE(LayoutRanges::Columns.contains(b.fixColCount));
+        EXPECT_GE(b.editWidth, 1);
+        const auto g = PageLayout::automatic(m, 7, 600, 20);
+        if (g) {
+            EXPECT_GE(g->rows, 1);
+            EXPECT_GE(g->panel.width(), 0);
+            EXPECT_GE(g->panel.height(), 0);
+        }
+        PageLayout::fixedColumns(m, 7);
+        EXPECT_EQ(PageLayout::stacked(m, 3).boxes.size(), 3);
+    }
 }

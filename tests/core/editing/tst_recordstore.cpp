@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace kesto;
@@ -164,7 +165,7 @@ protected:
     }
     RowKey keyOf(int row)
     {
-        return {model->rowKeyCondition(), model->rowKey(row)};
+        return {model->rowKeyCondition(), model->rowKey(row), {}};
     }
     void insertStaff(int n, const QString& name)
     {
@@ -222,8 +223,8 @@ TEST_P(RecordStoreTest, DeleteManyAndAll)
     for (int i = 1; i <= 5; ++i)
         insertStaff(i, QStringLiteral("人%1").arg(i));
     model->setSource(QStringLiteral("员工"), {}, QStringLiteral("编号"));
-    const QVariantList keys{model->rowKey(0), model->rowKey(2), model->rowKey(4)};
-    EXPECT_EQ(store->removeMany(model->rowKeyCondition(), keys), 3);
+    const QList<RowKey> keys{keyOf(0), keyOf(2), keyOf(4)};
+    EXPECT_EQ(store->removeMany(keys), 3);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 员工 WHERE 编号 IN (2,4)")).toInt(), 2);
     EXPECT_EQ(store->count(), 2);
     store->removeAll();
@@ -359,6 +360,22 @@ TEST_P(RecordStoreTest, AutoSearchAddsDistinctValues)
     EXPECT_EQ(lines.count(QStringLiteral("甲")), 1);
     EXPECT_TRUE(lines.contains(QStringLiteral("丁")));
     EXPECT_EQ(DropDownChoices::read(db(), QStringLiteral("员工"), QStringLiteral("姓名")), lines);
+
+    // A column of many different values: bounded, and no value twice.
+    {
+        Transaction t(db());
+        QSqlQuery q = db().prepareInsert(QStringLiteral("员工"), {QStringLiteral("编号"), QStringLiteral("姓名")});
+        for (int i = 0; i < DropDownChoices::MaxSearched + 200; ++i) {
+            q.bindValue(0, 100 + i);
+            q.bindValue(1, QStringLiteral("人%1").arg(i));
+            Database::run(q);
+        }
+        t.commit();
+    }
+    const QStringList many = DropDownChoices::autoSearch(db(), QStringLiteral("员工"), QStringLiteral("姓名"));
+    EXPECT_EQ(many.size(), lines.size() + DropDownChoices::MaxSearched);
+    EXPECT_EQ(QSet<QString>(many.cbegin(), many.cend()).size(), many.size());
+    EXPECT_EQ(store->distinctValues(QStringLiteral("姓名"), 10).size(), 10);
 }
 
 KESTO_ON_EVERY_BACKEND(RecordStoreTest);
