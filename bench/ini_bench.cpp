@@ -35,6 +35,16 @@ IniEntries sampleEntries(int keys)
     return out;
 }
 
+// The sample as a GB18030 sys.ini in the folder.
+ConfigFile sampleFile(const QTemporaryDir& dir, int keys)
+{
+    const QString path = dir.filePath(QStringLiteral("sys.ini"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(toGb18030(sampleText(keys)));
+    return ConfigFile(path);
+}
+
 void BM_Parse(benchmark::State& state)
 {
     const QString text = sampleText(int(state.range(0)));
@@ -64,13 +74,7 @@ void BM_RewriteSection(benchmark::State& state)
 void BM_FileReadSection(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sys.ini"));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(toGb18030(sampleText(int(state.range(0)))));
-    }
-    const ConfigFile file(path);
+    const ConfigFile file = sampleFile(dir, int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(file.readSectionValues(Section));
 }
@@ -79,13 +83,7 @@ void BM_FileReadSection(benchmark::State& state)
 void BM_FileWriteKey(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sys.ini"));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(toGb18030(sampleText(int(state.range(0)))));
-    }
-    ConfigFile file(path);
+    ConfigFile file = sampleFile(dir, int(state.range(0)));
     int n = 0;
     for (auto _ : state)
         file.writeString(QStringLiteral("Form"), QStringLiteral("Star"), QString::number(n++ % 3));

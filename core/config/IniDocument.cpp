@@ -78,8 +78,12 @@ IniDocument IniDocument::parse(const QString& text)
         Line line = classify(text.mid(start, end - start));
         start = end;
         if (end < n) {
-            const bool crlf = text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n');
-            line.eol = text.mid(end, crlf ? 2 : 1);
+            // Shared strings: one allocation per kind of break, not one per line.
+            static const QString crlf = QStringLiteral("\r\n"), lf = QStringLiteral("\n"), cr = QStringLiteral("\r");
+            if (text[end] == QLatin1Char('\n'))
+                line.eol = lf;
+            else
+                line.eol = end + 1 < n && text[end + 1] == QLatin1Char('\n') ? crlf : cr;
             start = end + line.eol.size();
             if (!breakSeen) {
                 doc.newline_ = line.eol;
