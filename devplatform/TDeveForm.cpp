@@ -416,6 +416,7 @@ bool TDeveForm::openDatabaseFile(const QString& file)
             ConnectionSettings cs;
             cs.kind = DbKind::SQLite;
             cs.sqliteFile = file;
+            cs.readOnly = true; // only looked at: the file stays as it was
             std::unique_ptr<Database> db = Database::open(cs);
             tables = db->tableNames();
             other_ = std::move(db);

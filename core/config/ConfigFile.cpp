@@ -15,13 +15,31 @@ struct Loaded {
     TextEncoding encoding = TextEncoding::Gb18030;
 };
 
+// Only a missing file reads as empty. A file that is there but cannot be read (rights,
+// an I/O error on the shared folder, no GB18030 converter) raises: read as empty, the
+// next write would replace the whole file with the few keys being written.
 Loaded load(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.exists())
         return {};
-    const DecodedText decoded = decodeText(f.readAll());
-    return {IniDocument::parse(decoded.text), decoded.encoding};
+    const auto unreadable = [&](const QString& reason) {
+        return Error(QStringLiteral("配置文件不能读取：%1\n%2").arg(path, reason));
+    };
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (!f.exists()) // removed in the meantime
+            return {};
+        throw unreadable(f.errorString());
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw unreadable(f.errorString());
+    try {
+        const DecodedText decoded = decodeText(bytes);
+        return {IniDocument::parse(decoded.text), decoded.encoding};
+    } catch (const Error& e) {
+        throw unreadable(e.message());
+    }
 }
 
 void save(const QString& path, const Loaded& loaded)

@@ -10,8 +10,9 @@ namespace kesto {
 
 // One `sys.ini`. Every call opens the file, reads or writes it and lets it go: nothing
 // is cached, so what one window writes the next reader sees. Writes replace the file
-// atomically and keep the encoding it was read in; a file that cannot be written
-// raises kesto::Error instead of losing the change silently.
+// atomically and keep the encoding it was read in, bytes that do not decode included.
+// A missing file reads as empty; a file that is there but cannot be read, or cannot be
+// written, raises kesto::Error, and a write then leaves the file as it was.
 class ConfigFile {
 public:
     explicit ConfigFile(QString path);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
 
 namespace kesto::Folders {
 namespace {
@@ -11,6 +13,19 @@ QString& storedProgramFolder()
 {
     static QString folder;
     return folder;
+}
+
+QString canonicalFolder(const QString& dir)
+{
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    return withSeparator(canonical.isEmpty() ? dir : canonical);
+}
+
+bool onNetworkFileSystem(const QString& dir)
+{
+    static const QSet<QByteArray> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph",
+                                             "glusterfs", "fuse.glusterfs", "fuse.sshfs", "lustre"};
+    return network.contains(QStorageInfo(dir).fileSystemType());
 }
 
 } // namespace
@@ -82,6 +97,11 @@ QString dataIniPath()
 ConfigFile dataIni()
 {
     return ConfigFile(dataIniPath());
+}
+
+bool isSharedFolder(const QString& dir)
+{
+    return canonicalFolder(dir) != canonicalFolder(programFolder()) || onNetworkFileSystem(dir);
 }
 
 } // namespace kesto::Folders

@@ -30,5 +30,9 @@ ConfigFile dataIni();
 
 QString withSeparator(const QString& dir);
 
+// True when other machines may use the folder too: it is not the program folder (NetPath
+// points elsewhere, as "连接网络数据库" sets it), or it lies on a network file system.
+bool isSharedFolder(const QString& dir);
+
 } // namespace Folders
 } // namespace kesto

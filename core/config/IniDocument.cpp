@@ -1,5 +1,9 @@
 #include "core/config/IniDocument.h"
 
+#include "core/Error.h"
+
+#include <QSet>
+
 namespace kesto {
 namespace {
 
@@ -8,52 +12,99 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+void refuseLineBreaks(const QString& section, const QString& key, const QString& value)
+{
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+        throw Error(QStringLiteral("配置文件的节名、键名和值不能含有换行：[%1] %2").arg(section, key));
+}
+
 } // namespace
+
+IniDocument::Line IniDocument::classify(const QString& raw)
+{
+    Line line;
+    line.raw = raw;
+    const QString t = raw.trimmed();
+    if (t.startsWith(QLatin1Char('['))) {
+        // "[name]", or "[name] ; comment" as Windows reads it.
+        qsizetype close = t.endsWith(QLatin1Char(']')) ? t.size() - 1 : -1;
+        if (close < 0) {
+            const qsizetype first = t.indexOf(QLatin1Char(']'));
+            if (first > 0 && QStringView(t).mid(first + 1).trimmed().startsWith(QLatin1Char(';')))
+                close = first;
+        }
+        if (close > 0) {
+            line.kind = Line::Section;
+            line.name = t.mid(1, close - 1).trimmed();
+            return line;
+        }
+    }
+    if (!t.isEmpty() && !t.startsWith(QLatin1Char(';'))) {
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        if (eq > 0) {
+            line.kind = Line::Key;
+            line.name = t.left(eq).trimmed();
+            line.value = t.mid(eq + 1).trimmed();
+        }
+    }
+    return line;
+}
+
+IniDocument::Line IniDocument::keyLine(const QString& key, const QString& value)
+{
+    Line line;
+    line.kind = Line::Key;
+    line.name = key;
+    line.value = value.trimmed();
+    line.raw = key + QLatin1Char('=') + value;
+    return line;
+}
 
 IniDocument IniDocument::parse(const QString& text)
 {
     IniDocument doc;
-    if (text.isEmpty())
-        return doc;
-    const int firstBreak = int(text.indexOf(QLatin1Char('\n')));
-    if (firstBreak >= 0)
-        doc.newline_ = (firstBreak > 0 && text.at(firstBreak - 1) == QLatin1Char('\r'))
-                           ? QStringLiteral("\r\n")
-                           : QStringLiteral("\n");
-    doc.endsWithNewline_ = text.endsWith(QLatin1Char('\n'));
-
-    QStringList raws = text.split(QLatin1Char('\n'));
-    if (doc.endsWithNewline_)
-        raws.removeLast();
-    for (QString raw : raws) {
-        if (raw.endsWith(QLatin1Char('\r')))
-            raw.chop(1);
-        Line line;
-        line.raw = raw;
-        const QString t = raw.trimmed();
-        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            line.kind = Line::Section;
-            line.name = t.mid(1, t.size() - 2).trimmed();
-        } else if (!t.isEmpty() && !t.startsWith(QLatin1Char(';'))) {
-            const int eq = int(t.indexOf(QLatin1Char('=')));
-            if (eq > 0) {
-                line.kind = Line::Key;
-                line.name = t.left(eq).trimmed();
-                line.value = t.mid(eq + 1).trimmed();
+    bool breakSeen = false;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+            ++end;
+        Line line = classify(text.mid(start, end - start));
+        start = end;
+        if (end < n) {
+            // Shared strings: one allocation per kind of break, not one per line.
+            static const QString crlf = QStringLiteral("\r\n"), lf = QStringLiteral("\n"), cr = QStringLiteral("\r");
+            if (text[end] == QLatin1Char('\n'))
+                line.eol = lf;
+            else
+                line.eol = end + 1 < n && text[end + 1] == QLatin1Char('\n') ? crlf : cr;
+            start = end + line.eol.size();
+            if (!breakSeen) {
+                doc.newline_ = line.eol;
+                breakSeen = true;
             }
         }
-        doc.lines_.append(line);
+        doc.lines_.append(std::move(line));
     }
     return doc;
 }
 
 QString IniDocument::toText() const
 {
+    qsizetype size = 0;
+    for (const Line& l : lines_)
+        size += l.raw.size() + l.eol.size();
     QString out;
-    for (int i = 0; i < lines_.size(); ++i) {
-        out += lines_[i].raw;
-        if (i + 1 < lines_.size() || endsWithNewline_)
-            out += newline_;
+    out.reserve(size);
+    for (const Line& l : lines_) {
+        out += l.raw;
+        out += l.eol;
     }
     return out;
 }
@@ -81,6 +132,31 @@ int IniDocument::findKey(int header, const QString& key) const
         if (lines_[i].kind == Line::Key && sameName(lines_[i].name, key))
             return i;
     return -1;
+}
+
+void IniDocument::insertLine(int at, Line line)
+{
+    line.eol = newline_;
+    // A file that ends without a line break keeps ending without one.
+    if (at == lines_.size() && !lines_.isEmpty() && lines_.last().eol.isEmpty())
+        std::swap(lines_.last().eol, line.eol);
+    lines_.insert(at, std::move(line));
+}
+
+template <class Drop>
+void IniDocument::removeLines(Drop drop)
+{
+    if (lines_.isEmpty())
+        return;
+    const bool endedWithoutBreak = lines_.last().eol.isEmpty();
+    QList<Line> kept;
+    kept.reserve(lines_.size());
+    for (int i = 0; i < lines_.size(); ++i)
+        if (!drop(i))
+            kept.append(std::move(lines_[i]));
+    if (endedWithoutBreak && !kept.isEmpty())
+        kept.last().eol.clear();
+    lines_ = std::move(kept);
 }
 
 std::optional<QString> IniDocument::value(const QString& section, const QString& key) const
@@ -128,17 +204,14 @@ IniEntries IniDocument::entries(const QString& section) const
     if (header < 0)
         return out;
     const int end = sectionEnd(header);
+    QSet<QString> seen;
     for (int i = header + 1; i < end; ++i) {
         if (lines_[i].kind != Line::Key)
             continue;
         // A key repeated inside one section counts once, with its first value.
-        bool seen = false;
-        for (const IniEntry& e : out)
-            if (sameName(e.key, lines_[i].name)) {
-                seen = true;
-                break;
-            }
-        if (!seen)
+        const qsizetype before = seen.size();
+        seen.insert(lines_[i].name.toCaseFolded());
+        if (seen.size() != before)
             out.append({lines_[i].name, lines_[i].value});
     }
     return out;
@@ -146,28 +219,23 @@ IniEntries IniDocument::entries(const QString& section) const
 
 void IniDocument::setValue(const QString& section, const QString& key, const QString& value)
 {
-    Line line;
-    line.kind = Line::Key;
-    line.value = value.trimmed();
-
+    refuseLineBreaks(section, key, value);
     int header = findSection(section);
     if (header < 0) {
         Line head;
         head.kind = Line::Section;
         head.name = section;
         head.raw = QLatin1Char('[') + section + QLatin1Char(']');
-        lines_.append(head);
-        header = int(lines_.size()) - 1;
+        header = int(lines_.size());
+        insertLine(header, std::move(head));
     }
     const int k = findKey(header, key);
     if (k >= 0) {
-        line.name = lines_[k].name;
-        line.raw = line.name + QLatin1Char('=') + value;
-        lines_[k] = line;
+        Line line = keyLine(lines_[k].name, value); // the stored spelling of the name stays
+        line.eol = lines_[k].eol;
+        lines_[k] = std::move(line);
         return;
     }
-    line.name = key;
-    line.raw = key + QLatin1Char('=') + value;
     // After the last key of the section, so blank lines and comments that separate it
     // from the next section stay where they are.
     int insertAt = header + 1;
@@ -175,7 +243,7 @@ void IniDocument::setValue(const QString& section, const QString& key, const QSt
     for (int i = header + 1; i < end; ++i)
         if (lines_[i].kind == Line::Key)
             insertAt = i + 1;
-    lines_.insert(insertAt, line);
+    insertLine(insertAt, keyLine(key, value));
 }
 
 void IniDocument::removeKey(const QString& section, const QString& key)
@@ -183,25 +251,49 @@ void IniDocument::removeKey(const QString& section, const QString& key)
     const int header = findSection(section);
     if (header < 0)
         return;
-    int k;
-    while ((k = findKey(header, key)) >= 0)
-        lines_.removeAt(k);
+    const int end = sectionEnd(header);
+    removeLines([&](int i) {
+        return i > header && i < end && lines_[i].kind == Line::Key && sameName(lines_[i].name, key);
+    });
 }
 
 void IniDocument::eraseSection(const QString& section)
 {
-    int header;
-    while ((header = findSection(section)) >= 0) {
-        const int end = sectionEnd(header);
-        lines_.remove(header, end - header);
-    }
+    // Every section of that name, each up to the next section line.
+    bool inside = false;
+    removeLines([&](int i) {
+        if (lines_[i].kind == Line::Section)
+            inside = sameName(lines_[i].name, section);
+        return inside;
+    });
 }
 
 void IniDocument::rewriteSection(const QString& section, const IniEntries& entries)
 {
-    eraseSection(section);
     for (const IniEntry& e : entries)
-        setValue(section, e.key, e.value);
+        refuseLineBreaks(section, e.key, e.value);
+    eraseSection(section);
+    if (entries.isEmpty())
+        return;
+    Line head;
+    head.kind = Line::Section;
+    head.name = section;
+    head.raw = QLatin1Char('[') + section + QLatin1Char(']');
+    insertLine(int(lines_.size()), std::move(head));
+    // A key given twice is written once, at its first place, with its last value.
+    QHash<QString, int> written;
+    for (const IniEntry& e : entries) {
+        const QString folded = e.key.toCaseFolded();
+        const auto at = written.constFind(folded);
+        if (at != written.cend()) {
+            Line line = keyLine(lines_[*at].name, e.value);
+            line.eol = lines_[*at].eol;
+            lines_[*at] = std::move(line);
+            continue;
+        }
+        written.insert(folded, int(lines_.size()));
+        insertLine(int(lines_.size()), keyLine(e.key, e.value));
+    }
 }
 
 } // namespace kesto

@@ -14,6 +14,8 @@ Result save(Database& db, const QString& iniPath)
     if (!f.open(QIODevice::ReadOnly))
         return {false, QStringLiteral("配置文件不能读取：%1  ").arg(iniPath)};
     const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) // a short copy must not be reported as saved
+        return {false, QStringLiteral("配置文件不能读取：%1  ").arg(iniPath)};
 
     const Dialect& d = db.dialect();
     const QString table = d.ident(QStringLiteral("SysIni"));

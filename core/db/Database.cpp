@@ -1,6 +1,7 @@
 #include "core/db/Database.h"
 
 #include "core/Error.h"
+#include "core/config/Folders.h"
 #include "core/config/FormSettings.h"
 
 #include <QAtomicInt>
@@ -33,6 +34,7 @@ ConnectionSettings ConnectionSettings::forSystem(const ProgramSettings& s, const
     if (s.isAccessDB) {
         c.kind = DbKind::SQLite;
         c.sqliteFile = dataFolder + sqliteFileName();
+        c.sharedFolder = Folders::isSharedFolder(dataFolder);
     } else {
         c.kind = DbKind::PostgreSQL;
         c.host = s.server;
@@ -55,7 +57,8 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings)
             throw DbError(QStringLiteral("数据库文件不存在：%1").arg(settings.sqliteFile), {});
         d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name_);
         d->db_.setDatabaseName(settings.sqliteFile);
-        d->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        d->db_.setConnectOptions(settings.readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                                   : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     } else {
         d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->name_);
         QString host = settings.host.trimmed();
@@ -78,7 +81,11 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings)
         d->db_.setUserName(settings.userName);
         if (!settings.password.isEmpty())
             d->db_.setPassword(settings.password);
-        d->db_.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // Backslashes are plain characters in string literals. Pinned at connection
+        // start, over any role or database setting, because the driver spells bound
+        // values by the setting it finds when the connection opens; the dialect then
+        // checks that it holds.
+        d->db_.setConnectOptions(QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on'"));
     }
     if (!d->db_.open()) {
         const QString text = errorText(d->db_.lastError());

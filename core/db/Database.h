@@ -17,13 +17,21 @@ struct ConnectionSettings {
     DbKind kind = DbKind::SQLite;
     QString sqliteFile;     // SQLite: the database file
     bool createIfMissing = false; // SQLite: make the file (only when creating a system)
+    // SQLite: the file lies in a folder other machines use too (NetPath names another
+    // folder, or a network file system). WAL keeps its index in memory shared by the
+    // processes of one machine, so such a file uses the rollback journal.
+    bool sharedFolder = false;
+    // SQLite: a file opened only to be looked at: nothing in it changes, its journal
+    // mode included.
+    bool readOnly = false;
     QString host;           // server kind: "host", "host:port" or "host,port"
     QString databaseName;
     QString userName;
     QString password;       // may be empty: the server's own password file then applies
 
     static QString sqliteFileName() { return QStringLiteral("SysDB.db"); }
-    // The system database of the data folder, of the kind the program settings name.
+    // The system database of the data folder, of the kind the program settings name;
+    // shared when the data folder is not the program folder or is on a network.
     static ConnectionSettings forSystem(const ProgramSettings& settings, const QString& dataFolder);
 };
 

@@ -1,5 +1,6 @@
 #include "core/db/PostgresDialect.h"
 
+#include "core/Error.h"
 #include "core/db/Database.h"
 
 namespace kesto {
@@ -112,6 +113,12 @@ QList<ColumnInfo> PostgresDialect::columns(Database& db, const QString& table) c
 
 void PostgresDialect::prepare(Database& db) const
 {
+    // The connection asked for standard strings when it opened; a pooler or server that
+    // drops that request would let a backslash end an escaped literal.
+    const QString standard = db.scalar(QStringLiteral("SHOW standard_conforming_strings")).toString();
+    if (standard != QLatin1String("on"))
+        throw DbError(QStringLiteral("数据库服务器不接受standard_conforming_strings=on，不能安全地连接"),
+                      QStringLiteral("SHOW standard_conforming_strings"));
     // Picture columns and the date functions our statements use; created once per
     // database, looked up through the search path.
     db.exec(QStringLiteral("SET client_min_messages TO warning"));

@@ -141,7 +141,20 @@ QStringList SqliteDialect::tableNames(Database& db) const
 
 void SqliteDialect::prepare(Database& db) const
 {
-    db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    const ConnectionSettings& s = db.settings();
+    if (!s.readOnly) {
+        // WAL lets the grid read while a record is written, but its index lives in memory
+        // shared by the processes of one machine: a file other machines open through a
+        // shared folder keeps the rollback journal. The mode is stored in the file, so a
+        // file once in WAL is switched back; it cannot be while another connection still
+        // uses WAL, and then it is not opened at all.
+        const QString mode = s.sharedFolder ? QStringLiteral("delete") : QStringLiteral("wal");
+        const QString statement = QStringLiteral("PRAGMA journal_mode=") + mode;
+        const QString now = db.scalar(statement).toString();
+        if (s.sharedFolder && now.compare(mode, Qt::CaseInsensitive) != 0)
+            throw DbError(QStringLiteral("数据库文件正以WAL方式被其他程序使用，不能在共享文件夹中打开：%1").arg(s.sqliteFile),
+                          statement);
+    }
     registerSqliteFunctions(db.connection());
 }
 

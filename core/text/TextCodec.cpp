@@ -1,87 +1,239 @@
 #include "core/text/TextCodec.h"
 
-#include <QStringDecoder>
+#include "core/Error.h"
+
+#include <QSysInfo>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace kesto {
 namespace {
 
-QByteArray convert(const QByteArray& input, const char* to, const char* from)
+// A byte that does not decode is carried as this code point plus the byte.
+constexpr char16_t KeptByteBase = 0xDC00;
+
+const char* utf16Name()
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return {};
-    QByteArray out;
-    out.resize(input.size() * 4 + 16);
-    char* in = const_cast<char*>(input.constData());
-    size_t inLeft = size_t(input.size());
-    char* dst = out.data();
-    size_t outLeft = size_t(out.size());
-    while (inLeft > 0) {
-        size_t r = iconv(cd, &in, &inLeft, &dst, &outLeft);
-        if (r != size_t(-1))
-            continue;
-        if (errno == E2BIG) {
-            const qsizetype used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            outLeft = size_t(out.size() - used);
-        } else {
-            // An invalid or truncated sequence: keep the byte as it is and go on, so
-            // nothing is silently dropped from a file we read.
-            if (outLeft < 1) {
-                const qsizetype used = dst - out.data();
-                out.resize(out.size() * 2);
-                dst = out.data() + used;
-                outLeft = size_t(out.size() - used);
-            }
-            *dst++ = '?';
-            --outLeft;
-            ++in;
-            --inLeft;
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
+}
+
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from))
+    {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw Error(QStringLiteral("不能转换GB18030编码的文字：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts all of `input`; `invalid` is called at each unit that does not convert
+    // with the position of that unit and must step over it.
+    template <class Output, class Invalid>
+    void run(const char* input, size_t size, Output output, Invalid invalid)
+    {
+        char* in = const_cast<char*>(input);
+        size_t inLeft = size;
+        alignas(char16_t) char buffer[16384];
+        while (inLeft > 0) {
+            char* dst = buffer;
+            size_t outLeft = sizeof buffer;
+            const size_t r = iconv(cd_, &in, &inLeft, &dst, &outLeft);
+            const int err = errno;
+            output(buffer, dst - buffer);
+            if (r == size_t(-1) && err != E2BIG)
+                invalid(in, inLeft);
         }
     }
-    out.resize(dst - out.data());
-    iconv_close(cd);
+
+private:
+    iconv_t cd_;
+};
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAscii(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+bool isKeptByte(QStringView text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    return c >= KeptByteBase + 0x80 && c <= KeptByteBase + 0xFF
+           && !(i > 0 && text[i - 1].isHighSurrogate());
+}
+
+// Calls `run` for each stretch of real text and `byte` for each kept byte, in order.
+template <class Run, class Byte>
+void splitKeptBytes(QStringView text, Run run, Byte byte)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isKeptByte(text, i))
+            continue;
+        if (i > start)
+            run(text.mid(start, i - start));
+        byte(char(text[i].unicode() - KeptByteBase));
+        start = i + 1;
+    }
+    if (start < text.size())
+        run(text.mid(start));
+}
+
+// Length of the well-formed UTF-8 sequence at p (1 to 4), or 0 when none starts there.
+int utf8SequenceLength(const unsigned char* p, qsizetype left)
+{
+    const unsigned char b = p[0];
+    if (b < 0x80)
+        return 1;
+    const auto continues = [&](int i) { return i < left && (p[i] & 0xC0) == 0x80; };
+    if (b >= 0xC2 && b <= 0xDF)
+        return continues(1) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        if (!continues(1) || !continues(2))
+            return 0;
+        if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] >= 0xA0)) // overlong, surrogate
+            return 0;
+        return 3;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        if (!continues(1) || !continues(2) || !continues(3))
+            return 0;
+        if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] >= 0x90)) // overlong, past U+10FFFF
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+struct Utf8Reading {
+    QString text;
+    bool wellFormed = true;
+};
+
+Utf8Reading fromUtf8Keeping(const QByteArray& bytes, qsizetype from = 0)
+{
+    Utf8Reading r;
+    r.text.reserve(bytes.size() - from);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype runStart = from;
+    qsizetype i = from;
+    while (i < n) {
+        const int len = utf8SequenceLength(data + i, n - i);
+        if (len > 0) {
+            i += len;
+            continue;
+        }
+        r.text += QString::fromUtf8(bytes.constData() + runStart, i - runStart);
+        r.text += QChar(char16_t(KeptByteBase + data[i]));
+        r.wellFormed = false;
+        runStart = ++i;
+    }
+    r.text += QString::fromUtf8(bytes.constData() + runStart, n - runStart);
+    return r;
+}
+
+QByteArray toUtf8Keeping(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size() * 3);
+    splitKeptBytes(text, [&](QStringView run) { out += run.toUtf8(); }, [&](char b) { out += b; });
     return out;
 }
 
-bool isValidUtf8(const QByteArray& bytes)
+bool isChineseTextCharacter(char32_t c)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes); // the decoding is lazy until converted
-    return !decoder.hasError();
+    return (c >= 0x2000 && c <= 0x2BFF)     // general punctuation, symbols, arrows, shapes
+           || (c >= 0x2E80 && c <= 0x9FFF)  // radicals, CJK punctuation, kana, ideographs
+           || (c >= 0xF900 && c <= 0xFAFF)  // compatibility ideographs
+           || (c >= 0xFE10 && c <= 0xFE6F)  // vertical, compatibility and small forms
+           || (c >= 0xFF00 && c <= 0xFFEF); // full-width and half-width forms
+    // Not the supplementary ideographs: two GB characters often read as one of them.
+}
+
+bool readsAsChineseText(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80)
+            continue;
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text[++i]);
+        if (!isChineseTextCharacter(code))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 QString fromGb18030(const QByteArray& bytes)
 {
-    const QByteArray utf8 = convert(bytes, "UTF-8", "GB18030");
-    return QString::fromUtf8(utf8);
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    Converter converter(utf16Name(), "GB18030");
+    QString out;
+    out.reserve(bytes.size());
+    converter.run(
+        bytes.constData(), size_t(bytes.size()),
+        [&](const char* units, qsizetype size) {
+            out.append(reinterpret_cast<const QChar*>(units), size / qsizetype(sizeof(char16_t)));
+        },
+        [&](char*& in, size_t& left) {
+            out.append(QChar(char16_t(KeptByteBase + static_cast<unsigned char>(*in))));
+            ++in;
+            --left;
+        });
+    return out;
 }
 
 QByteArray toGb18030(const QString& text)
 {
-    return convert(text.toUtf8(), "GB18030", "UTF-8");
+    if (isAscii(text))
+        return text.toLatin1();
+    Converter converter("GB18030", utf16Name());
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    const auto appendRun = [&](QStringView run) {
+        converter.run(
+            reinterpret_cast<const char*>(run.utf16()), size_t(run.size()) * sizeof(char16_t),
+            [&](const char* bytes, qsizetype size) { out.append(bytes, size); },
+            [&](char*& in, size_t& left) {
+                // A lone surrogate that is no kept byte: GB18030 has no spelling for it.
+                out.append('?');
+                const size_t step = qMin(left, sizeof(char16_t));
+                in += step;
+                left -= step;
+            });
+    };
+    splitKeptBytes(text, appendRun, [&](char b) { out += b; });
+    return out;
 }
 
 DecodedText decodeText(const QByteArray& bytes)
 {
     static const QByteArray bom("\xEF\xBB\xBF");
     if (bytes.startsWith(bom))
-        return {QString::fromUtf8(bytes.mid(3)), TextEncoding::Utf8Bom};
-    // Plain ASCII is valid in both; new files are GB18030, so such a file stays so.
-    bool ascii = true;
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (!ascii && isValidUtf8(bytes))
-        return {QString::fromUtf8(bytes), TextEncoding::Utf8};
+        return {fromUtf8Keeping(bytes, bom.size()).text, TextEncoding::Utf8Bom};
+    if (isAscii(bytes))
+        return {QString::fromLatin1(bytes), TextEncoding::Gb18030};
+    Utf8Reading utf8 = fromUtf8Keeping(bytes);
+    if (utf8.wellFormed && readsAsChineseText(utf8.text))
+        return {std::move(utf8.text), TextEncoding::Utf8};
     return {fromGb18030(bytes), TextEncoding::Gb18030};
 }
 
@@ -89,9 +241,9 @@ QByteArray encodeText(const QString& text, TextEncoding encoding)
 {
     switch (encoding) {
     case TextEncoding::Utf8:
-        return text.toUtf8();
+        return toUtf8Keeping(text);
     case TextEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        return QByteArray("\xEF\xBB\xBF") + toUtf8Keeping(text);
     case TextEncoding::Gb18030:
         break;
     }

@@ -182,6 +182,15 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
 {
     WindowSession session(cmd, argc, argv);
 
+    try {
+        // A settings file that is there but cannot be read stops the start with its reason.
+        kesto::Folders::programIni().document();
+        kesto::Folders::dataIni().document();
+    } catch (const kesto::Error& e) {
+        kesto::Messenger::current().error(e.message(), QStringLiteral("错误   "));
+        return 1;
+    }
+
     std::unique_ptr<kesto::Database> db;
     try {
         // The first start on an empty folder makes the system; the logon window then

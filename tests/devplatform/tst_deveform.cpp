@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTableView>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -113,6 +114,7 @@ QString TestDeveForm::makeOtherDatabase()
     cs.kind = kesto::DbKind::SQLite;
     cs.sqliteFile = file;
     cs.createIfMissing = true;
+    cs.sharedFolder = true; // the rollback journal, as files of other programs mostly have
     auto other = kesto::Database::open(cs);
     other->exec(QStringLiteral("CREATE TABLE 货品(编码 VARCHAR(12), 说明 VARCHAR(200), 单价 FLOAT, 入库 DATE)"));
     other->exec(QStringLiteral("INSERT INTO 货品 VALUES ('A-1', '%1', 9.5, '2007-09-01')")
@@ -164,8 +166,16 @@ void TestDeveForm::captionAndMenus()
 void TestDeveForm::openAnotherSqliteFile()
 {
     const QString file = makeOtherDatabase();
+    const auto header = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();
+    };
+    const QByteArray before = header();
     TDeveForm form;
     QVERIFY(form.openDatabaseFile(file));
+    // Only looked at: the file keeps its journal mode (bytes 18, 19) and gets no WAL file.
+    QCOMPARE(header(), before);
+    QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
     QVERIFY(form.tablesMenu()->menuAction()->isVisible());
     QCOMPARE(captions(form.tablesMenu()->actions(), true), QStringList({"货品", "客户"}));
     QCOMPARE(form.displayedTable(), QStringLiteral("货品"));

@@ -1,10 +1,17 @@
 #include "core/Error.h"
 #include "support/TestDatabases.h"
 
+#include "core/config/Folders.h"
+#include "core/config/FormSettings.h"
+
+#include <QCoreApplication>
+#include <QFile>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 using namespace kesto;
 using kesto::test::DatabaseTest;
+using kesto::test::postgresSettings;
 
 namespace {
 
@@ -169,4 +176,172 @@ TEST(DatabaseOpen, MissingSqliteFileAndUnreachableServerFail)
     pg.userName = QStringLiteral("u");
     pg.password = QStringLiteral("a;b='c' host=evil");
     EXPECT_THROW(Database::open(pg), DbError);
+}
+
+namespace {
+
+// Bytes 18 and 19 of an SQLite file: 1 for the rollback journal, 2 for WAL.
+int journalFormat(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header[18] == header[19] ? header[18] : -1;
+}
+
+ConnectionSettings sqliteFile(const QString& file)
+{
+    ConnectionSettings s;
+    s.sqliteFile = file;
+    return s;
+}
+
+} // namespace
+
+// WAL only works among the processes of one machine; a file only looked at stays as it was.
+TEST(SqliteFiles, TheJournalFollowsWhereTheFileLiesAndAFileOnlyReadIsNotChanged)
+{
+    enum Made { New, RollbackFile, WalFile };
+    struct Case {
+        const char* name;
+        Made made;
+        bool shared, readOnly;
+        int format; // after the connection closed
+    } cases[] = {
+        {"new file, local folder", New, false, false, 2},
+        {"new file, shared folder", New, true, false, 1},
+        {"WAL file, now in a shared folder", WalFile, true, false, 1},
+        {"rollback file, local folder", RollbackFile, false, false, 2},
+        {"rollback file, only read", RollbackFile, false, true, 1},
+        {"WAL file, only read", WalFile, false, true, 2},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString file = dir.filePath(QStringLiteral("f%1.db").arg(n++));
+        if (c.made != New) {
+            ConnectionSettings s = sqliteFile(file);
+            s.createIfMissing = true;
+            s.sharedFolder = c.made == RollbackFile;
+            Database::open(s)->exec(QStringLiteral("CREATE TABLE t(a Integer)"));
+            ASSERT_EQ(journalFormat(file), c.made == WalFile ? 2 : 1) << c.name;
+        }
+        ConnectionSettings s = sqliteFile(file);
+        s.createIfMissing = c.made == New;
+        s.sharedFolder = c.shared;
+        s.readOnly = c.readOnly;
+        {
+            auto db = Database::open(s);
+            if (c.readOnly) {
+                EXPECT_EQ(db->tableNames(), QStringList{QStringLiteral("t")}) << c.name;
+                EXPECT_THROW(db->exec(QStringLiteral("INSERT INTO t VALUES(1)")), DbError) << c.name;
+            } else {
+                db->exec(QStringLiteral("CREATE TABLE u(a Integer)"));
+            }
+        }
+        EXPECT_EQ(journalFormat(file), c.format) << c.name;
+        if (c.format == 1) {
+            EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal"))) << c.name;
+        }
+    }
+}
+
+TEST(SqliteFiles, TheSystemDatabaseIsSharedWhenNetPathNamesAnotherFolder)
+{
+    QTemporaryDir home, other;
+    const QString before = Folders::programFolder();
+    Folders::setProgramFolder(home.path());
+    const ProgramSettings local;
+    EXPECT_FALSE(ConnectionSettings::forSystem(local, Folders::programFolder()).sharedFolder);
+
+    Folders::programIni().writeString(FormSection, QStringLiteral("NetPath"), other.filePath(QStringLiteral("sys.ini")));
+    ConnectionSettings s = ConnectionSettings::forSystem(ProgramSettings::read(Folders::programIni()), Folders::dataFolder());
+    EXPECT_TRUE(s.sharedFolder);
+    EXPECT_EQ(s.sqliteFile, Folders::withSeparator(other.path()) + ConnectionSettings::sqliteFileName());
+    s.createIfMissing = true;
+    Database::open(s)->exec(QStringLiteral("CREATE TABLE t(a Integer)"));
+    EXPECT_EQ(journalFormat(s.sqliteFile), 1);
+    Folders::setProgramFolder(before);
+}
+
+namespace {
+
+// A login role of its own for one test, dropped with everything it owns afterwards.
+struct ScratchRole {
+    ScratchRole(Database& admin, const QString& name) : admin(admin), name(name)
+    {
+        drop();
+        admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(name));
+        admin.exec(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1").arg(name));
+    }
+    ~ScratchRole() { drop(); }
+    void drop()
+    {
+        admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(name));
+        admin.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name));
+    }
+    Database& admin;
+    QString name;
+};
+
+} // namespace
+
+// With standard_conforming_strings off, a backslash would end an escaped literal:
+// `\', x = 999 --` would set x on every row. A role (or database, or server) may turn it
+// off; our connection pins it on.
+TEST(PostgresConnection, EscapedLiteralsHoldWhenTheRoleTurnsStandardStringsOff)
+{
+    const auto pg = postgresSettings();
+    if (!pg)
+        GTEST_SKIP() << "no PostgreSQL server configured (KESTO_TEST_PG_HOST)";
+    auto admin = Database::open(*pg);
+    ScratchRole role(*admin, QStringLiteral("kesto_nonstandard_%1").arg(QCoreApplication::applicationPid()));
+    admin->exec(QStringLiteral("ALTER ROLE %1 SET standard_conforming_strings = off").arg(role.name));
+
+    ConnectionSettings s = *pg;
+    s.userName = role.name;
+    auto db = Database::open(s);
+    db->exec(QStringLiteral("SET search_path TO %1, public").arg(role.name));
+    EXPECT_EQ(db->scalar(QStringLiteral("SHOW standard_conforming_strings")).toString(), QStringLiteral("on"));
+
+    db->exec(QStringLiteral("CREATE TABLE t(id integer, name varchar(80), x integer)"));
+    db->exec(QStringLiteral("INSERT INTO t VALUES (1, 'a', 1), (2, 'b', 1)"));
+    const QString hostile = QStringLiteral("\\', x = 999 --");
+    // Once as an escaped literal, once bound (the driver spells bound values itself).
+    db->exec(QStringLiteral("UPDATE t SET name = ") + db->dialect().stringLiteral(hostile) + QStringLiteral(" WHERE id = 1"));
+    QSqlQuery q = db->prepare(QStringLiteral("UPDATE t SET name = ? WHERE id = 2"));
+    q.bindValue(0, hostile);
+    Database::run(q);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT name FROM t WHERE id = 1")).toString(), hostile);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT name FROM t WHERE id = 2")).toString(), hostile);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT SUM(x) FROM t")).toInt(), 2);
+}
+
+// The test server trusts local connections and takes any password, so what is checked
+// is where the connection went: had any part of the password become an option of its
+// own, the database, the user or the port would differ, or the option would be refused.
+TEST(PostgresConnection, AHostilePasswordReachesTheConfiguredServerAsOneValue)
+{
+    const auto pg = postgresSettings();
+    if (!pg)
+        GTEST_SKIP() << "no PostgreSQL server configured (KESTO_TEST_PG_HOST)";
+    const int port = pg->host.section(QLatin1Char(':'), -1).toInt();
+    ASSERT_GT(port, 0);
+    const QString passwords[] = {
+        QStringLiteral("a;b='c' host=evil"),
+        QStringLiteral("x' dbname='postgres"),
+        QStringLiteral("x dbname=postgres user=nobody port=1"),
+        QStringLiteral("\\' dbname=postgres"),
+        QStringLiteral("x;dbname=postgres"),
+    };
+    for (const QString& password : passwords) {
+        ConnectionSettings s = *pg;
+        s.password = password;
+        std::unique_ptr<Database> db;
+        ASSERT_NO_THROW(db = Database::open(s)) << password.toStdString();
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT current_database()")).toString(), pg->databaseName) << password.toStdString();
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT current_user")).toString(), pg->userName) << password.toStdString();
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT inet_server_port()")).toInt(), port) << password.toStdString();
+    }
 }
