@@ -21,6 +21,11 @@ public:
     QStringList tableNames(Database& db) const override;
     QList<ColumnInfo> columns(Database& db, const QString& table) const override;
     void prepare(Database& db) const override;
+    // "LOG" is the natural log of the formula menu: LN here, where LOG is base 10.
+    QString functionName(const QString& name) const override;
+    // A transaction advisory lock on a hash of the name.
+    void lockName(Database& db, const QString& name) const override;
+    QString readOnlyStatement() const override { return QStringLiteral("SET TRANSACTION READ ONLY"); }
 };
 
 } // namespace kesto

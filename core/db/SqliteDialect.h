@@ -19,6 +19,8 @@ public:
     QStringList tableNames(Database& db) const override;
     QList<ColumnInfo> columns(Database& db, const QString& table) const override;
     void prepare(Database& db) const override;
+    // One writer at a time per database: takes the write lock at once.
+    void lockName(Database& db, const QString& name) const override;
 
     // Classification of a declared column type (exposed for tests).
     static FieldKind classify(const QString& declaredType, bool autoIncrement);
