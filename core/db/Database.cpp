@@ -104,6 +104,7 @@ void Database::close()
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);
     name_.clear();
+    depth_ = 0;
 }
 
 bool Database::isOpen() const
@@ -183,21 +184,51 @@ QList<ColumnInfo> Database::columns(const QString& table)
     return dialect_->columns(*this, table);
 }
 
+namespace {
+
+QString savepointName(int depth)
+{
+    return QStringLiteral("kesto_sp%1").arg(depth);
+}
+
+} // namespace
+
 void Database::begin()
 {
-    if (!db_.transaction())
-        throw DbError(errorText(db_.lastError()), QStringLiteral("BEGIN"));
+    if (depth_ == 0) {
+        if (!db_.transaction())
+            throw DbError(errorText(db_.lastError()), QStringLiteral("BEGIN"));
+    } else {
+        exec(QStringLiteral("SAVEPOINT ") + savepointName(depth_));
+    }
+    ++depth_;
 }
 
 void Database::commit()
 {
-    if (!db_.commit())
-        throw DbError(errorText(db_.lastError()), QStringLiteral("COMMIT"));
+    if (depth_ <= 1) {
+        if (!db_.commit())
+            throw DbError(errorText(db_.lastError()), QStringLiteral("COMMIT"));
+        depth_ = 0;
+        return;
+    }
+    exec(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(depth_ - 1));
+    --depth_;
 }
 
 void Database::rollback()
 {
-    db_.rollback();
+    if (depth_ <= 1) {
+        db_.rollback();
+        depth_ = 0;
+        return;
+    }
+    --depth_;
+    // Also clears PostgreSQL's failed state, so the outer transaction can go on.
+    const QString name = savepointName(depth_);
+    QSqlQuery q(db_);
+    if (q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name))
+        q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
 }
 
 Transaction::~Transaction()

@@ -62,9 +62,12 @@ public:
     bool tableExists(const QString& name);
     QList<ColumnInfo> columns(const QString& table);
 
+    // Transactions nest: the outermost begin() starts one, an inner begin() sets a
+    // savepoint that its commit() releases and its rollback() undoes alone.
     void begin();
     void commit();
     void rollback();
+    int transactionDepth() const { return depth_; }
 
     void close();
     bool isOpen() const;
@@ -75,9 +78,12 @@ private:
     QString name_;
     ConnectionSettings settings_;
     std::unique_ptr<Dialect> dialect_;
+    int depth_ = 0;
 };
 
-// Commits when asked, rolls back when it goes out of scope unfinished.
+// Commits when asked, rolls back when it goes out of scope unfinished. Inside another
+// transaction on the same connection it is a savepoint: rolling it back keeps the work
+// of the outer one.
 class Transaction {
 public:
     explicit Transaction(Database& db) : db_(db) { db_.begin(); }

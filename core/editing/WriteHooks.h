@@ -1,28 +1,72 @@
 #pragma once
 
-#include "core/editing/RecordStore.h"
+#include "core/editing/RowKey.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
 namespace kesto {
 
-// What runs around writing a record of a table: the duplicate-value check and the
-// addition and subtraction updates of related tables come in here. The defaults do
-// nothing.
+class Database;
+
+// One record write as the hooks see it.
+struct Write {
+    enum class Kind { Insert, Update, Delete };
+    QString table;
+    Kind kind = Kind::Update;
+    RowKey key;         // the row's key; for Insert, the new row's key once the INSERT ran
+    QVariantMap before; // the whole stored row before the write (empty for Insert)
+    QVariantMap after;  // Insert/Update: before the statement, the values to write (a hook
+                        // may change them, e.g. confirm an automatic number); after it,
+                        // the whole stored row read back by key. Empty for Delete.
+};
+
+// What runs around writing a record: the duplicate-value check and the addition and
+// subtraction updates of related tables come in here. Both run inside the write's
+// transaction; an exception from either (kesto::Error, DbError) rolls the record and
+// everything the hooks did back. The defaults do nothing.
 class WriteHooks {
 public:
-    struct Write {
-        QString table;
-        bool isNew = false;
-        QVariantMap oldValues; // the record before the edit; empty for a new record
-        QVariantMap values;    // what was written
-    };
     virtual ~WriteHooks() = default;
-    // Before the statement runs, for instance to note old values of source fields.
-    virtual void beforePost(const Write&) {}
-    // After the record is stored: duplicate check, then the updates.
-    virtual void afterPost(const Write&) {}
+    // Before the statement.
+    virtual void beforeWrite(Database& db, Write& w)
+    {
+        Q_UNUSED(db);
+        Q_UNUSED(w);
+    }
+    // After the statement and the read-back.
+    virtual void afterWrite(Database& db, const Write& w)
+    {
+        Q_UNUSED(db);
+        Q_UNUSED(w);
+    }
+};
+
+// Several hooks run as one, in the order added. Not owning.
+class WriteHookChain : public WriteHooks {
+public:
+    void add(WriteHooks* hooks)
+    {
+        if (hooks)
+            hooks_.append(hooks);
+    }
+    void clear() { hooks_.clear(); }
+    bool isEmpty() const { return hooks_.isEmpty(); }
+
+    void beforeWrite(Database& db, Write& w) override
+    {
+        for (WriteHooks* h : hooks_)
+            h->beforeWrite(db, w);
+    }
+    void afterWrite(Database& db, const Write& w) override
+    {
+        for (WriteHooks* h : hooks_)
+            h->afterWrite(db, w);
+    }
+
+private:
+    QList<WriteHooks*> hooks_;
 };
 
 } // namespace kesto

@@ -8,6 +8,7 @@
 #include <QSqlField>
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace kesto {
 namespace {
@@ -513,6 +514,41 @@ QString TableWindowModel::rowKeyCondition() const
     if (source_.keyColumn.isEmpty())
         return {};
     return source_.keyColumn + QStringLiteral(" = ") + source_.keyParameter;
+}
+
+int TableWindowModel::rowOfKey(const QVariant& key) const
+{
+    if (source_.keyColumn.isEmpty() || !key.isValid() || key.isNull())
+        return -1;
+    const QString from = db_.dialect().ident(source_.table);
+    const QString where = source_.condition.isEmpty() ? QString()
+                                                      : QStringLiteral("(") + source_.condition + QStringLiteral(") AND ");
+    const QString match = source_.keyColumn + QStringLiteral(" = ") + source_.keyParameter;
+    const auto number = [this](const QString& sql, const QVariant& bound) -> std::optional<qint64> {
+        QSqlQuery q = prepared(sql);
+        q.bindValue(0, bound);
+        Database::run(q);
+        std::optional<qint64> n;
+        if (q.next())
+            n = q.value(0).toLongLong();
+        q.finish();
+        return n;
+    };
+    if (source_.keyOrder) {
+        if (number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2%3").arg(from, where, match), key).value_or(0) == 0)
+            return -1;
+        const QString before = source_.keyColumn + QStringLiteral(" < ") + source_.keyParameter;
+        return int(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2%3").arg(from, where, before), key).value_or(-1));
+    }
+    // The windows' own order: the order text, the key breaking ties.
+    const QString order = source_.order.isEmpty() ? source_.keyColumn : source_.order + QStringLiteral(", ") + source_.keyColumn;
+    const QString sql = QStringLiteral("SELECT kesto_row FROM (SELECT %1 AS kesto_key, ROW_NUMBER() OVER (ORDER BY %2) AS kesto_row "
+                                       "FROM %3%4) numbered WHERE kesto_key = %5")
+                            .arg(source_.keyColumn, order, from,
+                                 source_.condition.isEmpty() ? QString() : QStringLiteral(" WHERE (") + source_.condition + QLatin1Char(')'),
+                                 source_.keyParameter);
+    const std::optional<qint64> n = number(sql, key);
+    return n ? int(*n - 1) : -1;
 }
 
 int TableWindowModel::rowCount(const QModelIndex& parent) const

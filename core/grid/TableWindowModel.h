@@ -79,6 +79,10 @@ public:
     // "rowid = ?", "ctid = CAST(? AS tid)" or "<primary key> = ?": a condition for
     // UPDATE/DELETE that binds one rowKey(); empty when the source has no key.
     QString rowKeyCondition() const;
+    // The row that shows the stored row with key `key` under the current condition and
+    // order, or -1 when the condition leaves it out: counted by the database, no rows
+    // read. Raises DbError when the statement fails.
+    int rowOfKey(const QVariant& key) const;
 
     void setWindowSize(int rows); // drops the cache
     void setMaxWindows(int count);

@@ -246,37 +246,29 @@ bool RecordEditor::edit()
 
 bool RecordEditor::write()
 {
-    WriteHooks::Write w;
-    w.table = store_->table();
-    w.isNew = state_ != State::Edit;
-    w.oldValues = oldValues_;
-    w.values = page_ ? page_->changedValues() : QVariantMap();
-    return commit(w);
+    const bool isNew = state_ != State::Edit;
+    RowKey key;
+    if (!isNew && model_)
+        key = {model_->rowKeyCondition(), model_->rowKey(row_), recordValues(row_)};
+    return commit(isNew, key, page_ ? page_->changedValues() : QVariantMap());
 }
 
-bool RecordEditor::commit(const WriteHooks::Write& w)
+bool RecordEditor::commit(bool isNew, const RowKey& key, const QVariantMap& values)
 {
     const bool ok = report([&] {
-        if (hooks_)
-            hooks_->beforePost(w);
-        if (w.isNew) {
-            store_->insert(w.values);
-        } else if (!w.values.isEmpty()) {
-            store_->update({model_->rowKeyCondition(), model_->rowKey(row_)}, w.values);
-        }
+        if (isNew)
+            store_->insert(values, hooks_);
+        else
+            store_->update(key, values, hooks_);
     });
     if (!ok)
         return false;
-    const bool wasNew = w.isNew;
     setState(State::Browse);
     oldValues_.clear();
     if (model_)
         report([&] { model_->invalidate(); });
-    // The hooks run after the record is stored; their failures are reported, the record stays.
-    if (hooks_)
-        report([&] { hooks_->afterPost(w); });
     // A new record comes last in key order.
-    showRow(wasNew && model_ ? model_->rowCount() - 1 : row_);
+    showRow(isNew && model_ ? model_->rowCount() - 1 : row_);
     return true;
 }
 
@@ -290,11 +282,8 @@ bool RecordEditor::writeCell(int row, int field, const QVariant& value)
         return false;
     // The grid is on that row already: the page follows without an echo.
     showRow(row, false);
-    WriteHooks::Write w;
-    w.table = store_->table();
-    w.oldValues = recordValues(row);
-    w.values.insert(store_->fields().names.at(field), value);
-    if (!commit(w)) {
+    const RowKey key{model_->rowKeyCondition(), model_->rowKey(row), recordValues(row)};
+    if (!commit(false, key, {{store_->fields().names.at(field), value}})) {
         showRow(row_, false);
         return false;
     }
@@ -338,11 +327,11 @@ bool RecordEditor::remove()
             QList<int> rows = selected_;
             if (rows.isEmpty() && row_ >= 0 && row_ < model_->rowCount())
                 rows << row_;
-            QVariantList keys;
+            QList<RowKey> keys;
             for (int r : rows)
-                keys << model_->rowKey(r);
+                keys.append({model_->rowKeyCondition(), model_->rowKey(r), recordValues(r)});
             if (!keys.isEmpty()) {
-                done = report([&] { store_->removeMany(model_->rowKeyCondition(), keys); });
+                done = report([&] { store_->removeMany(keys); });
                 if (done) {
                     setState(State::Browse);
                     selected_.clear();

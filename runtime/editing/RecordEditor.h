@@ -129,9 +129,9 @@ private:
     bool ensureEditing();
     QVariantMap recordValues(int row) const;
     bool write();
-    // Runs the hooks and the statement of `w` for the current row; on success the row
-    // is shown again from the table.
-    bool commit(const WriteHooks::Write& w);
+    // Writes the record (new, or the row `key` finds) with the hooks; on success the
+    // row is shown again from the table.
+    bool commit(bool isNew, const RowKey& key, const QVariantMap& values);
 
     Database& db_;
     std::unique_ptr<RecordStore> store_;

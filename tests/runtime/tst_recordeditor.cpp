@@ -37,10 +37,12 @@ const QString Staff = QStringLiteral("员工");
 // Records what the hooks saw.
 struct SpyHooks : WriteHooks {
     QStringList calls;
-    void beforePost(const Write& w) override { calls << QStringLiteral("before:") + w.table; }
-    void afterPost(const Write& w) override
+    void beforeWrite(Database&, Write& w) override { calls << QStringLiteral("before:") + w.table; }
+    void afterWrite(Database&, const Write& w) override
     {
-        calls << QStringLiteral("after:%1:%2").arg(w.table).arg(w.isNew ? QStringLiteral("new") : QStringLiteral("edit"));
+        calls << QStringLiteral("after:%1:%2")
+                     .arg(w.table)
+                     .arg(w.kind == Write::Kind::Insert ? QStringLiteral("new") : QStringLiteral("edit"));
     }
 };
 

@@ -122,6 +122,38 @@ TEST_P(DatabaseCases, TransactionRollsBackWhenNotCommitted)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM r")).toInt(), 0);
 }
 
+TEST_P(DatabaseCases, InnerTransactionsAreSavepoints)
+{
+    db().exec(QStringLiteral("Create Table r(a Integer)"));
+    {
+        Transaction outer(db());
+        db().exec(QStringLiteral("INSERT INTO r VALUES(1)"));
+        {
+            Transaction inner(db());
+            db().exec(QStringLiteral("INSERT INTO r VALUES(2)"));
+            // A refused statement: PostgreSQL goes on only after the savepoint's rollback.
+            EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO no_such_table VALUES(3)")), DbError);
+            EXPECT_EQ(db().transactionDepth(), 2);
+        }
+        {
+            Transaction inner(db());
+            db().exec(QStringLiteral("INSERT INTO r VALUES(4)"));
+            inner.commit();
+        }
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(a) FROM r")).toInt(), 5);
+        outer.commit();
+    }
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(a) FROM r")).toInt(), 5);
+    {
+        Transaction outer(db());
+        Transaction inner(db());
+        db().exec(QStringLiteral("INSERT INTO r VALUES(10)"));
+        inner.commit(); // kept only as long as the outer one is
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(a) FROM r")).toInt(), 5);
+}
+
 KESTO_ON_EVERY_BACKEND(DatabaseCases);
 
 TEST(DatabaseOpen, MissingSqliteFileAndUnreachableServerFail)

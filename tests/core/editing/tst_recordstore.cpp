@@ -164,7 +164,7 @@ protected:
     }
     RowKey keyOf(int row)
     {
-        return {model->rowKeyCondition(), model->rowKey(row)};
+        return {model->rowKeyCondition(), model->rowKey(row), {}};
     }
     void insertStaff(int n, const QString& name)
     {
@@ -222,8 +222,8 @@ TEST_P(RecordStoreTest, DeleteManyAndAll)
     for (int i = 1; i <= 5; ++i)
         insertStaff(i, QStringLiteral("人%1").arg(i));
     model->setSource(QStringLiteral("员工"), {}, QStringLiteral("编号"));
-    const QVariantList keys{model->rowKey(0), model->rowKey(2), model->rowKey(4)};
-    EXPECT_EQ(store->removeMany(model->rowKeyCondition(), keys), 3);
+    const QList<RowKey> keys{keyOf(0), keyOf(2), keyOf(4)};
+    EXPECT_EQ(store->removeMany(keys), 3);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 员工 WHERE 编号 IN (2,4)")).toInt(), 2);
     EXPECT_EQ(store->count(), 2);
     store->removeAll();
