@@ -10,7 +10,6 @@
 
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
-#include "core/relations/HookList.h"
 #include "core/relations/Indexes.h"
 #include "core/relations/LevelLink.h"
 #include "core/relations/StockUpdates.h"
@@ -114,14 +113,14 @@ void BM_LineWriteCorePath(benchmark::State& state)
     setIndexes(db, state.range(0) != 0);
     auto orders = std::make_shared<RecordStore>(db, QStringLiteral("订单"), orderFields());
     RecordStore lines(db, QStringLiteral("明细"), lineFields());
-    HookList hooks;
-    hooks.add(std::make_shared<StockUpdates>(QList<StockRule>{
-        {AddAllayVariant::Add, QStringLiteral("数量"), QStringLiteral("库存"), QStringLiteral("库存数量"), QStringLiteral("商品"),
-         QStringLiteral("编号"), {}}}));
-    hooks.add(std::make_shared<SummationUpdates>(
-        SummationRule{QStringLiteral("订单"), QStringLiteral("单号"), QStringLiteral("明细"), QStringLiteral("单号"),
-                      {{QStringLiteral("金额"), QStringLiteral("合计")}}},
-        orders, std::make_shared<HookList>()));
+    StockUpdates stock(QList<StockRule>{{AddAllayVariant::Add, QStringLiteral("数量"), QStringLiteral("库存"),
+                                         QStringLiteral("库存数量"), QStringLiteral("商品"), QStringLiteral("编号"), {}}});
+    SummationUpdates sum(SummationRule{QStringLiteral("订单"), QStringLiteral("单号"), QStringLiteral("明细"), QStringLiteral("单号"),
+                                       {{QStringLiteral("金额"), QStringLiteral("合计")}}},
+                         orders, std::make_shared<WriteHookChain>());
+    WriteHookChain hooks;
+    hooks.add(&stock);
+    hooks.add(&sum);
     int i = 0;
     for (auto _ : state) {
         ++i;

@@ -2,35 +2,9 @@
 
 #include "core/Error.h"
 #include "core/db/Database.h"
-#include "core/editing/WriteHooks.h"
 #include "core/relations/SqlFragment.h"
 
 namespace kesto::Formulas {
-namespace {
-
-// Passes the write on and notes the row's key as the write leaves it.
-class KeyFollower : public WriteHooks {
-public:
-    KeyFollower(WriteHooks* inner, RowKey& key) : inner_(inner), key_(key) {}
-    void beforeWrite(Database& db, Write& w) override
-    {
-        if (inner_)
-            inner_->beforeWrite(db, w);
-    }
-    void afterWrite(Database& db, const Write& w) override
-    {
-        if (inner_)
-            inner_->afterWrite(db, w);
-        if (w.key.isValid())
-            key_ = w.key;
-    }
-
-private:
-    WriteHooks* inner_;
-    RowKey& key_;
-};
-
-} // namespace
 
 QVariant evaluate(Database& db, const QString& table, const QStringList& fields, const QString& expression,
                   const RowKey& key)
@@ -50,12 +24,11 @@ QVariant evaluate(Database& db, const QString& table, const QStringList& fields,
 RowKey recompute(Database& db, RecordStore& store, const QList<FormulaLine>& formulas, RowKey key,
                  WriteHooks* hooks)
 {
-    KeyFollower follower(hooks, key);
     for (const FormulaLine& f : formulas) {
         if (f.expression.trimmed().isEmpty() || f.resultField.isEmpty())
             continue;
         const QVariant value = evaluate(db, store.table(), store.fields().names, f.expression, key);
-        store.update(key, {{f.resultField, value}}, &follower);
+        key = store.update(key, {{f.resultField, value}}, hooks);
     }
     return key;
 }

@@ -17,30 +17,34 @@ LevelRules loadLevelRules(Database& db, const ConfigFile& dataIni, const QString
     out.table = table;
     out.level = level;
     out.store = std::make_shared<RecordStore>(db, table, fields);
-    out.hooks = std::make_shared<HookList>();
+    out.hooks = std::make_shared<WriteHookChain>();
+    const auto add = [&out](std::shared_ptr<WriteHooks> hook) {
+        out.hooks->add(hook.get());
+        out.owned.push_back(std::move(hook));
+    };
     out.formulas = rules.formulas(system, table);
     if (level <= 2) {
         out.autoNumber = rules.appliedAutoNumber(table);
         if (out.autoNumber && (out.autoNumber->field.isEmpty() || fields.indexOf(out.autoNumber->field) < 0))
             out.autoNumber.reset();
         if (out.autoNumber)
-            out.hooks->add(std::make_shared<AutoNumberConfirmation>(*out.autoNumber, std::move(today)));
+            add(std::make_shared<AutoNumberConfirmation>(*out.autoNumber, std::move(today)));
         // Keys that are not fields of the table are ignored.
         for (const QString& f : rules.repeatPromptFields(table))
             if (fields.indexOf(f) >= 0)
                 out.uniqueFields << f;
         if (!out.uniqueFields.isEmpty()) {
             out.duplicates = std::make_shared<DuplicateWarnings>(out.uniqueFields);
-            out.hooks->add(out.duplicates);
+            add(out.duplicates);
         }
     }
     const QList<StockRule> stock = loadStockRules(relations, system, table);
     if (!stock.isEmpty())
-        out.hooks->add(std::make_shared<StockUpdates>(stock));
+        add(std::make_shared<StockUpdates>(stock));
     if (level >= 2 && above && above->store) {
         if (auto rule = loadSummation(relations, system, above->store->table(), table)) {
             out.summation = std::make_shared<SummationUpdates>(*rule, above->store, above->hooks);
-            out.hooks->add(out.summation);
+            add(out.summation);
         }
     }
     return out;

@@ -2,13 +2,14 @@
 
 #include "core/editing/RecordStore.h"
 #include "core/metadata/Rules.h"
-#include "core/relations/HookList.h"
+#include "core/editing/WriteHooks.h"
 #include "core/relations/RuleHooks.h"
 #include "core/relations/Summation.h"
 
 #include <QDate>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace kesto {
@@ -27,7 +28,8 @@ struct LevelRules {
     QStringList uniqueFields;
     QList<FormulaLine> formulas;
     std::shared_ptr<RecordStore> store;
-    std::shared_ptr<HookList> hooks;
+    std::shared_ptr<WriteHookChain> hooks;          // runs the hooks below, in order
+    std::vector<std::shared_ptr<WriteHooks>> owned; // what `hooks` runs
     std::shared_ptr<DuplicateWarnings> duplicates;   // null without unique fields
     std::shared_ptr<SummationUpdates> summation;     // null without a summation
 };

@@ -65,7 +65,7 @@ void SummationUpdates::resum(Database& db, const QVariant& linkValue)
     if (rows == 0)
         return;
     if (rows == 1) {
-        master_->update(RowKey{condition, linkValue}, sums, masterHooks_.get());
+        master_->update(RowKey{condition, linkValue, {}}, sums, masterHooks_.get());
         return;
     }
     QStringList sets;

@@ -211,7 +211,7 @@ bool RecordEditor::append()
         return true;
     const QDate today = today_();
     std::optional<QString> last;
-    if (!empty && !report([&] { last = AutoNumbering::lastNumber(db_, store_->table(), autoNumber_->field); }))
+    if (!empty && !report([&] { last = AutoNumbering::lastNumber(db_, store_->table(), autoNumber_->field, autoNumber_->prefix); }))
         return true;
     if (empty || !last) {
         page_->setValue(field, AutoNumbering::firstNumber(*autoNumber_, today));
@@ -331,7 +331,18 @@ bool RecordEditor::remove()
             for (int r : rows)
                 keys.append({model_->rowKeyCondition(), model_->rowKey(r), recordValues(r)});
             if (!keys.isEmpty()) {
-                done = report([&] { store_->removeMany(keys); });
+                done = report([&] {
+                    if (!hooks_) {
+                        store_->removeMany(keys);
+                        return;
+                    }
+                    // The rules see each row go, as if its values had become 0: the
+                    // stock gives back what the rows took.
+                    Transaction t(db_);
+                    for (const RowKey& k : keys)
+                        store_->remove(k, hooks_);
+                    t.commit();
+                });
                 if (done) {
                     setState(State::Browse);
                     selected_.clear();

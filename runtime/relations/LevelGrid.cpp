@@ -171,7 +171,7 @@ RowKey LevelGrid::keyOf(int row) const
     const int s = rows_->sourceRow(row);
     if (s < 0)
         return {};
-    return RowKey{model_->rowKeyCondition(), model_->rowKey(s)};
+    return RowKey{model_->rowKeyCondition(), model_->rowKey(s), rows_->rowValues(row)};
 }
 
 bool LevelGrid::startNew(bool atCurrent)

@@ -494,7 +494,7 @@ bool RelationView::recomputeMain()
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = guarded([&] {
-        Formulas::recompute(form_.database(), *main_.store, main_.formulas, RowKey{model->rowKeyCondition(), model->rowKey(row)},
+        Formulas::recompute(form_.database(), *main_.store, main_.formulas, RowKey{model->rowKeyCondition(), model->rowKey(row), {}},
                             main_.hooks.get());
     });
     guarded([&] { model->invalidate(); });

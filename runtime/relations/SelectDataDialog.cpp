@@ -32,7 +32,7 @@ SelectDataDialog::SelectDataDialog(Database& db, const QString& sourceTable, boo
     LevelGrid::Setup setup;
     setup.rules.table = sourceTable;
     setup.rules.store = std::make_shared<RecordStore>(db, sourceTable, fields);
-    setup.rules.hooks = std::make_shared<HookList>();
+    setup.rules.hooks = std::make_shared<WriteHookChain>();
     setup.fields = fields;
     setup.entry = entry;
     grid_->open(setup);

@@ -105,7 +105,7 @@ TEST_P(AutoNumberingDb, GreatestByValueAndPrefix)
         EXPECT_EQ(AutoNumbering::lastNumber(db(), QStringLiteral("单据"), QStringLiteral("单号"), QString::fromUtf8(c.prefix)),
                   QString::fromUtf8(c.last));
     }
-    const AutoNumber no = rule("NO", "连续编号");
+    const AutoNumber no{QStringLiteral("单号"), QStringLiteral("NO"), QStringLiteral("连续编号")};
     EXPECT_EQ(AutoNumbering::proposedNumber(db(), QStringLiteral("单据"), no, QDate(2024, 1, 1)), QStringLiteral("NO10001"));
 }
 
@@ -113,7 +113,8 @@ TEST_P(AutoNumberingDb, EmptyTableProposesTheFirstNumber)
 {
     db().exec(QStringLiteral("CREATE TABLE 单据(单号 Varchar(20))"));
     bool first = false;
-    EXPECT_EQ(AutoNumbering::proposedNumber(db(), QStringLiteral("单据"), rule("NO", "年月连续编号"), QDate(2024, 3, 9), &first),
+    const AutoNumber monthly{QStringLiteral("单号"), QStringLiteral("NO"), QStringLiteral("年月连续编号")};
+    EXPECT_EQ(AutoNumbering::proposedNumber(db(), QStringLiteral("单据"), monthly, QDate(2024, 3, 9), &first),
               QStringLiteral("202403000001"));
     EXPECT_TRUE(first);
 }
@@ -123,7 +124,7 @@ TEST_P(AutoNumberingDb, TwoConnectionsAppendingAtOnceGetDistinctNumbers)
     db().exec(QStringLiteral("CREATE TABLE 单据(单号 Varchar(20))"));
     db().exec(QStringLiteral("INSERT INTO 单据 VALUES('NO0041')"));
     auto other = reconnect();
-    const AutoNumber no = rule("NO", "连续编号");
+    const AutoNumber no{QStringLiteral("单号"), QStringLiteral("NO"), QStringLiteral("连续编号")};
     const QDate day(2024, 1, 1);
     // Both users pressed "增加" before either wrote.
     const QString mine = AutoNumbering::proposedNumber(db(), QStringLiteral("单据"), no, day);

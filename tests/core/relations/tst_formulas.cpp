@@ -90,7 +90,7 @@ protected:
         QSqlQuery q = db().query(QStringLiteral("SELECT %1 FROM 明细 WHERE %2 = 5").arg(key, d.ident(QStringLiteral("Qty"))));
         q.next();
         return {key + (d.kind() == DbKind::PostgreSQL ? QStringLiteral(" = CAST(? AS tid)") : QStringLiteral(" = ?")),
-                q.value(0).toString()};
+                q.value(0).toString(), {}};
     }
     double value(const char* column, int qty)
     {

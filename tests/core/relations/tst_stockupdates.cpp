@@ -1,5 +1,4 @@
 #include "core/Error.h"
-#include "core/relations/HookList.h"
 #include "core/relations/StockUpdates.h"
 
 #include "RelationFixture.h"
@@ -13,7 +12,7 @@ namespace {
 
 // Order lines add their quantity to (or take it from) the stock of their product.
 class StockUpdatesTest : public DatabaseTest {
-protected:
+public:
     void SetUp() override
     {
         DatabaseTest::SetUp();

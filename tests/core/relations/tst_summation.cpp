@@ -1,4 +1,3 @@
-#include "core/relations/HookList.h"
 #include "core/relations/StockUpdates.h"
 #include "core/relations/Summation.h"
 
@@ -57,7 +56,7 @@ protected:
 TEST_P(SummationTest, LinesSumIntoTheirOrderAndTheBalanceCountsOnce)
 {
     SummationUpdates sum = summation();
-    const RowKey a = lines->insert(line("D1", 10), &sum);
+    RowKey a = lines->insert(line("D1", 10), &sum);
     EXPECT_DOUBLE_EQ(total("D1").toDouble(), 10.0);
     const RowKey b = lines->insert(line("D1", 5.5), &sum);
     EXPECT_DOUBLE_EQ(total("D1").toDouble(), 15.5);
@@ -68,7 +67,7 @@ TEST_P(SummationTest, LinesSumIntoTheirOrderAndTheBalanceCountsOnce)
     EXPECT_DOUBLE_EQ(balance(), 16.5);
 
     // A line moved to another order leaves the first and joins the second.
-    lines->update(a, {{"单号", "D2"}}, &sum);
+    a = lines->update(a, {{"单号", "D2"}}, &sum); // an address key moves with the row
     EXPECT_DOUBLE_EQ(total("D1").toDouble(), 6.5);
     EXPECT_DOUBLE_EQ(total("D2").toDouble(), 10.0);
     EXPECT_DOUBLE_EQ(balance(), 16.5);
