@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/grid/TableWindowModel.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QVariantMap>
 
 namespace kesto {
-
-class TableWindowModel;
 
 // A level grid's rows: the table's rows as its windowed model reads them, plus at most
 // one new row that lives here until "写入" stores it ("增加" puts it last, "插入"

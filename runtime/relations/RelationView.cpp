@@ -374,7 +374,7 @@ QVariantMap RelationView::mainValues() const
 
 void RelationView::mainMoved()
 {
-    if (!level2_->isOpen() || rebuilding_)
+    if (!level2_->isOpen())
         return;
     const QVariantMap main = mainValues();
     if (!conditionField_.isEmpty()) {

@@ -5,11 +5,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSplitter>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
 
-class QSplitter;
 class QToolButton;
 class QWidget;
 
