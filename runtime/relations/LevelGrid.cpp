@@ -125,10 +125,12 @@ void LevelGrid::applyColumns()
     model_->setColumnKinds(kinds);
     const QList<int> hidden = setup_.readOnly ? QList<int>()
                                               : LevelLink::hiddenColumns(fields_, setup_.linkField, setup_.copied, setup_.entry);
+    // As wide as the title and the rows on screen need, at most 100 pixels.
+    view_->resizeColumnsToContents();
     QHeaderView* header = view_->horizontalHeader();
     for (int c = 0; c < header->count(); ++c) {
         view_->setColumnHidden(c, hidden.contains(c));
-        view_->setColumnWidth(c, std::min(header->sectionSizeHint(c), MaxColumnWidth));
+        view_->setColumnWidth(c, std::min(view_->columnWidth(c), MaxColumnWidth));
     }
 }
 

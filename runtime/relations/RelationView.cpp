@@ -154,6 +154,9 @@ void RelationView::placePanel(int tab)
         firstTab_->setObjectName(QStringLiteral("MasterDetailSplitter"));
         firstTab_->addWidget(pageWidget);
         firstTab_->addWidget(panel_);
+        firstTab_->setChildrenCollapsible(false);
+        firstTab_->setStretchFactor(0, 1);
+        firstTab_->setStretchFactor(1, 1);
         tabs->insertTab(0, firstTab_, caption);
         tabs->setCurrentIndex(0);
         tabs->blockSignals(signals_);
