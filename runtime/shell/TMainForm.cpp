@@ -41,6 +41,7 @@ TMainForm::TMainForm(Database& db, QWidget* parent)
     , db_(db)
     , menus_(std::make_unique<MainMenus>(this))
     , devra_(QStringLiteral("devra"), QStringLiteral("ShowDeveForm"))
+    , kestop_(QStringLiteral("kestop"), QStringLiteral("ShowBuildReportForm"))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(defaultCaption());
@@ -182,6 +183,7 @@ void TMainForm::connectCommands()
     on(s("子系统/录入系统"), &TMainForm::enterEntrySystem);
     on(s("子系统/查询系统"), &TMainForm::enterQuerySystem);
     on(s("工具/系统开发平台"), &TMainForm::startDevPlatform);
+    on(s("工具/报表设计器"), &TMainForm::startReportDesigner);
     for (const QString& p : {s("文件/退出"), s("tool/退出")})
         connect(m.action(p), &QAction::triggered, this, &QWidget::close);
 
@@ -320,6 +322,14 @@ void TMainForm::startDevPlatform()
     if (!devra_.call(quintptr(winId())))
         return;
     rebuildSystemsMenu();
+}
+
+// Every user who reaches the Tools menu may design reports, on either backend; a report
+// saved there is listed at once under "特殊报表".
+void TMainForm::startReportDesigner()
+{
+    if (kestop_.call(quintptr(winId())))
+        fillSpecialReports();
 }
 
 // --- closing --------------------------------------------------------------------------

@@ -95,6 +95,8 @@ public:
     void startDevPlatform();
     // For tests: the loader of `devra`.
     LibraryLoader& devraLoader() { return devra_; }
+    void startReportDesigner();
+    LibraryLoader& kestopLoader() { return kestop_; }
 
     // --- state ---
     Database& database() { return db_; }
@@ -192,6 +194,7 @@ private:
     CommandStates states_;
     DataSettings settings_;
     LibraryLoader devra_;
+    LibraryLoader kestop_;
 
     QString currentSystem_;
     QString currentTable_;

@@ -7,6 +7,7 @@
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/editing/MainFormEditing.h"
+#include "reportdesigner/template/DemoReport.h"
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/CommandLine.h"
 #include "runtime/shell/TLogonForm.h"
@@ -107,9 +108,10 @@ int makeSystem(const kesto::CommandLine& cmd, int argc, char** argv)
         return 1;
     const QString folder = QFileInfo(cmd.folder).absoluteFilePath();
     try {
-        if (demo)
+        if (demo) {
             kesto::makeDemoSystem(folder, cmd.admin, *password);
-        else
+            kesto::report::writeDemoReport(folder);
+        } else
             kesto::initSystem(folder, cmd.admin, *password);
     } catch (const kesto::Error& e) {
         printErr(QStringLiteral("kesto: ") + e.message());
