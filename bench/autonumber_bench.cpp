@@ -27,6 +27,10 @@ void build(Database& db)
     if (db.tableExists(QStringLiteral("单据")))
         return;
     db.exec(QStringLiteral("CREATE TABLE 单据(单号 Varchar(20), 名称 Varchar(20))"));
+    // One large load: a rollback journal and a large cache keep the WAL from growing
+    // with every spilled page.
+    db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    db.exec(QStringLiteral("PRAGMA cache_size=-400000"));
     Transaction t(db);
     QSqlQuery q = db.prepareInsert(QStringLiteral("单据"), {QStringLiteral("单号"), QStringLiteral("名称")});
     for (int i = 1; i <= Rows; ++i) {
@@ -37,6 +41,7 @@ void build(Database& db)
         Database::run(q);
     }
     t.commit();
+    db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
 void setIndex(Database& db, const QString& table, bool on)

@@ -40,6 +40,10 @@ void build(Database& db)
     db.exec(QStringLiteral("CREATE TABLE 订单(单号 Varchar(20), 合计 Double Precision)"));
     db.exec(QStringLiteral("CREATE TABLE 明细(单号 Varchar(20), 商品 Varchar(20), 数量 Double Precision, 金额 Double Precision)"));
     db.exec(QStringLiteral("CREATE TABLE 库存(编号 Varchar(20), 库存数量 Double Precision)"));
+    // One large load: a rollback journal and a large cache keep the WAL from growing
+    // with every spilled page.
+    db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    db.exec(QStringLiteral("PRAGMA cache_size=-400000"));
     Transaction t(db);
     QSqlQuery o = db.prepareInsert(QStringLiteral("订单"), {QStringLiteral("单号"), QStringLiteral("合计")});
     for (int i = 0; i < Orders; ++i) {
@@ -62,6 +66,7 @@ void build(Database& db)
         Database::run(l);
     }
     t.commit();
+    db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
 void setIndexes(Database& db, bool on)
