@@ -104,7 +104,7 @@ AddAllayDialog::AddAllayDialog(Database& db, QWidget* parent)
                                                chosen(objectKey_), chosen(subjectRelated_),
                                                chosen(objectRelated_)))) {
             // Every write of the subject looks the object row up by its key.
-            Indexes::ensureOnField(db(), chosen(objectTable_), chosen(objectKey_));
+            Indexes::ensureOnField(this->db(), chosen(objectTable_), chosen(objectKey_));
             readLists();
         }
     });

@@ -27,7 +27,7 @@ AutoNumberDialog::AutoNumberDialog(Database& db, QWidget* parent)
 
     onClick(okButton(), [this] {
         if (report(rules().setAutoNumber(chosenTable(), chosen(field_), prefix_->text(), chosen(style_)))) {
-            Indexes::ensureNumberIndex(db(), chosenTable(), chosen(field_)); // the last number is read by it
+            Indexes::ensureNumberIndex(this->db(), chosenTable(), chosen(field_)); // the last number is read by it
             readEntries();
         }
     });

@@ -62,8 +62,8 @@ MasterDetailDialog::MasterDetailDialog(Database& db, QWidget* parent)
         if (report(relations().addLink(chosen(masterSystem_), chosen(masterTable_), chosen(detailTable_),
                                        chosen(masterLink_), chosen(detailLink_)))) {
             // The runtime looks the detail rows up by the link, and the master by its field.
-            Indexes::ensureOnField(db(), chosen(detailTable_), chosen(detailLink_));
-            Indexes::ensureOnField(db(), chosen(masterTable_), chosen(masterLink_));
+            Indexes::ensureOnField(this->db(), chosen(detailTable_), chosen(detailLink_));
+            Indexes::ensureOnField(this->db(), chosen(masterTable_), chosen(masterLink_));
             readLinkAndCopied();
             readOrder();
         }

@@ -19,7 +19,7 @@ RepeatPromptDialog::RepeatPromptDialog(Database& db, QWidget* parent)
 
     onClick(okButton(), [this] {
         if (report(rules().setRepeatPrompt(chosenTable(), chosen(field_)))) {
-            Indexes::ensureOnField(db(), chosenTable(), chosen(field_)); // the duplicate check looks values up
+            Indexes::ensureOnField(this->db(), chosenTable(), chosen(field_)); // the duplicate check looks values up
             readEntries();
         }
     });
