@@ -83,6 +83,17 @@ public:
     // Called once after the connection opens: functions, domains, pragmas.
     virtual void prepare(Database& db) const = 0;
 
+    // The backend's name for a function of the formula menu ("LOG" is the natural log
+    // there); names it does not know come back as they are, in capitals.
+    virtual QString functionName(const QString& name) const { return name.toUpper(); }
+    // Inside an open transaction: waits until no other writer holds `name`, then holds it
+    // until the transaction ends. Writers that look a row up before they write (stock
+    // rows, automatic numbers) take it first.
+    virtual void lockName(Database& db, const QString& name) const = 0;
+    // The statement that makes the open transaction read-only; empty when the backend
+    // runs one statement per call and a SELECT cannot write.
+    virtual QString readOnlyStatement() const { return {}; }
+
     static std::unique_ptr<Dialect> create(DbKind kind);
 };
 

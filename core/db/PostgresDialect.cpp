@@ -137,4 +137,17 @@ void PostgresDialect::prepare(Database& db) const
         "END $$"));
 }
 
+QString PostgresDialect::functionName(const QString& name) const
+{
+    const QString upper = name.toUpper();
+    return upper == QLatin1String("LOG") ? QStringLiteral("LN") : upper;
+}
+
+void PostgresDialect::lockName(Database& db, const QString& name) const
+{
+    QSqlQuery q = db.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"));
+    q.bindValue(0, name);
+    Database::run(q);
+}
+
 } // namespace kesto

@@ -30,6 +30,12 @@ public:
     void changeColumnType(Database& db, const QString& table, const ColumnInfo& column,
                           const QString& type) const override;
 
+    // "LOG" is the natural log of the formula menu: LN here, where LOG is base 10.
+    QString functionName(const QString& name) const override;
+    // A transaction advisory lock on a hash of the name.
+    void lockName(Database& db, const QString& name) const override;
+    QString readOnlyStatement() const override { return QStringLiteral("SET TRANSACTION READ ONLY"); }
+
 private:
     // Read from the server once per connection; until then every plain name is quoted,
     // which the server takes all the same.

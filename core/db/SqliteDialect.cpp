@@ -158,4 +158,12 @@ void SqliteDialect::prepare(Database& db) const
     registerSqliteFunctions(db.connection());
 }
 
+void SqliteDialect::lockName(Database& db, const QString&) const
+{
+    // Writing the header's user version (unchanged) makes this transaction the writer,
+    // waiting for the busy timeout while another one is.
+    const QVariant version = db.scalar(QStringLiteral("PRAGMA user_version"));
+    db.exec(QStringLiteral("PRAGMA user_version = ") + QString::number(version.toLongLong()));
+}
+
 } // namespace kesto

@@ -23,6 +23,8 @@ public:
     void changeColumnType(Database& db, const QString& table, const ColumnInfo& column,
                           const QString& type) const override;
     void dropColumn(Database& db, const QString& table, const ColumnInfo& column) const override;
+    // One writer at a time per database: takes the write lock at once.
+    void lockName(Database& db, const QString& name) const override;
 
     // Classification of a declared column type (exposed for tests).
     static FieldKind classify(const QString& declaredType, bool autoIncrement);

@@ -51,21 +51,61 @@ QString nextNumber(const AutoNumber& rule, const QString& last, const QDate& tod
     qulonglong n = counted + 1;
     if (style >= 5 && last.mid(rule.prefix.size(), dateLength) != date)
         n = 1;
-    const QString digits = QString::number(n);
-    const qsizetype width = tail.size();
-    // The last `width` characters of twenty zeros followed by the number.
-    const QString padded = QString(20, QLatin1Char('0')) + digits;
-    return rule.prefix + date + padded.right(width);
+    // Leading zeros keep the width; a carry out of it widens the number.
+    const QString digits = QString::number(n).rightJustified(tail.size(), QLatin1Char('0'));
+    return rule.prefix + date + digits;
 }
 
-std::optional<QString> lastNumber(Database& db, const QString& table, const QString& field)
+std::optional<QString> lastNumber(Database& db, const QString& table, const QString& field, const QString& prefix)
 {
     const Dialect& d = db.dialect();
     const QString col = d.ident(field);
-    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1 DESC LIMIT 1").arg(col, d.ident(table)));
+    const QString order = QStringLiteral(" ORDER BY LENGTH(%1) DESC, %1 DESC LIMIT 1").arg(col);
+    const QString from = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL").arg(col, d.ident(table));
+    if (!prefix.isEmpty()) {
+        // Compared as text, bound: "_" and "%" in a prefix are plain characters.
+        QSqlQuery q = db.prepare(from + QStringLiteral(" AND SUBSTR(%1, 1, %2) = ?").arg(col).arg(prefix.size()) + order);
+        q.bindValue(0, prefix);
+        Database::run(q);
+        if (q.next())
+            return q.value(0).toString();
+    }
+    QSqlQuery q = db.query(from + order);
     if (!q.next())
         return std::nullopt;
     return q.value(0).toString();
+}
+
+QStringList numberIndexColumns(const Dialect& d, const QString& field)
+{
+    const QString col = d.ident(field);
+    return {QStringLiteral("LENGTH(%1)").arg(col), col};
+}
+
+QString proposedNumber(Database& db, const QString& table, const AutoNumber& rule, const QDate& today,
+                       bool* isFirst)
+{
+    const std::optional<QString> last = lastNumber(db, table, rule.field, rule.prefix);
+    if (isFirst)
+        *isFirst = !last.has_value();
+    return last ? nextNumber(rule, *last, today) : firstNumber(rule, today);
+}
+
+QString confirmedNumber(Database& db, const QString& table, const AutoNumber& rule, const QString& proposed,
+                        const QDate& today)
+{
+    if (proposed.isEmpty() || rule.styleNumber() < 1)
+        return proposed;
+    const Dialect& d = db.dialect();
+    d.lockName(db, QStringLiteral("autonumber:") + table);
+    QSqlQuery taken = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                                     .arg(d.ident(table), d.ident(rule.field)));
+    taken.bindValue(0, proposed);
+    Database::run(taken);
+    if (!taken.next())
+        return proposed;
+    const std::optional<QString> last = lastNumber(db, table, rule.field, rule.prefix);
+    return last ? nextNumber(rule, *last, today) : proposed;
 }
 
 } // namespace kesto::AutoNumbering

@@ -98,6 +98,31 @@ void makeTables(Database& db)
                {"数量", "实数型", 0, "计算型", "文本框", nullptr, false},
                {"单价", "实数型", 0, "计算型", "文本框", nullptr, false},
                {"金额", "实数型", 0, "结果型", "文本框", nullptr, false}});
+    // Goods going out: the lines take their quantity off the stock; each line has its
+    // batches (a third level) and two formulas, the second using the first.
+    makeTable(db, QStringLiteral("出库单"),
+              {{"单号", "字符型", 20, "普通型", "文本框", nullptr, true},
+               {"日期", "日期型", 0, "普通型", "文本框", nullptr, false},
+               {"客户", "字符型", 40, "普通型", "文本框", nullptr, false},
+               {"经手人", "字符型", 10, "普通型", "单选下拉框", "张伟|李娜|王芳", false},
+               {"合计金额", "实数型", 0, "普通型", "文本框", nullptr, false}});
+    makeTable(db, QStringLiteral("出库明细"),
+              {{"明细号", "字符型", 24, "普通型", "文本框", nullptr, true},
+               {"单号", "字符型", 20, "普通型", "文本框", nullptr, false},
+               {"商品编号", "字符型", 10, "普通型", "文本框", nullptr, false},
+               {"商品名称", "字符型", 30, "普通型", "文本框", nullptr, false},
+               {"数量", "实数型", 0, "计算型", "文本框", nullptr, false},
+               {"单价", "实数型", 0, "计算型", "文本框", nullptr, false},
+               {"金额", "实数型", 0, "结果型", "文本框", nullptr, false},
+               {"税额", "实数型", 0, "结果型", "文本框", nullptr, false}});
+    makeTable(db, QStringLiteral("出库批次"),
+              {{"明细号", "字符型", 24, "普通型", "文本框", nullptr, false},
+               {"批次", "字符型", 20, "普通型", "文本框", nullptr, false},
+               {"数量", "实数型", 0, "普通型", "文本框", nullptr, false}});
+    // Saved conditions over the goods: each shows the matching goods under it.
+    makeTable(db, QStringLiteral("商品查询方案"),
+              {{"方案", "字符型", 20, "普通型", "文本框", nullptr, true},
+               {"条件", "字符型", 200, "普通型", "文本框", nullptr, false}});
     makeTable(db, QStringLiteral("客户"),
               {{"编号", "字符型", 10, "普通型", "文本框", nullptr, true},
                {"名称", "字符型", 40, "普通型", "文本框", nullptr, false},
@@ -158,6 +183,15 @@ void fillTables(Database& db)
                {{"RK20261201001", "SP001", "方便面", 12, 45.5, 546.0},
                 {"RK20261201001", "SP002", "矿泉水", 15, 28.0, 420.0},
                 {"RK20261205001", "SP004", "签字笔", 100, 2.5, 250.0}});
+    insertRows(db, QStringLiteral("出库单"), {"单号", "日期", "客户", "经手人", "合计金额"},
+               {{"CK20261210001", "2026-12-10", "东方超市", "李娜", 182.0}});
+    insertRows(db, QStringLiteral("出库明细"), {"明细号", "单号", "商品编号", "商品名称", "数量", "单价", "金额", "税额"},
+               {{"CK20261210001-1", "CK20261210001", "SP001", "方便面", 2, 45.5, 91.0, 11.83},
+                {"CK20261210001-2", "CK20261210001", "SP003", "洗衣粉", 5, 18.2, 91.0, 11.83}});
+    insertRows(db, QStringLiteral("出库批次"), {"明细号", "批次", "数量"},
+               {{"CK20261210001-1", "B2026-11", 2}, {"CK20261210001-2", "B2026-10", 3}, {"CK20261210001-2", "B2026-11", 2}});
+    insertRows(db, QStringLiteral("商品查询方案"), {"方案", "条件"},
+               {{"库存不足", "库存数量 < 100"}, {"食品类", "类别 = '食品'"}, {"未设条件", QVariant()}});
     insertRows(db, QStringLiteral("客户"), {"编号", "名称", "类型", "电话", "地址"},
                {{"KH001", "东方超市", "零售", "010-62345678", "北京市海淀区中关村大街 1 号"},
                 {"KH002", "顺达商贸", "批发、代理", "021-58889999", "上海市浦东新区世纪大道 88 号"},
@@ -173,6 +207,27 @@ void fillTables(Database& db)
                  portrait(QStringLiteral("王"), QColor(60, 179, 113)), QVariant()}});
 }
 
+// The outbound order: its lines (level 2) cite the goods and take their quantity off
+// the stock; their batches (level 3) sum into the line's quantity.
+void defineOutbound(Relations& rel)
+{
+    const QString order = QStringLiteral("出库单"), lines = QStringLiteral("出库明细"), batches = QStringLiteral("出库批次"),
+                  goods = QStringLiteral("商品");
+    check(rel.addLink(Trade, order, lines, QStringLiteral("单号"), QStringLiteral("单号")));
+    check(rel.addCopiedField(Trade, order, lines, QStringLiteral("单号"), QStringLiteral("单号")));
+    check(rel.addSummation(Trade, order, lines, QStringLiteral("合计金额"), QStringLiteral("金额")));
+    check(rel.addRelatedField(AddAllayVariant::Allay, Trade, lines, goods, QStringLiteral("商品编号"), QStringLiteral("编号"),
+                              QStringLiteral("数量"), QStringLiteral("库存数量")));
+    check(rel.addSameField(AddAllayVariant::Allay, Trade, lines, goods, QStringLiteral("商品编号"), QStringLiteral("编号")));
+    check(rel.addSameField(AddAllayVariant::Allay, Trade, lines, goods, QStringLiteral("商品名称"), QStringLiteral("名称")));
+    check(rel.addCitation(Trade, lines, goods, QStringLiteral("商品编号")));
+    for (const auto& [subject, object] : {std::pair{"商品编号", "编号"}, {"商品名称", "名称"}, {"单价", "单价"}})
+        check(rel.addCitationMatch(Trade, lines, goods, QString::fromUtf8(subject), QString::fromUtf8(object)));
+    check(rel.addLink(Trade, lines, batches, QStringLiteral("明细号"), QStringLiteral("明细号")));
+    check(rel.addCopiedField(Trade, lines, batches, QStringLiteral("明细号"), QStringLiteral("明细号")));
+    check(rel.addSummation(Trade, lines, batches, QStringLiteral("数量"), QStringLiteral("数量")));
+}
+
 void defineCatalogueAndRules(Database& db)
 {
     Catalogue cat(Folders::dataIni(), Folders::programIni(), db);
@@ -180,10 +235,14 @@ void defineCatalogueAndRules(Database& db)
     check(cat.addTableToSystem(QStringLiteral("入库单"), Trade, false));
     check(cat.addTableToSystem(QStringLiteral("入库明细"), Trade, false));
     check(cat.addTableToSystem(QStringLiteral("客户"), Trade, false));
+    check(cat.addTableToSystem(QStringLiteral("出库单"), Trade, false));
+    check(cat.addTableToSystem(QStringLiteral("出库明细"), Trade, false));
+    check(cat.addTableToSystem(QStringLiteral("出库批次"), Trade, false));
+    check(cat.addTableToSystem(QStringLiteral("商品查询方案"), Trade, false));
     check(cat.addTableToSystem(QStringLiteral("员工"), Staff, true));
     // The staff list is shared: the trade system names who handled a delivery.
     check(cat.shareTable(QStringLiteral("员工"), Staff, Trade));
-    for (const char* t : {"商品", "入库单", "入库明细", "客户", "员工"})
+    for (const char* t : {"商品", "入库单", "入库明细", "客户", "员工", "出库单", "出库明细", "出库批次", "商品查询方案"})
         check(cat.addTemplate(QString::fromUtf8(t)));
 
     Relations rel(Folders::dataIniPath());
@@ -201,16 +260,25 @@ void defineCatalogueAndRules(Database& db)
     check(rel.addSameField(AddAllayVariant::Add, Trade, QStringLiteral("入库明细"), QStringLiteral("商品"),
                            QStringLiteral("商品名称"), QStringLiteral("名称")));
     check(rel.addCitation(Trade, QStringLiteral("入库明细"), QStringLiteral("商品"), QStringLiteral("商品编号")));
+    check(rel.addCitationMatch(Trade, QStringLiteral("入库明细"), QStringLiteral("商品"), QStringLiteral("商品编号"),
+                               QStringLiteral("编号")));
     check(rel.addCitationMatch(Trade, QStringLiteral("入库明细"), QStringLiteral("商品"), QStringLiteral("商品名称"),
                                QStringLiteral("名称")));
     check(rel.addCitationMatch(Trade, QStringLiteral("入库明细"), QStringLiteral("商品"), QStringLiteral("单价"),
                                QStringLiteral("单价")));
+    defineOutbound(rel);
+    check(rel.addQueryAssociation(QStringLiteral("商品查询方案"), QStringLiteral("商品"), QStringLiteral("条件")));
 
     Rules rules(Folders::dataIniPath());
     check(rules.setFormula(Trade, QStringLiteral("入库明细"), QStringLiteral("金额"), QStringLiteral("数量*单价")));
     check(rules.setAutoNumber(QStringLiteral("入库单"), QStringLiteral("单号"), QStringLiteral("RK"),
                               QStringLiteral("年月日连续编号")));
     check(rules.setRepeatPrompt(QStringLiteral("客户"), QStringLiteral("名称")));
+    check(rules.setFormula(Trade, QStringLiteral("出库明细"), QStringLiteral("金额"), QStringLiteral("数量*单价")));
+    check(rules.setFormula(Trade, QStringLiteral("出库明细"), QStringLiteral("税额"), QStringLiteral("金额*0.13")));
+    check(rules.setAutoNumber(QStringLiteral("出库单"), QStringLiteral("单号"), QStringLiteral("CK"),
+                              QStringLiteral("年月日连续编号")));
+    check(rules.setRepeatPrompt(QStringLiteral("商品"), QStringLiteral("编号")));
 
     ConfigFile data = Folders::dataIni();
     data.update([](IniDocument& d) {

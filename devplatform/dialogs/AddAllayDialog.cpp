@@ -1,5 +1,6 @@
 #include "devplatform/dialogs/AddAllayDialog.h"
 
+#include "core/relations/Indexes.h"
 #include "core/metadata/Relations.h"
 
 #include <QComboBox>
@@ -101,8 +102,11 @@ AddAllayDialog::AddAllayDialog(Database& db, QWidget* parent)
         if (report(relations().addRelatedField(variant(), chosen(subjectSystem_), chosen(subjectTable_),
                                                chosen(objectTable_), chosen(subjectKey_),
                                                chosen(objectKey_), chosen(subjectRelated_),
-                                               chosen(objectRelated_))))
+                                               chosen(objectRelated_)))) {
+            // Every write of the subject looks the object row up by its key.
+            Indexes::ensureOnField(this->db(), chosen(objectTable_), chosen(objectKey_));
             readLists();
+        }
     });
     onClick(deleteRelated_, [this] {
         if (report(relations().deleteRelatedField(variant(), chosen(subjectSystem_), chosen(subjectTable_),

@@ -1,5 +1,7 @@
 #include "devplatform/dialogs/AutoNumberDialog.h"
 
+#include "core/relations/Indexes.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -24,8 +26,10 @@ AutoNumberDialog::AutoNumberDialog(Database& db, QWidget* parent)
     finishLayout(controls);
 
     onClick(okButton(), [this] {
-        if (report(rules().setAutoNumber(chosenTable(), chosen(field_), prefix_->text(), chosen(style_))))
+        if (report(rules().setAutoNumber(chosenTable(), chosen(field_), prefix_->text(), chosen(style_)))) {
+            Indexes::ensureNumberIndex(this->db(), chosenTable(), chosen(field_)); // the last number is read by it
             readEntries();
+        }
     });
     onClick(newEntryButton(), [this] { prefix_->clear(); });
     onClick(deleteButton(), [this] {

@@ -1,5 +1,6 @@
 #include "devplatform/dialogs/MasterDetailDialog.h"
 
+#include "core/relations/Indexes.h"
 #include "core/metadata/Relations.h"
 
 #include <QComboBox>
@@ -60,6 +61,9 @@ MasterDetailDialog::MasterDetailDialog(Database& db, QWidget* parent)
     onClick(addLink_, [this] {
         if (report(relations().addLink(chosen(masterSystem_), chosen(masterTable_), chosen(detailTable_),
                                        chosen(masterLink_), chosen(detailLink_)))) {
+            // The runtime looks the detail rows up by the link, and the master by its field.
+            Indexes::ensureOnField(this->db(), chosen(detailTable_), chosen(detailLink_));
+            Indexes::ensureOnField(this->db(), chosen(masterTable_), chosen(masterLink_));
             readLinkAndCopied();
             readOrder();
         }

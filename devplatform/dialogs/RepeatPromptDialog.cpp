@@ -1,5 +1,7 @@
 #include "devplatform/dialogs/RepeatPromptDialog.h"
 
+#include "core/relations/Indexes.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QListWidget>
@@ -16,8 +18,10 @@ RepeatPromptDialog::RepeatPromptDialog(Database& db, QWidget* parent)
     finishLayout(controls);
 
     onClick(okButton(), [this] {
-        if (report(rules().setRepeatPrompt(chosenTable(), chosen(field_))))
+        if (report(rules().setRepeatPrompt(chosenTable(), chosen(field_)))) {
+            Indexes::ensureOnField(this->db(), chosenTable(), chosen(field_)); // the duplicate check looks values up
             readEntries();
+        }
     });
     onClick(newEntryButton(), [this] { field_->setCurrentIndex(-1); });
     onClick(deleteButton(), [this] {

@@ -9,6 +9,7 @@
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/editing/RecordWindow.h"
 #include "runtime/editing/StandardPage.h"
+#include "runtime/relations/RelationView.h"
 #include "runtime/shell/MainMenus.h"
 #include "runtime/shell/TMainForm.h"
 
@@ -77,6 +78,8 @@ MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
     // The window writes its settings when it closes: the page's layout (its panel width
     // changes with every layout) goes into them first.
     form_.installEventFilter(this);
+    // After the page and the editor: it hears of each opening once they have theirs.
+    relations_ = new RelationView(form_, *editor_, *page_);
 }
 
 bool MainFormEditing::eventFilter(QObject* watched, QEvent* event)
@@ -259,10 +262,22 @@ void MainFormEditing::connectMenus()
     };
     for (const char* prefix : {"编辑/", "tool/"}) {
         const QString p = s(prefix);
-        on((p + s("增加")).toUtf8().constData(), [this] { newRecord(&RecordEditor::append); });
-        on((p + s("修改")).toUtf8().constData(), [this] { editor_->edit(); });
-        on((p + s("写入")).toUtf8().constData(), [this] { editor_->post(); });
+        // In a master-detail view the command goes to the level that had the focus.
+        on((p + s("增加")).toUtf8().constData(), [this] {
+            if (!relations_->runOnTarget(RelationView::Command::Append))
+                newRecord(&RecordEditor::append);
+        });
+        on((p + s("修改")).toUtf8().constData(), [this] {
+            if (!relations_->runOnTarget(RelationView::Command::Edit))
+                editor_->edit();
+        });
+        on((p + s("写入")).toUtf8().constData(), [this] {
+            if (!relations_->runOnTarget(RelationView::Command::Post))
+                editor_->post();
+        });
         on((p + s("删除")).toUtf8().constData(), [this] {
+            if (relations_->runOnTarget(RelationView::Command::Delete))
+                return;
             QList<int> rows;
             if (editor_->multiSelect() && form_.DBGrid1() && form_.DBGrid1()->selectionModel())
                 for (const QModelIndex& i : form_.DBGrid1()->selectionModel()->selectedRows())
@@ -271,7 +286,10 @@ void MainFormEditing::connectMenus()
             editor_->remove();
         });
     }
-    on("tool/插入", [this] { newRecord(&RecordEditor::insert); });
+    on("tool/插入", [this] {
+        if (!relations_->runOnTarget(RelationView::Command::Insert))
+            newRecord(&RecordEditor::insert);
+    });
     on("tool/图片", [this] { editor_->pictureCommand(&form_); });
     on("编辑/插入图片", [this] { editor_->pictureCommand(&form_); });
     on("编辑/删除图片", [this] { editor_->deletePicture(); });

@@ -10,6 +10,7 @@ namespace kesto {
 
 class GridCellEditing;
 class RecordEditor;
+class RelationView;
 class StandardPage;
 class TMainForm;
 
@@ -32,6 +33,7 @@ public:
     StandardPage* page() const { return page_; }
     RecordEditor* editor() const { return editor_; }
     GridCellEditing* cells() const { return cells_; }
+    RelationView* relations() const { return relations_; }
 
     // "背景色": "默认色" is the button face, "自定义" the colour the chooser returns.
     void setFormColor(WinColor color);
@@ -63,6 +65,7 @@ private:
     StandardPage* page_;
     RecordEditor* editor_;
     GridCellEditing* cells_ = nullptr;
+    RelationView* relations_ = nullptr;
     std::function<QColor(const QColor&)> chooseColor_;
 };
 

@@ -304,7 +304,7 @@ bool RecordEditor::append()
         return true;
     const QDate today = today_();
     std::optional<QString> last;
-    if (!empty && !report([&] { last = AutoNumbering::lastNumber(db_, store_->table(), autoNumber_->field); }))
+    if (!empty && !report([&] { last = AutoNumbering::lastNumber(db_, store_->table(), autoNumber_->field, autoNumber_->prefix); }))
         return true;
     if (empty || !last) {
         page_->setValue(field, AutoNumbering::firstNumber(*autoNumber_, today));
@@ -433,7 +433,18 @@ bool RecordEditor::remove()
             if (keys.isEmpty() && current_.isValid())
                 keys.append(state_ == State::Edit ? editKey_ : current_);
             if (!keys.isEmpty()) {
-                done = report([&] { store_->removeMany(keys); });
+                done = report([&] {
+                    if (!hooks_) {
+                        store_->removeMany(keys);
+                        return;
+                    }
+                    // The rules see each row go, as if its values had become 0: the
+                    // stock gives back what the rows took.
+                    Transaction t(db_);
+                    for (const RowKey& k : keys)
+                        store_->remove(k, hooks_);
+                    t.commit();
+                });
                 if (done) {
                     setState(State::Browse);
                     editKey_ = {};

@@ -290,7 +290,9 @@ void TestMainForm::catalogueMenu()
     setIni(QStringLiteral("TableVisite"), QStringLiteral("入库单"), QStringLiteral("0"));
     auto form = started(UserRights::all());
     QCOMPARE(itemTexts(form->menus().menu(QStringLiteral("数据库表"))),
-             QString::fromUtf8("商品 入库单主从表 入库明细 客户 员工").split(' '));
+             QString::fromUtf8("商品 入库单主从表 入库明细 客户 出库单 出库单主从表 出库明细 出库明细主从表 出库批次 "
+                               "商品查询方案 商品查询方案查询表 员工")
+                 .split(' '));
     // The first table with a relation opens in its kind; its first tab is the detail.
     QCOMPARE(form->currentTable(), QStringLiteral("入库单"));
     QCOMPARE(form->tableKind(), TableKind::MasterDetail);

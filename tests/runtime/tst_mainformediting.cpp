@@ -71,7 +71,9 @@ void TestMainFormEditing::cleanup()
 
 void TestMainFormEditing::pageFollowsTheOpenTable()
 {
-    QCOMPARE(form_->pageControl()->widget(0), editing_->page());
+    // In a master-detail view the first tab holds the page above the related grids.
+    QWidget* first = form_->pageControl()->widget(0);
+    QVERIFY(first == editing_->page() || first->isAncestorOf(editing_->page()));
     form_->openTableItem(QStringLiteral("客户"));
     form_->enterEntrySystem();
     QCOMPARE(editing_->page()->fieldCount(), 6);

@@ -47,7 +47,9 @@ TEST(AutoNumbering, NextNumbers)
     };
     const Case cases[] = {
         {"NO", "连续编号", "NO0099", QDate(2024, 5, 1), "NO0100"},
-        {"NO", "连续编号", "NO9999", QDate(2024, 5, 1), "NO0000"}, // the width stays, the carry is lost
+        {"NO", "连续编号", "NO9999", QDate(2024, 5, 1), "NO10000"}, // the carry widens the number
+        {"NO", "连续编号", "NO10000", QDate(2024, 5, 1), "NO10001"},
+        {"A_%", "连续编号", "A_%0041", QDate(2024, 5, 1), "A_%0042"},
         {"", "连续编号", "000001", QDate(2024, 5, 1), "000002"},
         {"", "年分类编号", "2023000123", QDate(2024, 1, 1), "2024000001"},
         {"", "年分类编号", "2024000001", QDate(2024, 1, 1), "2024000002"},
@@ -55,6 +57,11 @@ TEST(AutoNumbering, NextNumbers)
         {"RK", "年月日连续编号", "RK20261201001", QDate(2026, 12, 12), "RK20261212002"},
         {"RK", "年月日分类编号", "RK20261201009", QDate(2026, 12, 12), "RK20261212001"},
         {"A-", "年月分类编号", "A-2024050041", QDate(2024, 5, 30), "A-2024050042"},
+        {"A-", "年月分类编号", "A-2024050041", QDate(2024, 6, 1), "A-2024060001"},   // a new month
+        {"", "年月日分类编号", "20240531000041", QDate(2024, 6, 1), "20240601000001"}, // a new day
+        {"", "年月日分类编号", "20240601000041", QDate(2024, 6, 1), "20240601000042"},
+        {"", "年连续编号", "2023000123", QDate(2024, 1, 1), "2024000124"},         // continues across years
+        {"NO", "其它", "NO0001", QDate(2024, 1, 1), ""},                            // kind 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.last);
@@ -77,6 +84,62 @@ TEST_P(AutoNumberingDb, LastNumberIsTheGreatestStored)
     EXPECT_FALSE(AutoNumbering::lastNumber(db(), QStringLiteral("单据"), QStringLiteral("单号")));
     db().exec(QStringLiteral("INSERT INTO 单据 VALUES('NO0002','b'),('NO0010','c'),(NULL,'d'),('NO0001','a')"));
     EXPECT_EQ(AutoNumbering::lastNumber(db(), QStringLiteral("单据"), QStringLiteral("单号")), QStringLiteral("NO0010"));
+}
+
+TEST_P(AutoNumberingDb, GreatestByValueAndPrefix)
+{
+    db().exec(QStringLiteral("CREATE TABLE 单据(单号 Varchar(20))"));
+    db().exec(QStringLiteral("INSERT INTO 单据 VALUES('NO9999'),('NO10000'),('NO9998'),('A_%0007'),('AB%0009'),('ZZ1')"));
+    struct Case {
+        const char* prefix;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"NO", "NO10000"},  // longer is greater: not NO9999 by text
+        {"A_%", "A_%0007"}, // "_" and "%" are plain characters
+        {"", "NO10000"},
+        {"XY", "NO10000"},  // no value with the prefix: the greatest of all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        EXPECT_EQ(AutoNumbering::lastNumber(db(), QStringLiteral("单据"), QStringLiteral("单号"), QString::fromUtf8(c.prefix)),
+                  QString::fromUtf8(c.last));
+    }
+    const AutoNumber no{QStringLiteral("单号"), QStringLiteral("NO"), QStringLiteral("连续编号")};
+    EXPECT_EQ(AutoNumbering::proposedNumber(db(), QStringLiteral("单据"), no, QDate(2024, 1, 1)), QStringLiteral("NO10001"));
+}
+
+TEST_P(AutoNumberingDb, EmptyTableProposesTheFirstNumber)
+{
+    db().exec(QStringLiteral("CREATE TABLE 单据(单号 Varchar(20))"));
+    bool first = false;
+    const AutoNumber monthly{QStringLiteral("单号"), QStringLiteral("NO"), QStringLiteral("年月连续编号")};
+    EXPECT_EQ(AutoNumbering::proposedNumber(db(), QStringLiteral("单据"), monthly, QDate(2024, 3, 9), &first),
+              QStringLiteral("202403000001"));
+    EXPECT_TRUE(first);
+}
+
+TEST_P(AutoNumberingDb, TwoConnectionsAppendingAtOnceGetDistinctNumbers)
+{
+    db().exec(QStringLiteral("CREATE TABLE 单据(单号 Varchar(20))"));
+    db().exec(QStringLiteral("INSERT INTO 单据 VALUES('NO0041')"));
+    auto other = reconnect();
+    const AutoNumber no{QStringLiteral("单号"), QStringLiteral("NO"), QStringLiteral("连续编号")};
+    const QDate day(2024, 1, 1);
+    // Both users pressed "增加" before either wrote.
+    const QString mine = AutoNumbering::proposedNumber(db(), QStringLiteral("单据"), no, day);
+    const QString theirs = AutoNumbering::proposedNumber(*other, QStringLiteral("单据"), no, day);
+    ASSERT_EQ(mine, theirs);
+    const auto write = [&](Database& conn, const QString& proposed) {
+        Transaction t(conn);
+        const QString n = AutoNumbering::confirmedNumber(conn, QStringLiteral("单据"), no, proposed, day);
+        conn.insertRow(QStringLiteral("单据"), {QStringLiteral("单号")}, {n});
+        t.commit();
+        return n;
+    };
+    EXPECT_EQ(write(db(), mine), QStringLiteral("NO0042"));
+    EXPECT_EQ(write(*other, theirs), QStringLiteral("NO0043"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(DISTINCT 单号) FROM 单据")).toInt(), 3);
 }
 
 KESTO_ON_EVERY_BACKEND(AutoNumberingDb);

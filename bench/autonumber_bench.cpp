@@ -1,0 +1,95 @@
+// The next automatic number ("增加"): the greatest stored number read and counted on,
+// on a 1,000,000-row table beside an empty table, with the index the runtime makes on
+// the numbered field (arg 1) and without it (arg 0). The table is built once in the
+// temporary folder (kesto_autonumber_bench.db).
+
+#include "core/db/Database.h"
+#include "core/editing/AutoNumbering.h"
+#include "core/relations/Indexes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace kesto;
+
+namespace {
+
+constexpr int Rows = 1'000'000;
+std::unique_ptr<Database> g_db;
+const AutoNumber Rule{QStringLiteral("单号"), QStringLiteral("NO"), QStringLiteral("连续编号")};
+
+void build(Database& db)
+{
+    if (!db.tableExists(QStringLiteral("空单据")))
+        db.exec(QStringLiteral("CREATE TABLE 空单据(单号 Varchar(20), 名称 Varchar(20))"));
+    if (db.tableExists(QStringLiteral("单据")))
+        return;
+    db.exec(QStringLiteral("CREATE TABLE 单据(单号 Varchar(20), 名称 Varchar(20))"));
+    // One large load: a rollback journal and a large cache keep the WAL from growing
+    // with every spilled page.
+    db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    db.exec(QStringLiteral("PRAGMA cache_size=-400000"));
+    Transaction t(db);
+    QSqlQuery q = db.prepareInsert(QStringLiteral("单据"), {QStringLiteral("单号"), QStringLiteral("名称")});
+    for (int i = 1; i <= Rows; ++i) {
+        // Unordered, with the widths mixed: NO9999 is followed by NO10000.
+        const int n = (i * 7919) % Rows + 1;
+        q.bindValue(0, QStringLiteral("NO") + QString::number(n).rightJustified(4, QLatin1Char('0')));
+        q.bindValue(1, QStringLiteral("x"));
+        Database::run(q);
+    }
+    t.commit();
+    db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
+void setIndex(Database& db, const QString& table, bool on)
+{
+    if (on) {
+        Indexes::ensureNumberIndex(db, table, Rule.field);
+        return;
+    }
+    QSqlQuery q = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'kx_%'"));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    for (const QString& n : names)
+        db.exec(QStringLiteral("DROP INDEX ") + n);
+}
+
+void next(benchmark::State& state, const QString& table)
+{
+    setIndex(*g_db, table, state.range(0) != 0);
+    const QDate today(2026, 12, 13);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AutoNumbering::proposedNumber(*g_db, table, Rule, today));
+}
+
+void BM_NextNumberEmptyTable(benchmark::State& state) { next(state, QStringLiteral("空单据")); }
+void BM_NextNumberMillionRows(benchmark::State& state) { next(state, QStringLiteral("单据")); }
+
+BENCHMARK(BM_NextNumberEmptyTable)->Arg(1)->ArgName("indexed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NextNumberMillionRows)->Arg(1)->ArgName("indexed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NextNumberMillionRows)->Arg(0)->ArgName("indexed")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ConnectionSettings s;
+    s.kind = DbKind::SQLite;
+    s.sqliteFile = QDir::temp().filePath(QStringLiteral("kesto_autonumber_bench.db"));
+    s.createIfMissing = true;
+    g_db = Database::open(s);
+    build(*g_db);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_db.reset();
+    return 0;
+}

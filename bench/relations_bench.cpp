@@ -1,0 +1,240 @@
+// The relations at work on large tables: one detail line written through the core path
+// (the insert, the stock update and the summation into its order, in one transaction)
+// beside the bare prepared statements on the same connection; and the level-2 grid
+// opened on a master move beside a bare COUNT(*) and one page with the same condition.
+//
+// A 1,000,000-row detail table (10 lines per order), a 100,000-row order table and a
+// 100,000-row stock table are built once in the temporary folder
+// (kesto_relations_bench.db); delete the file to build them again. Arg 1 runs with the
+// indexes the runtime makes, arg 0 without them.
+
+#include "core/db/Database.h"
+#include "core/grid/TableWindowModel.h"
+#include "core/relations/Indexes.h"
+#include "core/relations/LevelLink.h"
+#include "core/relations/StockUpdates.h"
+#include "core/relations/Summation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace kesto;
+
+namespace {
+
+constexpr int Lines = 1'000'000;
+constexpr int Orders = 100'000;
+constexpr int Goods = 100'000;
+
+std::unique_ptr<Database> g_db;
+
+QString order(int i) { return QStringLiteral("D%1").arg(i, 6, 10, QLatin1Char('0')); }
+QString product(int i) { return QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')); }
+
+void build(Database& db)
+{
+    if (db.tableExists(QStringLiteral("明细")))
+        return;
+    db.exec(QStringLiteral("CREATE TABLE 订单(单号 Varchar(20), 合计 Double Precision)"));
+    db.exec(QStringLiteral("CREATE TABLE 明细(单号 Varchar(20), 商品 Varchar(20), 数量 Double Precision, 金额 Double Precision)"));
+    db.exec(QStringLiteral("CREATE TABLE 库存(编号 Varchar(20), 库存数量 Double Precision)"));
+    // One large load: a rollback journal and a large cache keep the WAL from growing
+    // with every spilled page.
+    db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    db.exec(QStringLiteral("PRAGMA cache_size=-400000"));
+    Transaction t(db);
+    QSqlQuery o = db.prepareInsert(QStringLiteral("订单"), {QStringLiteral("单号"), QStringLiteral("合计")});
+    for (int i = 0; i < Orders; ++i) {
+        o.bindValue(0, order(i));
+        o.bindValue(1, 100.0);
+        Database::run(o);
+    }
+    QSqlQuery g = db.prepareInsert(QStringLiteral("库存"), {QStringLiteral("编号"), QStringLiteral("库存数量")});
+    for (int i = 0; i < Goods; ++i) {
+        g.bindValue(0, product(i));
+        g.bindValue(1, 1000.0);
+        Database::run(g);
+    }
+    QSqlQuery l = db.prepareInsert(QStringLiteral("明细"), {QStringLiteral("单号"), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("金额")});
+    for (int i = 0; i < Lines; ++i) {
+        l.bindValue(0, order(i % Orders));
+        l.bindValue(1, product((i * 7) % Goods));
+        l.bindValue(2, 1.0);
+        l.bindValue(3, 10.0);
+        Database::run(l);
+    }
+    t.commit();
+    db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
+void setIndexes(Database& db, bool on)
+{
+    const QList<std::pair<QString, QString>> wanted{{QStringLiteral("明细"), QStringLiteral("单号")},
+                                                    {QStringLiteral("订单"), QStringLiteral("单号")},
+                                                    {QStringLiteral("库存"), QStringLiteral("编号")}};
+    if (on) {
+        for (const auto& [table, field] : wanted)
+            Indexes::ensureOnField(db, table, field);
+        return;
+    }
+    QSqlQuery q = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'kx_%'"));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    for (const QString& n : names)
+        db.exec(QStringLiteral("DROP INDEX ") + n);
+}
+
+TableFields lineFields()
+{
+    TableFields f;
+    f.names = QStringList{QStringLiteral("单号"), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("金额")};
+    f.aliases = f.names;
+    f.typeNames = QStringList{QStringLiteral("ftString"), QStringLiteral("ftString"), QStringLiteral("ftFloat"), QStringLiteral("ftFloat")};
+    return f;
+}
+
+TableFields orderFields()
+{
+    TableFields f;
+    f.names = QStringList{QStringLiteral("单号"), QStringLiteral("合计")};
+    f.aliases = f.names;
+    f.typeNames = QStringList{QStringLiteral("ftString"), QStringLiteral("ftFloat")};
+    return f;
+}
+
+// Each iteration adds a line of the next order, for the next product; the rows added
+// are removed afterwards so every run starts from the same tables.
+void cleanUp(Database& db)
+{
+    db.exec(QStringLiteral("DELETE FROM 明细 WHERE 金额 = 12.5"));
+}
+
+void BM_LineWriteCorePath(benchmark::State& state)
+{
+    Database& db = *g_db;
+    setIndexes(db, state.range(0) != 0);
+    auto orders = std::make_shared<RecordStore>(db, QStringLiteral("订单"), orderFields());
+    RecordStore lines(db, QStringLiteral("明细"), lineFields());
+    StockUpdates stock(QList<StockRule>{{AddAllayVariant::Add, QStringLiteral("数量"), QStringLiteral("库存"),
+                                         QStringLiteral("库存数量"), QStringLiteral("商品"), QStringLiteral("编号"), {}}});
+    SummationUpdates sum(SummationRule{QStringLiteral("订单"), QStringLiteral("单号"), QStringLiteral("明细"), QStringLiteral("单号"),
+                                       {{QStringLiteral("金额"), QStringLiteral("合计")}}},
+                         orders, std::make_shared<WriteHookChain>());
+    WriteHookChain hooks;
+    hooks.add(&stock);
+    hooks.add(&sum);
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        lines.insert({{QStringLiteral("单号"), order(i % Orders)}, {QStringLiteral("商品"), product(i % Goods)},
+                      {QStringLiteral("数量"), 2.0}, {QStringLiteral("金额"), 12.5}},
+                     &hooks);
+    }
+    state.PauseTiming();
+    cleanUp(db);
+    state.ResumeTiming();
+}
+
+void BM_LineWriteBareStatements(benchmark::State& state)
+{
+    Database& db = *g_db;
+    setIndexes(db, state.range(0) != 0);
+    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO 明细(单号, 商品, 数量, 金额) VALUES(?, ?, ?, ?)"));
+    QSqlQuery stock = db.prepare(QStringLiteral("UPDATE 库存 SET 库存数量 = 库存数量 + ? WHERE 编号 = ?"));
+    QSqlQuery sum = db.prepare(QStringLiteral("SELECT SUM(金额) FROM 明细 WHERE 单号 = ?"));
+    QSqlQuery master = db.prepare(QStringLiteral("UPDATE 订单 SET 合计 = ? WHERE 单号 = ?"));
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        Transaction t(db);
+        insert.bindValue(0, order(i % Orders));
+        insert.bindValue(1, product(i % Goods));
+        insert.bindValue(2, 2.0);
+        insert.bindValue(3, 12.5);
+        Database::run(insert);
+        stock.bindValue(0, 2.0);
+        stock.bindValue(1, product(i % Goods));
+        Database::run(stock);
+        sum.bindValue(0, order(i % Orders));
+        Database::run(sum);
+        sum.next();
+        const QVariant total = sum.value(0);
+        sum.finish();
+        master.bindValue(0, total);
+        master.bindValue(1, order(i % Orders));
+        Database::run(master);
+        t.commit();
+    }
+    state.PauseTiming();
+    cleanUp(db);
+    state.ResumeTiming();
+}
+
+// A master move: the level-2 grid shows the lines of the next order.
+void BM_Level2Open(benchmark::State& state)
+{
+    Database& db = *g_db;
+    setIndexes(db, state.range(0) != 0);
+    TableWindowModel model(db);
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        model.setSource(QStringLiteral("明细"), LevelLink::condition(db.dialect(), QStringLiteral("单号"), order(i % Orders)));
+        benchmark::DoNotOptimize(model.data(model.index(0, 0)));
+    }
+}
+
+void BM_Level2BareCountAndPage(benchmark::State& state)
+{
+    Database& db = *g_db;
+    setIndexes(db, state.range(0) != 0);
+    QSqlQuery count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM 明细 WHERE 单号 = ?"));
+    QSqlQuery page = db.prepare(QStringLiteral("SELECT rowid, * FROM 明细 WHERE 单号 = ? ORDER BY rowid LIMIT 200"));
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        count.bindValue(0, order(i % Orders));
+        Database::run(count);
+        count.next();
+        benchmark::DoNotOptimize(count.value(0));
+        count.finish();
+        page.bindValue(0, order(i % Orders));
+        Database::run(page);
+        while (page.next())
+            benchmark::DoNotOptimize(page.value(1));
+        page.finish();
+    }
+}
+
+BENCHMARK(BM_LineWriteBareStatements)->Arg(1)->ArgName("indexed")->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_LineWriteCorePath)->Arg(1)->ArgName("indexed")->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Level2BareCountAndPage)->Arg(1)->ArgName("indexed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Level2Open)->Arg(1)->ArgName("indexed")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineWriteBareStatements)->Arg(0)->ArgName("indexed")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LineWriteCorePath)->Arg(0)->ArgName("indexed")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Level2BareCountAndPage)->Arg(0)->ArgName("indexed")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Level2Open)->Arg(0)->ArgName("indexed")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ConnectionSettings s;
+    s.kind = DbKind::SQLite;
+    s.sqliteFile = QDir::temp().filePath(QStringLiteral("kesto_relations_bench.db"));
+    s.createIfMissing = true;
+    g_db = Database::open(s);
+    build(*g_db);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_db.reset();
+    return 0;
+}

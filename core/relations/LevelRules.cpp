@@ -1,0 +1,53 @@
+#include "core/relations/LevelRules.h"
+
+#include "core/config/ConfigFile.h"
+#include "core/db/Database.h"
+#include "core/metadata/Relations.h"
+#include "core/relations/StockUpdates.h"
+
+namespace kesto {
+
+LevelRules loadLevelRules(Database& db, const ConfigFile& dataIni, const QString& system, const TableFields& fields,
+                          const QString& table, int level, const std::optional<LevelAbove>& above,
+                          std::function<QDate()> today)
+{
+    const Relations relations(dataIni.path());
+    const Rules rules(dataIni.path());
+    LevelRules out;
+    out.table = table;
+    out.level = level;
+    out.store = std::make_shared<RecordStore>(db, table, fields);
+    out.hooks = std::make_shared<WriteHookChain>();
+    const auto add = [&out](std::shared_ptr<WriteHooks> hook) {
+        out.hooks->add(hook.get());
+        out.owned.push_back(std::move(hook));
+    };
+    out.formulas = rules.formulas(system, table);
+    if (level <= 2) {
+        out.autoNumber = rules.appliedAutoNumber(table);
+        if (out.autoNumber && (out.autoNumber->field.isEmpty() || fields.indexOf(out.autoNumber->field) < 0))
+            out.autoNumber.reset();
+        if (out.autoNumber)
+            add(std::make_shared<AutoNumberConfirmation>(*out.autoNumber, std::move(today)));
+        // Keys that are not fields of the table are ignored.
+        for (const QString& f : rules.repeatPromptFields(table))
+            if (fields.indexOf(f) >= 0)
+                out.uniqueFields << f;
+        if (!out.uniqueFields.isEmpty()) {
+            out.duplicates = std::make_shared<DuplicateWarnings>(out.uniqueFields);
+            add(out.duplicates);
+        }
+    }
+    const QList<StockRule> stock = loadStockRules(relations, system, table);
+    if (!stock.isEmpty())
+        add(std::make_shared<StockUpdates>(stock));
+    if (level >= 2 && above && above->store) {
+        if (auto rule = loadSummation(relations, system, above->store->table(), table)) {
+            out.summation = std::make_shared<SummationUpdates>(*rule, above->store, above->hooks);
+            add(out.summation);
+        }
+    }
+    return out;
+}
+
+} // namespace kesto

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/editing/RecordStore.h"
+#include "core/metadata/Rules.h"
+#include "core/editing/WriteHooks.h"
+#include "core/relations/RuleHooks.h"
+#include "core/relations/Summation.h"
+
+#include <QDate>
+#include <functional>
+#include <memory>
+#include <vector>
+#include <optional>
+
+namespace kesto {
+
+class ConfigFile;
+
+// What one level of a view (1 the main table, 2 the active tab's table, 3 the table
+// under it) applies when its records are written, read from the settings when the view
+// opens: in this order the automatic number (levels 1 and 2), the duplicate prompt
+// (levels 1 and 2), the addition and the subtraction updates, and for levels 2 and 3
+// the summation into the level above.
+struct LevelRules {
+    QString table;
+    int level = 1;
+    std::optional<AutoNumber> autoNumber;
+    QStringList uniqueFields;
+    QList<FormulaLine> formulas;
+    std::shared_ptr<RecordStore> store;
+    std::shared_ptr<WriteHookChain> hooks;          // runs the hooks below, in order
+    std::vector<std::shared_ptr<WriteHooks>> owned; // what `hooks` runs
+    std::shared_ptr<DuplicateWarnings> duplicates;   // null without unique fields
+    std::shared_ptr<SummationUpdates> summation;     // null without a summation
+};
+
+struct LevelAbove {
+    std::shared_ptr<RecordStore> store;
+    std::shared_ptr<WriteHooks> hooks;
+};
+
+LevelRules loadLevelRules(Database& db, const ConfigFile& dataIni, const QString& system, const TableFields& fields,
+                          const QString& table, int level, const std::optional<LevelAbove>& above,
+                          std::function<QDate()> today = [] { return QDate::currentDate(); });
+
+} // namespace kesto

@@ -1,0 +1,100 @@
+#include "core/relations/Summation.h"
+
+#include "core/db/Database.h"
+
+namespace kesto {
+namespace {
+
+bool isBlank(const QVariant& v)
+{
+    return !v.isValid() || v.isNull() || v.toString().isEmpty();
+}
+
+} // namespace
+
+std::optional<SummationRule> loadSummation(const Relations& relations, const QString& system,
+                                           const QString& master, const QString& detail)
+{
+    const auto link = relations.linkFields(system, master, detail);
+    if (!link || link->masterField.isEmpty() || link->detailField.isEmpty())
+        return std::nullopt;
+    SummationRule r{master, link->masterField, detail, link->detailField,
+                    relations.summationPairs(system, master, detail)};
+    if (r.pairs.isEmpty())
+        return std::nullopt;
+    return r;
+}
+
+namespace Summation {
+
+QVariantMap totals(Database& db, const SummationRule& rule, const QVariant& linkValue, StatementCache* cache)
+{
+    const Dialect& d = db.dialect();
+    QStringList sums;
+    for (const SummationPair& p : rule.pairs)
+        sums << QStringLiteral("SUM(%1)").arg(d.ident(p.accumulatedField));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                            .arg(sums.join(QStringLiteral(", ")), d.ident(rule.detailTable), d.ident(rule.detailLink));
+    QSqlQuery own;
+    QSqlQuery& q = cache ? cache->prepared(db, sql) : (own = db.prepare(sql));
+    q.bindValue(0, linkValue);
+    Database::run(q);
+    QVariantMap out;
+    const bool found = q.next();
+    for (int i = 0; i < rule.pairs.size(); ++i)
+        out.insert(rule.pairs.at(i).totalField, found ? q.value(i) : QVariant());
+    q.finish();
+    return out;
+}
+
+} // namespace Summation
+
+void SummationUpdates::resum(Database& db, const QVariant& linkValue)
+{
+    if (isBlank(linkValue))
+        return;
+    const Dialect& d = db.dialect();
+    const QVariantMap sums = Summation::totals(db, rule_, linkValue, &cache_);
+    const QString condition = d.ident(rule_.masterLink) + QStringLiteral(" = ?");
+    QSqlQuery& count = cache_.prepared(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT 2) AS found")
+                                               .arg(d.ident(rule_.masterTable), condition));
+    count.bindValue(0, linkValue);
+    Database::run(count);
+    const int rows = count.next() ? count.value(0).toInt() : 0;
+    count.finish();
+    if (rows == 0)
+        return;
+    if (rows == 1) {
+        master_->update(RowKey{condition, linkValue, {}}, sums, masterHooks_.get());
+        return;
+    }
+    QStringList sets;
+    for (const SummationPair& p : rule_.pairs)
+        sets << d.ident(p.totalField) + QStringLiteral(" = ?");
+    QSqlQuery q = db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                 .arg(d.ident(rule_.masterTable), sets.join(QStringLiteral(", ")), condition));
+    int i = 0;
+    for (const SummationPair& p : rule_.pairs)
+        q.bindValue(i++, sums.value(p.totalField));
+    q.bindValue(i, linkValue);
+    Database::run(q);
+}
+
+void SummationUpdates::afterWrite(Database& db, const Write& w)
+{
+    const QVariant before = w.kind == Write::Kind::Insert ? QVariant() : w.before.value(rule_.detailLink);
+    const QVariant after = w.kind == Write::Kind::Delete ? QVariant() : w.after.value(rule_.detailLink);
+    if (w.kind == Write::Kind::Update && before.toString() == after.toString()) {
+        // Nothing summed changed: the master stays as it is.
+        bool changed = false;
+        for (const SummationPair& p : rule_.pairs)
+            changed = changed || w.before.value(p.accumulatedField) != w.after.value(p.accumulatedField);
+        if (!changed)
+            return;
+    }
+    if (!isBlank(before) && (isBlank(after) || before.toString() != after.toString()))
+        resum(db, before);
+    resum(db, after);
+}
+
+} // namespace kesto

@@ -1,0 +1,366 @@
+#include "runtime/relations/LevelGrid.h"
+
+#include "controls/Messenger.h"
+#include "core/Error.h"
+#include "core/db/Database.h"
+#include "core/editing/AutoNumbering.h"
+#include "core/grid/TableWindowModel.h"
+#include "core/relations/DuplicateCheck.h"
+#include "core/relations/Formulas.h"
+#include "core/relations/LevelLink.h"
+#include "runtime/editing/GridCellEditing.h"
+#include "runtime/relations/PendingRowModel.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kesto {
+namespace {
+
+const QString WarningCaption = QStringLiteral("警告  ");
+const QString EmptyCaption = QStringLiteral("警告   ");
+const QString ErrorCaption = QStringLiteral("错误   ");
+constexpr int MaxColumnWidth = 100;
+
+} // namespace
+
+LevelGrid::LevelGrid(Database& db, int level, QWidget* parent)
+    : QWidget(parent), db_(db), level_(level), title_(new QLabel(this)), view_(new QTableView(this)),
+      model_(new TableWindowModel(db, this)), rows_(new PendingRowModel(this))
+{
+    citeButton_ = new QToolButton(view_->viewport());
+    citeButton_->setObjectName(QStringLiteral("CitationButton%1").arg(level));
+    citeButton_->setText(QStringLiteral("…"));
+    citeButton_->hide();
+    connect(citeButton_, &QToolButton::clicked, this, [this] { Q_EMIT citationRequested(view_->currentIndex().column()); });
+    setObjectName(QStringLiteral("Level%1").arg(level));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setVisible(level >= 3);
+    layout->addWidget(title_);
+    layout->addWidget(view_, 1);
+    view_->setObjectName(QStringLiteral("DBGrid%1").arg(level));
+    view_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+    rows_->setSource(model_);
+    view_->setModel(rows_);
+    cells_ = new GridCellEditing(view_, this);
+    connect(cells_, &GridCellEditing::cellEdited, this,
+            [this](int row, int field, const QVariant& value) { writeCell(row, field, value); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                if (before.isValid() && now.column() != before.column())
+                    Q_EMIT columnLeft(before.column());
+                lastColumn_ = now.column();
+                placeCitationButton();
+                if (now.row() != before.row())
+                    Q_EMIT currentRowChanged(now.row());
+            });
+    connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (setup_.entry && !setup_.readOnly && fields_.cTypes.value(index.column()) == QLatin1String("结果型"))
+            recompute(index.row());
+    });
+}
+
+LevelGrid::~LevelGrid() = default;
+
+bool LevelGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)
+        Q_EMIT focused(level_);
+    return QWidget::eventFilter(watched, event);
+}
+
+bool LevelGrid::guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const Error& e) {
+        Messenger::current().error(e.message(), ErrorCaption);
+        return false;
+    }
+}
+
+void LevelGrid::open(Setup setup)
+{
+    close();
+    setup_ = std::move(setup);
+    rules_ = setup_.rules;
+    fields_ = setup_.fields;
+    title_->setText(rules_.table);
+    cells_->setFields(fields_);
+    cells_->setEntryMode(setup_.entry && !setup_.readOnly);
+    model_->setSource(rules_.table, LevelLink::condition(db_.dialect(), setup_.linkField, {}), setup_.order);
+    applyColumns();
+}
+
+void LevelGrid::close()
+{
+    cited_.clear();
+    citeButton_->hide();
+    cells_->cancelEdit();
+    rows_->dropPending();
+    editing_ = false;
+    upper_.clear();
+    setup_ = Setup();
+    rules_ = LevelRules();
+    fields_ = TableFields();
+}
+
+void LevelGrid::applyColumns()
+{
+    model_->setDisplayNames(fields_.aliases);
+    QList<FieldKind> kinds;
+    for (int i = 0; i < model_->columnCount(); ++i)
+        kinds.append(fieldKindFromName(fields_.typeNames.value(i)).value_or(model_->columnKind(i)));
+    model_->setColumnKinds(kinds);
+    const QList<int> hidden = setup_.readOnly ? QList<int>()
+                                              : LevelLink::hiddenColumns(fields_, setup_.linkField, setup_.copied, setup_.entry);
+    // As wide as the title and the rows on screen need, at most 100 pixels.
+    view_->resizeColumnsToContents();
+    QHeaderView* header = view_->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        view_->setColumnHidden(c, hidden.contains(c));
+        view_->setColumnWidth(c, std::min(view_->columnWidth(c), MaxColumnWidth));
+    }
+}
+
+void LevelGrid::follow(const QVariantMap& upper)
+{
+    rows_->dropPending();
+    editing_ = false;
+    upper_ = upper;
+    if (!isOpen())
+        return;
+    model_->setSource(rules_.table, LevelLink::condition(db_.dialect(), setup_.linkField, upper.value(setup_.upperLinkField)),
+                      setup_.order);
+    applyColumns();
+    if (model_->rowCount() > 0)
+        view_->setCurrentIndex(rows_->index(0, std::max(0, lastColumn_)));
+    Q_EMIT currentRowChanged(currentRow());
+}
+
+void LevelGrid::showFilter(const QString& condition, const QString& order)
+{
+    rows_->dropPending();
+    model_->setSource(rules_.table, condition, order);
+    applyColumns();
+    Q_EMIT currentRowChanged(currentRow());
+}
+
+int LevelGrid::currentRow() const
+{
+    const QModelIndex i = view_->currentIndex();
+    return i.isValid() ? i.row() : (rows_->rowCount() > 0 ? 0 : -1);
+}
+
+QVariantMap LevelGrid::currentValues() const
+{
+    return rows_->rowValues(currentRow());
+}
+
+RowKey LevelGrid::keyOf(int row) const
+{
+    const int s = rows_->sourceRow(row);
+    if (s < 0)
+        return {};
+    return RowKey{model_->rowKeyCondition(), model_->rowKey(s), rows_->rowValues(row)};
+}
+
+bool LevelGrid::startNew(bool atCurrent)
+{
+    if (!isOpen() || !setup_.entry || setup_.readOnly)
+        return false;
+    if (rows_->hasPending() && !post())
+        return false;
+    QVariantMap values = LevelLink::linkedValues(setup_.upperLinkField, setup_.linkField, setup_.copied, upper_);
+    if (!atCurrent && rules_.autoNumber) {
+        bool first = false;
+        QString number;
+        guarded([&] { number = AutoNumbering::proposedNumber(db_, rules_.table, *rules_.autoNumber, QDate::currentDate(), &first); });
+        if (first)
+            Messenger::current().warning(QStringLiteral("必须设置好第一个自动编号的初始值，如“0001”  "), WarningCaption);
+        else if (!number.isEmpty())
+            values.insert(rules_.autoNumber->field, number);
+    }
+    rows_->startPending(atCurrent ? currentRow() : -1, values);
+    editing_ = true;
+    const int row = rows_->pendingRow();
+    int column = 0;
+    while (column < fields_.count() - 1 && view_->isColumnHidden(column))
+        ++column;
+    view_->setCurrentIndex(rows_->index(row, column));
+    view_->setFocus();
+    return true;
+}
+
+bool LevelGrid::append()
+{
+    return startNew(false);
+}
+
+bool LevelGrid::insert()
+{
+    return startNew(true);
+}
+
+bool LevelGrid::edit()
+{
+    if (!isOpen() || !setup_.entry || setup_.readOnly)
+        return false;
+    if (rows_->rowCount() == 0)
+        Messenger::current().warning(QStringLiteral("目前是空表应先单击“增加”按钮！  "), EmptyCaption);
+    editing_ = true;
+    return true;
+}
+
+void LevelGrid::afterWrite(int showRow)
+{
+    guarded([&] { model_->invalidate(); });
+    if (rules_.duplicates)
+        for (const QString& field : rules_.duplicates->take())
+            Messenger::current().info(DuplicateCheck::message(field), DuplicateCheck::caption());
+    if (showRow >= 0 && showRow < rows_->rowCount())
+        view_->setCurrentIndex(rows_->index(showRow, std::max(0, lastColumn_)));
+    Q_EMIT written();
+}
+
+bool LevelGrid::post()
+{
+    if (!isOpen() || !setup_.entry || setup_.readOnly)
+        return false;
+    if (!rows_->hasPending()) {
+        editing_ = false;
+        return true;
+    }
+    Q_EMIT aboutToWrite();
+    // The link may only now be known: the upper record was written just before.
+    QVariantMap values = rows_->pendingValues();
+    for (auto [field, value] : LevelLink::linkedValues(setup_.upperLinkField, setup_.linkField, setup_.copied, upper_).asKeyValueRange())
+        if (!values.contains(field) || values.value(field).toString().isEmpty())
+            values.insert(field, value);
+    if (!guarded([&] { rules_.store->insert(values, rules_.hooks.get()); }))
+        return false;
+    rows_->dropPending();
+    editing_ = false;
+    afterWrite(model_->rowCount()); // a new row comes last in key order
+    return true;
+}
+
+bool LevelGrid::writeCell(int row, int field, const QVariant& value)
+{
+    const QString name = fields_.names.value(field);
+    if (name.isEmpty())
+        return false;
+    if (row == rows_->pendingRow()) {
+        rows_->setPendingValue(name, value);
+        return true;
+    }
+    const RowKey key = keyOf(row);
+    Q_EMIT aboutToWrite();
+    if (!guarded([&] { rules_.store->update(key, {{name, value}}, rules_.hooks.get()); })) {
+        guarded([&] { model_->invalidate(); });
+        return false;
+    }
+    afterWrite(row);
+    return true;
+}
+
+bool LevelGrid::remove(const QList<int>& rows)
+{
+    if (!isOpen() || !setup_.entry || setup_.readOnly)
+        return false;
+    const auto answer = Messenger::current().question(QStringLiteral("确实要删除吗?  "), WarningCaption,
+                                                       Messenger::Buttons::OkCancel);
+    if (answer != Messenger::Answer::Ok)
+        return false;
+    if (rows_->hasPending() && (rows.isEmpty() || rows.contains(rows_->pendingRow()))) {
+        rows_->dropPending();
+        editing_ = false;
+        return true;
+    }
+    QList<RowKey> keys;
+    for (int r : rows.isEmpty() ? QList<int>{currentRow()} : rows)
+        if (const RowKey k = keyOf(r); k.isValid())
+            keys << k;
+    if (keys.isEmpty())
+        return false;
+    const bool ok = guarded([&] {
+        Transaction t(db_);
+        for (const RowKey& k : keys)
+            rules_.store->remove(k, rules_.hooks.get());
+        t.commit();
+    });
+    afterWrite(std::min(currentRow(), model_->rowCount() - 1));
+    return ok;
+}
+
+bool LevelGrid::recompute(int row)
+{
+    if (rules_.formulas.isEmpty() || row == rows_->pendingRow())
+        return false;
+    const RowKey key = keyOf(row);
+    if (!key.isValid())
+        return false;
+    Q_EMIT aboutToWrite();
+    const bool ok = guarded([&] { Formulas::recompute(db_, *rules_.store, rules_.formulas, key, rules_.hooks.get()); });
+    afterWrite(row);
+    return ok;
+}
+
+void LevelGrid::setCitedColumns(const QList<int>& columns)
+{
+    cited_ = columns;
+    placeCitationButton();
+}
+
+void LevelGrid::placeCitationButton()
+{
+    const QModelIndex current = view_->currentIndex();
+    if (!setup_.entry || setup_.readOnly || !current.isValid() || !cited_.contains(current.column())) {
+        citeButton_->hide();
+        return;
+    }
+    const QRect cell = view_->visualRect(current);
+    const int w = std::min(cell.height(), 20);
+    citeButton_->setGeometry(cell.right() - w + 1, cell.top(), w, cell.height());
+    citeButton_->show();
+    citeButton_->raise();
+}
+
+bool LevelGrid::applyValues(const QVariantMap& values)
+{
+    const int row = currentRow();
+    if (!isOpen() || !setup_.entry || setup_.readOnly || row < 0 || values.isEmpty())
+        return false;
+    if (row == rows_->pendingRow()) {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            rows_->setPendingValue(it.key(), it.value());
+        return true;
+    }
+    const RowKey key = keyOf(row);
+    Q_EMIT aboutToWrite();
+    if (!guarded([&] { rules_.store->update(key, values, rules_.hooks.get()); }))
+        return false;
+    afterWrite(row);
+    return true;
+}
+
+void LevelGrid::reread()
+{
+    const int row = currentRow();
+    guarded([&] { model_->invalidate(); });
+    if (row >= 0 && row < rows_->rowCount())
+        view_->setCurrentIndex(rows_->index(row, std::max(0, lastColumn_)));
+}
+
+} // namespace kesto

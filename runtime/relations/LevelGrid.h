@@ -1,0 +1,127 @@
+#pragma once
+
+#include "core/metadata/Relations.h"
+#include "core/relations/LevelRules.h"
+#include "core/workspace/TableFields.h"
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QTableView;
+class QToolButton;
+
+namespace kesto {
+
+class Database;
+class GridCellEditing;
+class PendingRowModel;
+class TableWindowModel;
+
+// One related level of the master-detail view (2: the active tab's table, 3: the table
+// under it) or the query association's grid: a title (level 3), a grid over the table
+// limited to the rows of the upper level's current row, and the level's editing commands.
+// In the entry system cells are edited in place and written at once through the level's
+// store and hooks; "增加"/"插入" hold a new row in the grid until "写入" stores it. In the
+// query system, and for a query association, the grid is read only.
+class LevelGrid : public QWidget {
+    Q_OBJECT
+public:
+    LevelGrid(Database& db, int level, QWidget* parent = nullptr);
+    ~LevelGrid() override;
+
+    int level() const { return level_; }
+    QTableView* view() const { return view_; }
+    QLabel* title() const { return title_; }
+    TableWindowModel* model() const { return model_; }
+    PendingRowModel* rows() const { return rows_; }
+    const LevelRules& rules() const { return rules_; }
+    const TableFields& fields() const { return fields_; }
+    const QString& table() const { return rules_.table; }
+    bool isOpen() const { return !rules_.table.isEmpty(); }
+
+    struct Setup {
+        LevelRules rules;
+        TableFields fields;
+        QString upperLinkField; // the upper level's field the link matches
+        QString linkField;      // this level's field
+        QList<CopiedField> copied;
+        QString order;          // query system: the table's sort text
+        bool entry = false;
+        bool readOnly = false;  // query association
+    };
+    // Shows no rows until follow() or showFilter().
+    void open(Setup setup);
+    void close();
+    const Setup& setup() const { return setup_; }
+
+    // The rows of the upper row `upper` (by field name); a new row not yet written is
+    // dropped. Raises DbError when the table cannot be read.
+    void follow(const QVariantMap& upper);
+    const QVariantMap& upperRow() const { return upper_; }
+    // Query association: the rows matching a checked filter.
+    void showFilter(const QString& condition, const QString& order);
+
+    int currentRow() const;
+    QVariantMap currentValues() const;
+    bool isEditing() const { return editing_; }
+
+    // --- commands of the level; each reports its own failures and returns success ---
+    bool append();
+    bool insert();
+    bool edit();
+    bool post();
+    bool remove(const QList<int>& rows = {});
+    // Clicking a "结果型" cell: the level's formulas on the row.
+    bool recompute(int row);
+    // The written values of the current row again, e.g. after a summation changed it.
+    void reread();
+    // Citation "选择": the new row takes the values; a stored row is written with them.
+    bool applyValues(const QVariantMap& values);
+    // Entry system: the columns whose current cell shows the citation button "…".
+    void setCitedColumns(const QList<int>& columns);
+    QToolButton* citationButton() const { return citeButton_; }
+
+Q_SIGNALS:
+    // The grid got the focus: commands now act on this level.
+    void focused(int level);
+    void currentRowChanged(int row);
+    // A record of the level is about to be written: the upper level writes its own first.
+    void aboutToWrite();
+    // Records of the level were written or deleted (the upper rows' sums changed).
+    void written();
+    // A column was left (the summation's moment).
+    void columnLeft(int column);
+    // The citation button of a cited column was pressed.
+    void citationRequested(int column);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool startNew(bool atCurrent);
+    bool writeCell(int row, int field, const QVariant& value);
+    bool guarded(const std::function<void()>& work);
+    void afterWrite(int showRow);
+    RowKey keyOf(int row) const;
+    void applyColumns();
+    void placeCitationButton();
+
+    Database& db_;
+    int level_;
+    QLabel* title_;
+    QTableView* view_;
+    TableWindowModel* model_;
+    PendingRowModel* rows_;
+    GridCellEditing* cells_;
+    Setup setup_;
+    LevelRules rules_;
+    TableFields fields_;
+    QVariantMap upper_;
+    bool editing_ = false;
+    int lastColumn_ = -1;
+    QList<int> cited_;
+    QToolButton* citeButton_;
+};
+
+} // namespace kesto

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/relations/LevelRules.h"
+#include "core/workspace/CatalogueMenu.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSplitter>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class QToolButton;
+class QWidget;
+
+namespace kesto {
+
+class LevelGrid;
+class RecordEditor;
+class StandardPage;
+class TMainForm;
+
+// The relations and rules of the open table at run time. It builds the main table's
+// write hooks (automatic number, duplicate prompt, addition and subtraction updates) and
+// hands them to the record editor; in a master-detail view it shows the active tab's
+// table (level 2) and the table under it (level 3) in a panel inside the tab, following
+// the current rows, and routes the editing commands to the level that had the focus; in
+// a query association it shows the matching rows of the tab's table. Formulas run when
+// a result field is touched. The settings are read again on every opening, mode change
+// and tab change; the indexes the lookups need are checked at each opening.
+class RelationView : public QObject {
+    Q_OBJECT
+public:
+    RelationView(TMainForm& form, RecordEditor& editor, StandardPage& page);
+    ~RelationView() override;
+
+    enum class Command { Append, Insert, Edit, Post, Delete };
+    // Runs an editing command on the level that had the focus last. "写入" writes the
+    // related levels first, then leaves the main table to the caller. Returns true when
+    // the command is done (the caller runs it on the main table otherwise).
+    bool runOnTarget(Command c, const QList<int>& selectedRows = {});
+    // 1 the main table, 2 or 3 a related level.
+    int target() const { return target_; }
+    LevelGrid* level2() const { return level2_; }
+    LevelGrid* level3() const { return level3_; }
+    QSplitter* panel() const { return panel_; }
+    const LevelRules& mainRules() const { return main_; }
+
+    // How the query association's condition is edited (the advanced query dialog once
+    // there is one; a plain text editor until then). Returns nullopt on "取消".
+    using ConditionEditor = std::function<std::optional<QString>(QWidget* parent, const QString& table, const QString& current)>;
+    void setConditionEditor(ConditionEditor editor) { conditionEditor_ = std::move(editor); }
+    // The condition field's button: edit the condition, write it, show the rows again.
+    bool editCondition();
+    // Touching a result field of the main table: write the record, run the formulas on
+    // it, keep the row.
+    bool recomputeMain();
+    // The citation button of `field` on `level` (1 the page, 2 or 3 a grid column): the
+    // "选择数据" dialog on its source table, opened window-modal; returns it.
+    class SelectDataDialog* openCitation(int level, const QString& field);
+    // The buttons on the page's boxes: citations, and the query association's condition.
+    QToolButton* pageButton(const QString& field) const;
+
+private:
+    void rebuild();
+    void detachPanel();
+    void placePanel(int tab);
+    void openMasterDetail(const QString& related);
+    void openQueryAssociation(const QString& related);
+    void mainMoved();
+    void level2Moved();
+    void levelWritten(int level);
+    void postMain();
+    QVariantMap mainValues() const;
+    void showDuplicates(LevelRules& rules);
+    void placeButtons();
+    void clearButtons();
+    LevelGrid* grid(int level) const { return level == 2 ? level2_ : level == 3 ? level3_ : nullptr; }
+    QString tableOf(int level) const;
+
+    TMainForm& form_;
+    RecordEditor& editor_;
+    StandardPage& page_;
+    LevelRules main_;
+    LevelGrid* level2_ = nullptr;
+    LevelGrid* level3_ = nullptr;
+    QPointer<QSplitter> panel_;
+    QPointer<QSplitter> firstTab_; // tab 0 while it holds the page and the panel
+    int target_ = 1;
+    QString conditionField_;
+    QString associationOrder_;
+    ConditionEditor conditionEditor_;
+    bool rebuilding_ = false;
+    QList<QPointer<QToolButton>> pageButtons_;
+};
+
+} // namespace kesto

@@ -1,0 +1,200 @@
+#include "core/grid/TableWindowModel.h"
+#include "runtime/editing/RecordEditor.h"
+#include "runtime/editing/StandardPage.h"
+#include "runtime/relations/LevelGrid.h"
+#include "runtime/relations/PendingRowModel.h"
+#include "runtime/relations/RelationView.h"
+#include "runtime/relations/SelectDataDialog.h"
+#include "runtime/shell/MainMenus.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+
+#include "support/MainFormSession.h"
+
+using namespace kesto;
+
+// The master-detail view and the query association on the demo system: the related
+// grids follow the main record, the commands act on the level that had the focus, the
+// writes update the stock and the order total, and citation fills a line.
+class TestMasterDetail : public QObject, protected test::MainFormSession {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { startSession(); }
+    void cleanup() { endSession(); }
+    void levelTwoFollowsTheMasterWithItsColumnsHidden();
+    void linesWrittenUpdateStockAndTotalAndComeBackOnDelete();
+    void levelThreeFollowsLevelTwo();
+    void queryAssociationShowsTheMatchingRows();
+    void citationFillsTheNewLineAndStaysOpen();
+    void screenshots();
+
+private:
+    QAction* act(const char* path) { return form_->menus().action(QString::fromUtf8(path)); }
+    RelationView& view() { return *editing_->relations(); }
+    double scalar(const char* sql) { return db_->scalar(QString::fromUtf8(sql)).toDouble(); }
+    void openEntry(const char* caption)
+    {
+        form_->openTableItem(QString::fromUtf8(caption));
+        form_->enterEntrySystem();
+    }
+    // The grid got the focus: the commands go to its level.
+    void focus(LevelGrid* g) { Q_EMIT g->focused(g->level()); }
+};
+
+void TestMasterDetail::levelTwoFollowsTheMasterWithItsColumnsHidden()
+{
+    openEntry("入库单主从表");
+    LevelGrid* lines = view().level2();
+    QVERIFY(lines->isOpen());
+    QCOMPARE(lines->table(), QStringLiteral("入库明细"));
+    QCOMPARE(lines->model()->rowCount(), 2); // RK20261201001
+    QVERIFY(lines->view()->isColumnHidden(0)); // the link and copied field 单号
+    QVERIFY(!lines->view()->isColumnHidden(1));
+    QVERIFY(!view().level3()->isVisibleTo(view().panel()));
+    form_->moveNext();
+    QCOMPARE(lines->model()->rowCount(), 1); // RK20261205001
+
+    form_->enterQuerySystem();
+    lines = view().level2();
+    QCOMPARE(lines->model()->rowCount(), 2);
+    QVERIFY(lines->view()->isColumnHidden(0)); // the link
+    QVERIFY(!lines->setup().entry);
+    form_->moveNext();
+    QCOMPARE(lines->model()->rowCount(), 1);
+}
+
+void TestMasterDetail::linesWrittenUpdateStockAndTotalAndComeBackOnDelete()
+{
+    openEntry("入库单主从表");
+    LevelGrid* lines = view().level2();
+    focus(lines);
+    act("tool/增加")->trigger();
+    QVERIFY(lines->rows()->hasPending());
+    QCOMPARE(lines->rows()->pendingValues().value(QStringLiteral("单号")).toString(), QStringLiteral("RK20261201001"));
+    QVERIFY(lines->applyValues({{"商品编号", "SP003"}, {"商品名称", "洗衣粉"}, {"数量", 10}, {"单价", 12.8}, {"金额", 128}}));
+    act("tool/写入")->trigger();
+    QVERIFY(!lines->rows()->hasPending());
+    QCOMPARE(lines->model()->rowCount(), 3);
+    QCOMPARE(scalar("SELECT 库存数量 FROM 商品 WHERE 编号='SP003'"), 90.0);
+    QCOMPARE(scalar("SELECT 合计金额 FROM 入库单 WHERE 单号='RK20261201001'"), 546.0 + 420.0 + 128.0);
+    // The page shows the new total.
+    QCOMPARE(editing_->page()->value(4).toDouble(), 1094.0);
+
+    // A line for goods without stock row makes the row.
+    act("tool/增加")->trigger();
+    lines->applyValues({{"商品编号", "SP099"}, {"商品名称", "新品"}, {"数量", 4}});
+    act("tool/写入")->trigger();
+    QCOMPARE(scalar("SELECT 库存数量 FROM 商品 WHERE 编号='SP099'"), 4.0);
+
+    // Deleting the line takes its quantity back and re-sums the order.
+    lines->view()->setCurrentIndex(lines->rows()->index(2, 1));
+    focus(lines);
+    act("tool/删除")->trigger();
+    QCOMPARE(lines->model()->rowCount(), 3);
+    QCOMPARE(scalar("SELECT 库存数量 FROM 商品 WHERE 编号='SP003'"), 80.0);
+    QCOMPARE(scalar("SELECT 合计金额 FROM 入库单 WHERE 单号='RK20261201001'"), 966.0);
+}
+
+void TestMasterDetail::levelThreeFollowsLevelTwo()
+{
+    openEntry("出库单主从表");
+    LevelGrid* lines = view().level2();
+    LevelGrid* batches = view().level3();
+    QCOMPARE(lines->model()->rowCount(), 2);
+    QVERIFY(batches->isVisibleTo(view().panel()));
+    QCOMPARE(batches->title()->text(), QStringLiteral("出库批次"));
+    QCOMPARE(batches->model()->rowCount(), 1);
+    lines->view()->setCurrentIndex(lines->rows()->index(1, 2));
+    QCOMPARE(batches->model()->rowCount(), 2);
+
+    // A batch written sums into its line's quantity, which takes the stock.
+    const double before = scalar("SELECT 库存数量 FROM 商品 WHERE 编号='SP003'");
+    focus(batches);
+    act("tool/增加")->trigger();
+    QCOMPARE(batches->rows()->pendingValues().value(QStringLiteral("明细号")).toString(), QStringLiteral("CK20261210001-2"));
+    batches->applyValues({{"批次", "B2026-12"}, {"数量", 4}});
+    act("tool/写入")->trigger();
+    QCOMPARE(scalar("SELECT 数量 FROM 出库明细 WHERE 明细号='CK20261210001-2'"), 9.0);
+    QCOMPARE(scalar("SELECT 库存数量 FROM 商品 WHERE 编号='SP003'"), before - 4);
+
+    // The two formulas of the line, in order, on that line only.
+    QVERIFY(lines->recompute(1));
+    QCOMPARE(scalar("SELECT 金额 FROM 出库明细 WHERE 明细号='CK20261210001-2'"), 9 * 18.2);
+    QVERIFY(qAbs(scalar("SELECT 税额 FROM 出库明细 WHERE 明细号='CK20261210001-2'") - 9 * 18.2 * 0.13) < 1e-9);
+    QCOMPARE(scalar("SELECT 金额 FROM 出库明细 WHERE 明细号='CK20261210001-1'"), 91.0);
+    QVERIFY(qAbs(scalar("SELECT 合计金额 FROM 出库单") - (91.0 + 9 * 18.2)) < 1e-9);
+}
+
+void TestMasterDetail::queryAssociationShowsTheMatchingRows()
+{
+    openEntry("商品查询方案查询表");
+    LevelGrid* goods = view().level2();
+    QVERIFY(goods->isOpen());
+    QCOMPARE(goods->model()->rowCount(), 2); // 库存数量 < 100: SP003, SP005
+    form_->moveNext();
+    QCOMPARE(goods->model()->rowCount(), 2); // 食品
+    form_->moveNext();
+    QCOMPARE(goods->model()->rowCount(), 0); // no condition
+    // The condition field's button: a second statement is refused and nothing stored.
+    view().setConditionEditor([](QWidget*, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("1=1; DROP TABLE 商品"));
+    });
+    QVERIFY(view().pageButton(QStringLiteral("条件")));
+    QVERIFY(!view().editCondition());
+    QVERIFY(db_->tableExists(QStringLiteral("商品")));
+    QCOMPARE(messenger_.lastCaption(), QStringLiteral("错误   "));
+    view().setConditionEditor([](QWidget*, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("单位 = '台'"));
+    });
+    QVERIFY(view().editCondition());
+    QCOMPARE(goods->model()->rowCount(), 1);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT 条件 FROM 商品查询方案 WHERE 方案='未设条件'")).toString(), QStringLiteral("单位 = '台'"));
+}
+
+void TestMasterDetail::citationFillsTheNewLineAndStaysOpen()
+{
+    openEntry("出库单主从表");
+    LevelGrid* lines = view().level2();
+    focus(lines);
+    act("tool/增加")->trigger();
+    SelectDataDialog* dialog = view().openCitation(2, QStringLiteral("商品编号"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("商品"));
+    QVERIFY(dialog->grid()->model()->rowCount() >= 5);
+    dialog->grid()->view()->setCurrentIndex(dialog->grid()->rows()->index(4, 1)); // SP005 电水壶
+    dialog->choose();
+    QVERIFY(dialog->isVisible());
+    const QVariantMap line = lines->rows()->pendingValues();
+    QCOMPARE(line.value(QStringLiteral("商品编号")).toString(), QStringLiteral("SP005"));
+    QCOMPARE(line.value(QStringLiteral("商品名称")).toString(), QStringLiteral("电水壶"));
+    QCOMPARE(line.value(QStringLiteral("单价")).toDouble(), 89.0);
+    // Nothing was written.
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库明细")).toInt(), 2);
+    dialog->close();
+}
+
+void TestMasterDetail::screenshots()
+{
+    const QString out = qEnvironmentVariable("KESTO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set KESTO_SCREENSHOTS to a folder to write the pictures");
+    form_->resize(1100, 720);
+    form_->show();
+    openEntry("出库单主从表");
+    QTest::qWait(100);
+    QVERIFY(form_->grab().save(out + QStringLiteral("/masterdetail-entry.png")));
+    form_->enterQuerySystem();
+    QTest::qWait(100);
+    QVERIFY(form_->grab().save(out + QStringLiteral("/masterdetail-query.png")));
+    openEntry("商品查询方案查询表");
+    QTest::qWait(100);
+    QVERIFY(form_->grab().save(out + QStringLiteral("/queryassociation.png")));
+}
+
+QTEST_MAIN(TestMasterDetail)
+#include "tst_masterdetail.moc"
