@@ -1,6 +1,7 @@
 #include "core/db/PostgresDialect.h"
 
 #include "core/db/Database.h"
+#include "core/query/PinyinInitials.h"
 
 namespace kesto {
 
@@ -128,6 +129,19 @@ void PostgresDialect::prepare(Database& db) const
         "END IF; "
         "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; "
         "END $$"));
+}
+
+} // namespace kesto
+
+namespace kesto {
+
+QString PostgresDialect::pinyinInitials(const QString& expression) const
+{
+    // translate() keeps characters it is not given, which have no initial and cannot
+    // equal a capital letter; Latin letters become "." so they never pass for one.
+    const PinyinInitials::Translation& t = PinyinInitials::translation();
+    return QStringLiteral("translate(") + expression + QStringLiteral(", ") + stringLiteral(t.from)
+           + QStringLiteral(", ") + stringLiteral(t.to) + QLatin1Char(')');
 }
 
 } // namespace kesto

@@ -21,6 +21,8 @@ public:
     QStringList tableNames(Database& db) const override;
     QList<ColumnInfo> columns(Database& db, const QString& table) const override;
     void prepare(Database& db) const override;
+    QString caseInsensitiveLike() const override { return QStringLiteral("ilike"); }
+    QString pinyinInitials(const QString& expression) const override;
 };
 
 } // namespace kesto

@@ -146,3 +146,12 @@ void SqliteDialect::prepare(Database& db) const
 }
 
 } // namespace kesto
+
+namespace kesto {
+
+QString SqliteDialect::pinyinInitials(const QString& expression) const
+{
+    return QStringLiteral("PINYIN_INITIALS(") + expression + QLatin1Char(')');
+}
+
+} // namespace kesto
