@@ -117,6 +117,7 @@ public:
     const QString& orderText() const { return orderText_; }
     const QString& systemTitle() const { return systemTitle_; }
     int queryWay() const { return queWay_; }
+    void setQueryWay(int way) { queWay_ = way; }
     DataSettings& settings() { return settings_; }
     // "背景色": colours the window, the grids' fixed cells, the page area and the memo
     // panel at once and keeps the colour in the settings written at close.

@@ -7,6 +7,7 @@
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/editing/MainFormEditing.h"
+#include "runtime/query/MainFormQueries.h"
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/CommandLine.h"
 #include "runtime/shell/TLogonForm.h"
@@ -162,6 +163,7 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     kesto::TMainForm mainForm(*db);
     // The page and the editing commands ride on the window's signals.
     new kesto::MainFormEditing(mainForm);
+    new kesto::MainFormQueries(mainForm);
 
     QObject::connect(&logon, &kesto::TLogonForm::loggedOn, &mainForm, [&] {
         kesto::Messenger::setParentWindow(&mainForm);
