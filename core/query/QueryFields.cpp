@@ -16,6 +16,7 @@ QueryFields QueryFields::ofTable(const Dialect& d, const QString& table, const T
         q.typeNames << fields.typeNames.value(i);
         q.columns << d.ident(fields.names.at(i));
     }
+    q.sortColumns = q.columns;
     q.from = d.ident(table);
     return q;
 }

@@ -20,7 +20,8 @@ struct QueryFields {
     QStringList displayNames;
     QStringList typeNames;
     QStringList columns;
-    QString from; // the text after FROM for value lists: a table or a join
+    QStringList sortColumns; // as an order names them: the result's own column names
+    QString from; // the text after FROM for value lists: a table, or a join's tables and WHERE
 
     static QueryFields ofTable(const Dialect& d, const QString& table, const TableFields& fields);
     int count() const { return int(names.size()); }

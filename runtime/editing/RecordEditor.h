@@ -102,6 +102,8 @@ public:
     void sqlEditCommand(QWidget* parent);
     void batchModifyCommand(QWidget* parent);
     void advancedBatchModifyCommand(QWidget* parent);
+    // What "修改条件" of "高级批量修改" asks (the advanced query dialog).
+    void setConditionProvider(std::function<QString(QWidget*)> provider) { conditionProvider_ = std::move(provider); }
     void pictureCommand(QWidget* parent);
     void fileCommand(int field, QWidget* parent);
     void documentCommand(QWidget* parent);
@@ -140,6 +142,7 @@ private:
     std::optional<AutoNumber> autoNumber_;
     WriteHooks* hooks_ = nullptr;
     std::function<QDate()> today_;
+    std::function<QString(QWidget*)> conditionProvider_;
     State state_ = State::Browse;
     int row_ = -1;
     QList<int> selected_;

@@ -42,7 +42,7 @@ TQueryForm::TQueryForm(const QueryContext& context, QWidget* parent)
     auto* s = new QGridLayout(sortGroup);
     s->addWidget(new QLabel(QStringLiteral("排序项目"), sortGroup), 0, 1);
     s->addWidget(new QLabel(QStringLiteral("方式"), sortGroup), 0, 2);
-    sort_ = new SortRows(context.fields.displayNames, context.fields.columns, sortGroup, s, 1,
+    sort_ = new SortRows(context.fields.displayNames, context.fields.sortColumns, sortGroup, s, 1,
                          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
 
     add_ = new QPushButton(QStringLiteral("添加"), this);

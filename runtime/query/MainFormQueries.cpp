@@ -9,6 +9,7 @@
 #include "core/query/RowSearch.h"
 #include "runtime/query/AdvancedQuery.h"
 #include "runtime/query/FindDialog.h"
+#include "runtime/query/MultiTableDialog.h"
 #include "runtime/query/OrderDialogs.h"
 #include "runtime/shell/MainMenus.h"
 #include "runtime/shell/TMainForm.h"
@@ -23,6 +24,7 @@ MainFormQueries::MainFormQueries(TMainForm& form) : QObject(&form), form_(form)
     MainMenus& m = form.menus();
     connect(m.action(QStringLiteral("查询/单项查询")), &QAction::triggered, this, [this] { singleItemQuery(); });
     connect(m.action(QStringLiteral("查询/范围查询")), &QAction::triggered, this, [this] { rangeQuery(); });
+    connect(m.action(QStringLiteral("查询/多表查询")), &QAction::triggered, this, [this] { multiTableQuery(); });
     connect(m.action(QStringLiteral("系统设置/查询方式设置")), &QAction::triggered, this, [this] { setQueryWay(); });
     connect(m.action(QStringLiteral("系统设置/设置排序字段")), &QAction::triggered, this, [this] { setDefaultOrder(); });
     connect(&form, &TMainForm::commandRequested, this, &MainFormQueries::command);
@@ -44,10 +46,49 @@ void MainFormQueries::command(const QString& path)
         findDialog();
 }
 
+bool MainFormQueries::hasSource() const
+{
+    return !form_.currentTable().isEmpty() || form_.multiTable();
+}
+
 QueryContext MainFormQueries::context() const
 {
-    return {form_.database(), QueryFields::ofTable(form_.database().dialect(), form_.currentTable(), form_.fields()),
-            form_.currentTable(), Folders::programIniPath()};
+    const Dialect& d = form_.database().dialect();
+    if (!form_.multiTable())
+        return {form_.database(), QueryFields::ofTable(d, form_.currentTable(), form_.fields()), form_.currentTable(),
+                Folders::programIniPath()};
+    // The join's columns but memo and picture ones; conditions name them by alias so
+    // that a column of both tables (the join key) can be queried.
+    QueryFields q;
+    const TableFields& f = form_.fields();
+    for (int i = 0; i < f.count() && i < join_.fields().size(); ++i) {
+        const FieldKind kind = QueryCondition::fieldKindOf(f.typeNames.value(i));
+        if (kind == FieldKind::Memo || kind == FieldKind::Graphic)
+            continue;
+        const JoinSelection::Field source = join_.fields().at(i);
+        q.names << f.names.at(i);
+        q.displayNames << f.names.at(i);
+        q.typeNames << f.typeNames.value(i);
+        q.columns << QStringLiteral("a%1.").arg(source.table) + d.ident(source.column);
+        q.sortColumns << d.ident(f.names.at(i));
+    }
+    const QStringList& lines = form_.joinLines();
+    q.from = lines.value(1).mid(5) + (lines.size() > 2 ? QLatin1Char(' ') + lines.at(2) : QString());
+    return {form_.database(), q, join_.tables().value(0), Folders::programIniPath()};
+}
+
+void MainFormQueries::multiTableQuery()
+{
+    TSetUniteForm dialog(form_.database(), form_.currentSystem(), Folders::dataIniPath(), &form_);
+    if (dialog.exec() != QDialog::Accepted || dialog.lines().isEmpty())
+        return;
+    try {
+        form_.showJoin(dialog.lines(), dialog.fields());
+    } catch (const Error& e) {
+        Messenger::current().error(e.message(), QStringLiteral("错误   "));
+        return;
+    }
+    join_ = dialog.selection();
 }
 
 void MainFormQueries::run(const QueryRequest& request, const QString& order)
@@ -78,10 +119,11 @@ void MainFormQueries::firstLetterSearch(int field, const QString& typed)
 {
     form_.showAllRecords();
     TableWindowModel* model = form_.dataModel();
-    if (!model || field < 0 || field >= form_.fields().count())
-        return;
     const QueryContext c = context();
-    const QString column = c.fields.columns.at(field);
+    if (!model || field < 0 || field >= c.fields.count())
+        return;
+    // The result's own name: the search reads the rows as the grid shows them.
+    const QString column = c.fields.sortColumns.at(field);
     RowSearch search(form_.database(), *model, {column}, PinyinInitials::condition(c.db.dialect(), column, typed));
     while (const auto row = search.next()) {
         landOn(*row);
@@ -120,7 +162,7 @@ void MainFormQueries::locate(const QList<QPair<int, QString>>& pairs)
 
 void MainFormQueries::singleItemQuery()
 {
-    if (form_.currentTable().isEmpty())
+    if (!hasSource())
         return;
     TQueryForm3 dialog(context(), &form_);
     if (dialog.exec() == QDialog::Accepted)
@@ -129,7 +171,7 @@ void MainFormQueries::singleItemQuery()
 
 void MainFormQueries::rangeQuery()
 {
-    if (form_.currentTable().isEmpty())
+    if (!hasSource())
         return;
     TQueryForm4 dialog(context(), &form_);
     if (dialog.exec() == QDialog::Accepted)
@@ -138,7 +180,7 @@ void MainFormQueries::rangeQuery()
 
 void MainFormQueries::generalQuery()
 {
-    if (form_.currentTable().isEmpty())
+    if (!hasSource())
         return;
     TQueryForm2 dialog(context(), &form_);
     if (dialog.exec() == QDialog::Accepted)
@@ -147,7 +189,7 @@ void MainFormQueries::generalQuery()
 
 void MainFormQueries::advancedQuery()
 {
-    if (form_.currentTable().isEmpty())
+    if (!hasSource())
         return;
     if (const auto request = TQueryField::run(context(), &form_))
         run(*request, request->order);
@@ -155,10 +197,10 @@ void MainFormQueries::advancedQuery()
 
 void MainFormQueries::sortDialog()
 {
-    if (form_.currentTable().isEmpty())
+    if (!hasSource())
         return;
     const QueryContext c = context();
-    TOrderForm dialog(c.fields.displayNames, c.fields.columns, &form_);
+    TOrderForm dialog(c.fields.displayNames, c.fields.sortColumns, &form_);
     dialog.exec();
     // The result is the order, also when cancelled; the rows are read again only for one.
     if (!dialog.order().isEmpty())
@@ -167,7 +209,7 @@ void MainFormQueries::sortDialog()
 
 void MainFormQueries::findDialog()
 {
-    if (form_.currentTable().isEmpty())
+    if (!hasSource())
         return;
     TFindForm dialog(context(), &form_);
     if (dialog.exec() == QDialog::Accepted)
@@ -185,6 +227,14 @@ void MainFormQueries::setQueryWay()
         Messenger::current().error(e.message(), QStringLiteral("错误   "));
     }
     form_.setQueryWay(dialog.way());
+}
+
+QString MainFormQueries::batchModifyCondition(QWidget* parent)
+{
+    if (!hasSource())
+        return {};
+    const auto request = TQueryField::run(context(), parent);
+    return request ? request->condition : QString();
 }
 
 void MainFormQueries::setDefaultOrder()

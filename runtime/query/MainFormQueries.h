@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/query/JoinSelection.h"
 #include "runtime/query/QueryDialogs.h"
 
 #include <QObject>
@@ -37,12 +38,18 @@ public:
     void findDialog();
     void setQueryWay();
     void setDefaultOrder();
+    void multiTableQuery();
+    // The advanced query as the condition of "高级批量修改": its condition text, empty
+    // after "取消".
+    QString batchModifyCondition(QWidget* parent);
 
 private:
     void command(const QString& path);
     void landOn(int row);
+    bool hasSource() const;
 
     TMainForm& form_;
+    JoinSelection join_; // the multi-table query's tables and fields
 };
 
 } // namespace kesto

@@ -73,6 +73,12 @@ public:
     // statement the database refuses is reported and the previous rows stay (false).
     bool runQuery(const QString& condition, const QString& order);
     void showAllRecords();
+    // "多表查询": the join's lines (SELECT, FROM and WHERE when there are two tables or
+    // more) become the query view and `fields` (its columns) the field lists; later
+    // queries add their conditions to the join. Raises Error, keeping the view, when the
+    // database refuses the join.
+    void showJoin(const QStringList& lines, const TableFields& fields);
+    const QStringList& joinLines() const { return joinLines_; }
     // In the query system: order by the field of a grid column (a title click).
     void sortByColumn(int column);
 
@@ -202,6 +208,7 @@ private:
     TableKind tableKind_ = TableKind::Plain;
     VirtualKind virtualKind_ = VirtualKind::Real;
     bool multiTable_ = false;
+    QStringList joinLines_; // the multi-table query's statement
     bool started_ = false;
     int queWay_ = 0;
 

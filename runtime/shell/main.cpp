@@ -7,6 +7,7 @@
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/editing/MainFormEditing.h"
+#include "runtime/editing/RecordEditor.h"
 #include "runtime/query/MainFormQueries.h"
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/CommandLine.h"
@@ -162,8 +163,9 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     kesto::Messenger::setParentWindow(&logon);
     kesto::TMainForm mainForm(*db);
     // The page and the editing commands ride on the window's signals.
-    new kesto::MainFormEditing(mainForm);
-    new kesto::MainFormQueries(mainForm);
+    auto* editing = new kesto::MainFormEditing(mainForm);
+    auto* queries = new kesto::MainFormQueries(mainForm);
+    editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
 
     QObject::connect(&logon, &kesto::TLogonForm::loggedOn, &mainForm, [&] {
         kesto::Messenger::setParentWindow(&mainForm);

@@ -2,6 +2,7 @@
 #include "core/grid/TableWindowModel.h"
 #include "runtime/query/AdvancedQuery.h"
 #include "runtime/query/MainFormQueries.h"
+#include "runtime/query/MultiTableDialog.h"
 #include "runtime/query/OrderDialogs.h"
 #include "runtime/query/SortRows.h"
 #include "runtime/query/ValueBox.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void firstLetterSearchContinuesAndEnds();
     void queryWayCancelKeepsTheWay();
     void valueListFillsWhenDroppedDown();
+    void multiTableQueryJoinsAndFilters();
 
 private:
     // Opens `table` in the query system with the query commands attached.
@@ -253,6 +255,47 @@ void TestQuery::valueListFillsWhenDroppedDown()
     dialog.valueBox()->fill();
     QCOMPARE(dialog.valueBox()->count(), 3);
     QVERIFY(dialog.valueBox()->currentText().isEmpty());
+}
+
+void TestQuery::multiTableQueryJoinsAndFilters()
+{
+    openQuery("入库单");
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TSetUniteForm*>(QApplication::activeModalWidget());
+        d->chooseTable(QStringLiteral("入库单"));
+        d->columnList()->setCurrentRow(0); // 单号
+        d->addSelected();
+        d->chooseTable(QStringLiteral("商品"));   // replaced: no field was added from it
+        d->chooseTable(QStringLiteral("入库明细"));
+        d->columnList()->setCurrentRow(0); // 单号
+        d->addSelected();
+        d->columnList()->setCurrentRow(3); // 数量
+        d->addSelected();
+        d->okButton()->click();
+    });
+    queries_->multiTableQuery();
+    QVERIFY(form_->multiTable());
+    QCOMPARE(form_->joinLines(),
+             (QStringList{"SELECT a1.单号,a2.单号,a2.数量", "FROM 入库单 a1,入库明细 a2", "WHERE (a1.单号=a2.单号)"}));
+    QCOMPARE(form_->dataModel()->rowCount(), 3);
+
+    // A condition on the join key, with an "or" that must stay inside the join.
+    const QueryContext c = queries_->context();
+    QCOMPARE(c.fields.columns.at(0), QStringLiteral("a1.单号"));
+    QueryRequest request;
+    request.condition = QueryCondition::comparison(db_->dialect(), c.fields.field(0), QueryCondition::Op::Equal,
+                                                   QStringLiteral("RK20261205001"))
+                        + QStringLiteral(" or ")
+                        + QueryCondition::comparison(db_->dialect(), c.fields.field(2), QueryCondition::Op::Greater,
+                                                     QStringLiteral("13"));
+    queries_->run(request, {});
+    QCOMPARE(form_->dataModel()->rowCount(), 2);
+    form_->showAllRecords();
+    QCOMPARE(form_->dataModel()->rowCount(), 3);
+    form_->enterEntrySystem();
+    QCOMPARE(messenger_.lastText(), QStringLiteral("现在是多表查询状态，需要重新选择数据库表才能进入录入系统！  "));
+    form_->openTableItem(QStringLiteral("客户"));
+    QVERIFY(!form_->multiTable());
 }
 
 QTEST_MAIN(TestQuery)
