@@ -113,7 +113,7 @@ void pinyinInitialsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const QByteArray initials = PinyinInitials::of(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))).toLatin1();
+    const QByteArray initials = PinyinInitials::ofUtf8(text, sqlite3_value_bytes(argv[0]));
     sqlite3_result_text(ctx, initials.constData(), int(initials.size()), SQLITE_TRANSIENT);
 }
 

@@ -629,8 +629,10 @@ bool TableWindowModel::sortKeys() const
 // A window of a sorted source read by the keys of its rows.
 TableWindowModel::Window TableWindowModel::fetchByKeys(int first, int wanted) const
 {
-    QSqlQuery& q = statement(ByKeys);
     const int last = std::min<int>(first + wanted, int(sortedKeys_.size()));
+    if (last <= first)
+        return Window{first, {}, {}, 0}; // rows gone since the keys were read
+    QSqlQuery& q = statement(ByKeys);
     for (int i = 0; i < windowSize_; ++i) {
         // A short last window repeats its last key: the list keeps its length.
         const qint64 key = sortedKeys_.at(std::size_t(std::min(first + i, last - 1)));

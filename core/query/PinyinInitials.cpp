@@ -3,7 +3,7 @@
 #include "core/db/Dialect.h"
 
 #include <algorithm>
-#include <iterator>
+#include <array>
 
 namespace kesto::PinyinInitials {
 namespace {
@@ -17,15 +17,54 @@ constexpr Entry Table[] = {
 #include "core/query/PinyinTable.inc"
 };
 
+// Every code point of the basic plane to its initial, built once: one lookup per
+// character, as the SQL function runs for every row it scans.
+const std::array<char, 0x10000>& initials()
+{
+    static const std::array<char, 0x10000> table = [] {
+        std::array<char, 0x10000> made{};
+        for (const Entry& e : Table)
+            made[e.character] = e.initial;
+        return made;
+    }();
+    return table;
+}
+
 } // namespace
 
 char initialOf(char32_t character)
 {
-    if (character > 0xFFFF)
-        return 0;
-    const auto it = std::lower_bound(std::begin(Table), std::end(Table), character,
-                                     [](const Entry& e, char32_t c) { return e.character < c; });
-    return it != std::end(Table) && it->character == character ? it->initial : 0;
+    return character > 0xFFFF ? 0 : initials()[character];
+}
+
+QByteArray ofUtf8(const char* text, qsizetype size)
+{
+    QByteArray out;
+    out.reserve(size);
+    const auto& table = initials();
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + size;
+    while (p < end) {
+        char32_t c = *p;
+        int length = 1;
+        if (c >= 0xF0)
+            length = 4;
+        else if (c >= 0xE0)
+            length = 3, c &= 0x0F;
+        else if (c >= 0xC0)
+            length = 2, c &= 0x1F;
+        if (length == 4 || p + length > end) {
+            out += '.';
+            p += std::min<qsizetype>(length, end - p);
+            continue;
+        }
+        for (int i = 1; i < length; ++i)
+            c = (c << 6) | (p[i] & 0x3F);
+        p += length;
+        const char initial = length > 1 ? table[c] : 0;
+        out += initial ? initial : '.';
+    }
+    return out;
 }
 
 QString of(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -19,6 +20,8 @@ inline constexpr int MaxCharacters = 50; // the part of a value that takes part
 char initialOf(char32_t character);
 // One character per character of `text`: its initial, or "." when it has none.
 QString of(const QString& text);
+// The same for UTF-8 bytes, as the database hands them over.
+QByteArray ofUtf8(const char* text, qsizetype size);
 // Whether `value` begins with characters whose initials are `typed` (letter case of the
 // typed letters ignored).
 bool matches(const QString& value, const QString& typed);

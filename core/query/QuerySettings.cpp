@@ -66,7 +66,7 @@ int queryWay(const ConfigFile& programIni, const ConfigFile& dataIni)
     const QString form = QStringLiteral("Form"), key = QStringLiteral("QueWay");
     const int way = programIni.keyExists(form, key) ? programIni.readInteger(form, key, 0)
                                                     : dataIni.readInteger(form, key, 0);
-    return way >= 0 && way <= 4 ? way : 0;
+    return way >= 0 && way <= 5 ? way : 0; // 5: the button shows all records
 }
 
 void setQueryWay(ConfigFile programIni, int way)

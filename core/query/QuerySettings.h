@@ -29,7 +29,7 @@ void setRangeField(ConfigFile ini, const QString& table, int position);
 
 // `QueWay` of section "Form": written to the program folder; read from there when it is
 // present, else from the data folder (so a choice made with a separate data folder is
-// not lost), 0 when neither has it or the value is out of 0..4.
+// not lost), 0 when neither has it or the value is out of 0..5.
 int queryWay(const ConfigFile& programIni, const ConfigFile& dataIni);
 void setQueryWay(ConfigFile programIni, int way);
 

@@ -22,6 +22,13 @@ TEST(PinyinInitials, TableEntries)
         EXPECT_EQ(PinyinInitials::initialOf(QString::fromUtf8(c.character).toUcs4().first()), c.initial)
             << c.character;
     EXPECT_EQ(PinyinInitials::of(QStringLiteral("A张亍小")), QStringLiteral(".Z.X"));
+    // The bytes the database hands over give the same, one position per character.
+    for (const char* text : {"A张亍小", "😀张é", "", "张小刚123"}) {
+        const QByteArray utf8(text);
+        EXPECT_EQ(QString::fromLatin1(PinyinInitials::ofUtf8(utf8.constData(), utf8.size())),
+                  PinyinInitials::of(QString::fromUtf8(utf8)))
+            << text;
+    }
 }
 
 struct MatchCase {

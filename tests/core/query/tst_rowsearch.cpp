@@ -125,6 +125,8 @@ TEST(QuerySettings, TheProgramFoldersQueryWayWins)
     EXPECT_EQ(QuerySettings::queryWay(programIni, dataIni), 3);
     QuerySettings::setQueryWay(programIni, 2);
     EXPECT_EQ(QuerySettings::queryWay(programIni, dataIni), 2);
+    QuerySettings::setQueryWay(programIni, 5);
+    EXPECT_EQ(QuerySettings::queryWay(programIni, dataIni), 5);
     QuerySettings::setQueryWay(programIni, 9);
     EXPECT_EQ(QuerySettings::queryWay(programIni, dataIni), 0);
 }
