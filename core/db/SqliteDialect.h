@@ -21,6 +21,10 @@ public:
     void prepare(Database& db) const override;
     QString caseInsensitiveLike() const override { return QStringLiteral("like"); }
     QString pinyinInitials(const QString& expression) const override;
+    bool isKeyword(const QString& name) const override;
+    void changeColumnType(Database& db, const QString& table, const ColumnInfo& column,
+                          const QString& type) const override;
+    void dropColumn(Database& db, const QString& table, const ColumnInfo& column) const override;
 
     // Classification of a declared column type (exposed for tests).
     static FieldKind classify(const QString& declaredType, bool autoIncrement);

@@ -1,0 +1,142 @@
+#include "reportdesigner/template/TemplateIni.h"
+
+#include "core/config/ConfigFile.h"
+
+namespace kesto::report {
+namespace {
+
+QString folded(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+const IniEntries& noEntries()
+{
+    static const IniEntries none;
+    return none;
+}
+
+} // namespace
+
+TemplateSections TemplateSections::parse(const QString& text)
+{
+    TemplateSections out;
+    IniEntries* current = nullptr;
+    bool sawKey = false;
+    bool blankSinceKey = false;
+    for (QStringView raw : QStringView(text).split(QLatin1Char('\n'))) {
+        const QStringView t = raw.trimmed();
+        if (t.isEmpty()) {
+            blankSinceKey = sawKey;
+            continue;
+        }
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            if (sawKey && blankSinceKey)
+                out.blankLines_ = true;
+            const QString name = folded(t.mid(1, t.size() - 2).trimmed().toString());
+            // A repeated section: Windows reads the first, so the later one is dropped.
+            if (out.sections_.contains(name)) {
+                current = nullptr;
+            } else {
+                out.positions_.insert(name, int(out.positions_.size()));
+                current = &out.sections_[name];
+            }
+            continue;
+        }
+        blankSinceKey = false;
+        if (t.startsWith(QLatin1Char(';')) || !current)
+            continue;
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        IniEntry entry{t.left(eq).trimmed().toString(), t.mid(eq + 1).trimmed().toString()};
+        sawKey = true;
+        bool repeated = false;
+        for (const IniEntry& e : std::as_const(*current))
+            if (e.key.compare(entry.key, Qt::CaseInsensitive) == 0) {
+                repeated = true;
+                break;
+            }
+        if (!repeated)
+            current->append(std::move(entry));
+    }
+    return out;
+}
+
+bool TemplateSections::has(const QString& section) const
+{
+    return sections_.contains(folded(section));
+}
+
+int TemplateSections::position(const QString& section) const
+{
+    return positions_.value(folded(section), -1);
+}
+
+const IniEntries& TemplateSections::entries(const QString& section) const
+{
+    const auto it = sections_.constFind(folded(section));
+    return it == sections_.constEnd() ? noEntries() : *it;
+}
+
+const IniEntry* TemplateSections::find(const QString& section, const QString& key) const
+{
+    for (const IniEntry& e : entries(section))
+        if (e.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
+}
+
+QString TemplateSections::string(const QString& section, const QString& key, const QString& fallback) const
+{
+    const IniEntry* e = find(section, key);
+    return e ? e->value : fallback;
+}
+
+int TemplateSections::integer(const QString& section, const QString& key, int fallback) const
+{
+    const IniEntry* e = find(section, key);
+    return e ? ConfigFile::parseInteger(e->value, fallback) : fallback;
+}
+
+bool TemplateSections::boolean(const QString& section, const QString& key, bool fallback) const
+{
+    return integer(section, key, fallback ? 1 : 0) != 0;
+}
+
+void TemplateSectionWriter::set(const QString& section, const QString& key, const QString& value)
+{
+    const QString name = folded(section);
+    auto it = index_.constFind(name);
+    if (it == index_.constEnd()) {
+        it = index_.insert(name, sections_.size());
+        sections_.append({section, {}});
+    }
+    sections_[*it].entries.append({key, value});
+}
+
+void TemplateSectionWriter::set(const QString& section, const QString& key, int value)
+{
+    set(section, key, QString::number(value));
+}
+
+void TemplateSectionWriter::set(const QString& section, const QString& key, bool value)
+{
+    set(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString TemplateSectionWriter::text(bool blankLineBetweenSections) const
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString out;
+    for (qsizetype i = 0; i < sections_.size(); ++i) {
+        if (i > 0 && blankLineBetweenSections)
+            out += crlf;
+        out += QLatin1Char('[') + sections_[i].name + QLatin1Char(']') + crlf;
+        for (const IniEntry& e : sections_[i].entries)
+            out += e.key + QLatin1Char('=') + e.value + crlf;
+    }
+    return out;
+}
+
+} // namespace kesto::report
