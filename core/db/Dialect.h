@@ -72,6 +72,13 @@ public:
                                   const QString& type) const = 0;
     virtual void dropColumn(Database& db, const QString& table, const ColumnInfo& column) const;
 
+    // The pattern operator that ignores letter case, so that a fuzzy match finds the
+    // same rows on both backends: "like" or "ilike".
+    virtual QString caseInsensitiveLike() const = 0;
+    // The pinyin initials of a text expression, one character per character of the
+    // text: the capital initial where there is one, "." elsewhere.
+    virtual QString pinyinInitials(const QString& expression) const = 0;
+
     // SELECT * INTO target FROM source [WHERE condition], keeping the declared types.
     virtual void selectInto(Database& db, const QString& target, const QString& source,
                             const QString& condition = {}) const = 0;

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/db/Database.h"
+#include "core/query/PinyinInitials.h"
 
 namespace kesto {
 
@@ -148,6 +149,19 @@ void PostgresDialect::lockName(Database& db, const QString& name) const
     QSqlQuery q = db.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"));
     q.bindValue(0, name);
     Database::run(q);
+}
+
+} // namespace kesto
+
+namespace kesto {
+
+QString PostgresDialect::pinyinInitials(const QString& expression) const
+{
+    // translate() keeps characters it is not given, which have no initial and cannot
+    // equal a capital letter; Latin letters become "." so they never pass for one.
+    const PinyinInitials::Translation& t = PinyinInitials::translation();
+    return QStringLiteral("translate(") + expression + QStringLiteral(", ") + stringLiteral(t.from)
+           + QStringLiteral(", ") + stringLiteral(t.to) + QLatin1Char(')');
 }
 
 } // namespace kesto

@@ -23,6 +23,8 @@ public:
     QStringList tableNames(Database& db) const override;
     QList<ColumnInfo> columns(Database& db, const QString& table) const override;
     void prepare(Database& db) const override;
+    QString caseInsensitiveLike() const override { return QStringLiteral("ilike"); }
+    QString pinyinInitials(const QString& expression) const override;
     bool isKeyword(const QString& name) const override;
     bool readKeywords(QSqlDatabase& connection) override;
     int maxIdentifierBytes() const override { return maxIdentifierBytes_; }

@@ -167,3 +167,12 @@ void SqliteDialect::lockName(Database& db, const QString&) const
 }
 
 } // namespace kesto
+
+namespace kesto {
+
+QString SqliteDialect::pinyinInitials(const QString& expression) const
+{
+    return QStringLiteral("PINYIN_INITIALS(") + expression + QLatin1Char(')');
+}
+
+} // namespace kesto

@@ -19,6 +19,8 @@ public:
     QStringList tableNames(Database& db) const override;
     QList<ColumnInfo> columns(Database& db, const QString& table) const override;
     void prepare(Database& db) const override;
+    QString caseInsensitiveLike() const override { return QStringLiteral("like"); }
+    QString pinyinInitials(const QString& expression) const override;
     bool isKeyword(const QString& name) const override;
     void changeColumnType(Database& db, const QString& table, const ColumnInfo& column,
                           const QString& type) const override;

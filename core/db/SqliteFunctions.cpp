@@ -1,6 +1,7 @@
 #include "core/db/SqliteFunctions.h"
 
 #include "core/Error.h"
+#include "core/query/PinyinInitials.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -104,6 +105,18 @@ void floorFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     unaryMath<floorD>(ctx, argc, argv);
 }
 
+// The pinyin initials of a text, as the first-letter search compares them.
+void pinyinInitialsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray initials = PinyinInitials::ofUtf8(text, sqlite3_value_bytes(argv[0]));
+    sqlite3_result_text(ctx, initials.constData(), int(initials.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 void registerSqliteFunctions(QSqlDatabase& db)
@@ -121,7 +134,7 @@ void registerSqliteFunctions(QSqlDatabase& db)
         {"YEAR", 1, yearFn}, {"MONTH", 1, monthFn}, {"DAY", 1, dayFn},
         {"STR", 1, strFn}, {"ABS", 1, absFn}, {"EXP", 1, unaryMath<expD>},
         {"FLOOR", 1, floorFn}, {"LOG", 1, unaryMath<logD>}, {"POWER", 2, powerFn},
-        {"SQRT", 1, unaryMath<sqrtD>},
+        {"SQRT", 1, unaryMath<sqrtD>}, {"PINYIN_INITIALS", 1, pinyinInitialsFn},
     };
     for (const Fn& f : fns) {
         const int rc = sqlite3_create_function_v2(h, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,

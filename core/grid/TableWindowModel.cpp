@@ -6,6 +6,9 @@
 
 #include <QSqlError>
 #include <QSqlField>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -90,6 +93,33 @@ QString reversedOrder(const QString& order)
     return reversed.join(QStringLiteral(", "));
 }
 
+bool isBinary(FieldKind k)
+{
+    return k == FieldKind::Graphic || k == FieldKind::Blob;
+}
+
+// More keys than this are not held for a sorted source; its windows then sort anew.
+constexpr std::size_t MaxSortedKeys = 30'000'000;
+
+// A ctid "(block,offset)" packed into one number, and back.
+std::optional<qint64> packCtid(const QString& text)
+{
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (!text.startsWith(QLatin1Char('(')) || comma < 0 || !text.endsWith(QLatin1Char(')')))
+        return std::nullopt;
+    bool ok1 = false, ok2 = false;
+    const qint64 block = text.mid(1, comma - 1).toLongLong(&ok1);
+    const qint64 offset = text.mid(comma + 1, text.size() - comma - 2).toLongLong(&ok2);
+    if (!ok1 || !ok2 || offset < 0 || offset > 0xFFFF)
+        return std::nullopt;
+    return (block << 16) | offset;
+}
+
+QString unpackCtid(qint64 packed)
+{
+    return QStringLiteral("(%1,%2)").arg(packed >> 16).arg(packed & 0xFFFF);
+}
+
 } // namespace
 
 TableWindowModel::TableWindowModel(Database& db, QObject* parent)
@@ -117,22 +147,22 @@ int TableWindowModel::count(QSqlQuery& q)
     return int(std::clamp<qint64>(n, 0, INT_MAX));
 }
 
-TableWindowModel::Source TableWindowModel::readSource(const QString& table, const QString& condition,
-                                                      const QString& order) const
+TableWindowModel::Source TableWindowModel::readSource(const QString& table, const QString& statement,
+                                                      const QString& condition, const QString& order) const
 {
     Source s;
     s.table = table;
+    s.statement = statement.trimmed();
     s.condition = condition.trimmed();
     s.order = order.trimmed();
-    const QString from = db_.dialect().ident(table);
 
-    QSqlQuery shape = prepared(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(from));
+    QSqlQuery shape = prepared(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(fromText(s)));
     Database::run(shape);
     s.recordTemplate = shape.record();
     shape.finish();
     s.recordTemplate.clearValues();
 
-    QList<ColumnInfo> declared = db_.columns(table);
+    const QList<ColumnInfo> declared = s.statement.isEmpty() ? db_.columns(table) : QList<ColumnInfo>();
     for (int i = 0; i < s.recordTemplate.count(); ++i) {
         const QSqlField f = s.recordTemplate.field(i);
         s.names.append(f.name());
@@ -141,10 +171,22 @@ TableWindowModel::Source TableWindowModel::readSource(const QString& table, cons
         });
         s.kinds.append(it != declared.cend() ? it->kind : kindOfValueType(f.metaType()));
     }
+    if (!s.statement.isEmpty())
+        return s;
+    readKey(s);
+    // Without a key a row cannot be found again, so its bytes stay in the window.
+    for (const FieldKind k : s.kinds)
+        s.lazy.append(!s.keyColumn.isEmpty() && isBinary(k));
+    return s;
+}
 
+void TableWindowModel::readKey(Source& s) const
+{
+    const QString& table = s.table;
+    const QString from = db_.dialect().ident(table);
     // A key orders the rows stably and finds one again for a write. Views have none.
     if (!db_.tableExists(table))
-        return s;
+        return;
     if (db_.kind() == DbKind::PostgreSQL) {
         // A one-column primary key stays put when its row is updated; without one the
         // row's address serves, though an updated row then moves to the end.
@@ -207,28 +249,118 @@ TableWindowModel::Source TableWindowModel::readSource(const QString& table, cons
         s.keyOrder = order.isEmpty() || order == s.keyColumn
                      || (order.compare(s.keyColumn, Qt::CaseInsensitive) == 0 && !s.keyColumn.startsWith(QLatin1Char('"')));
     }
-    return s;
+}
+
+QString TableWindowModel::fromText(const Source& s) const
+{
+    if (!s.statement.isEmpty())
+        return QLatin1Char('(') + s.statement + QStringLiteral(") q");
+    return db_.dialect().ident(s.table);
+}
+
+QString TableWindowModel::fromText() const
+{
+    return fromText(source_);
+}
+
+// The columns of a window: all of them, picture and file columns by their length only.
+QString TableWindowModel::selectList(const Source& s) const
+{
+    if (!s.hasLazy())
+        return QStringLiteral("*");
+    QStringList items;
+    for (int i = 0; i < s.names.size(); ++i) {
+        const QString col = db_.dialect().ident(s.names.at(i));
+        items << (s.lazy.at(i) ? QStringLiteral("length(") + col + QLatin1Char(')') : col);
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+QString TableWindowModel::whereText(const Source& s, const QString& extra) const
+{
+    QStringList where;
+    if (!s.condition.isEmpty())
+        where.append(QLatin1Char('(') + s.condition + QLatin1Char(')'));
+    if (!extra.isEmpty())
+        where.append(extra);
+    return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+QString TableWindowModel::effectiveOrder(const Source& s) const
+{
+    if (!s.statement.isEmpty()) {
+        // No key: every column breaks ties, by position.
+        QStringList terms;
+        if (!s.order.isEmpty())
+            terms << s.order;
+        for (int i = 1; i <= s.names.size(); ++i)
+            terms << QString::number(i);
+        return terms.join(QStringLiteral(", "));
+    }
+    if (s.keyColumn.isEmpty())
+        return s.order;
+    if (s.keyOrder)
+        return s.keyColumn;
+    return s.order + QStringLiteral(", ") + s.keyColumn;
+}
+
+QString TableWindowModel::effectiveOrder() const
+{
+    return effectiveOrder(source_);
+}
+
+QString TableWindowModel::selectText() const
+{
+    const QString order = effectiveOrder();
+    return QStringLiteral("SELECT ") + (source_.keyColumn.isEmpty() ? QString() : source_.keyColumn + QStringLiteral(", "))
+           + QStringLiteral("* FROM ") + fromText() + whereText(source_)
+           + (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
+}
+
+QString TableWindowModel::rowNumbersStatement(const QStringList& columns, const QString& match) const
+{
+    const QString order = effectiveOrder();
+    return QStringLiteral("SELECT kesto_rn FROM (SELECT ROW_NUMBER() OVER (")
+           + (order.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + order) + QStringLiteral(") AS kesto_rn, ")
+           + (columns.isEmpty() ? QStringLiteral("1 AS kesto_one") : columns.join(QStringLiteral(", ")))
+           + QStringLiteral(" FROM ") + fromText() + whereText(source_) + QStringLiteral(") kesto_rows WHERE (")
+           + match + QStringLiteral(") AND kesto_rn > ? ORDER BY kesto_rn");
 }
 
 QString TableWindowModel::statementText(const Source& s, Shape shape) const
 {
-    const QString from = db_.dialect().ident(s.table);
-    QStringList where;
-    if (!s.condition.isEmpty())
-        where.append(QLatin1Char('(') + s.condition + QLatin1Char(')'));
+    const QString from = fromText(s);
+    QString extra;
     if (shape == ForwardAfter)
-        where.append(s.keyColumn + QStringLiteral(" > ") + s.keyParameter);
+        extra = s.keyColumn + QStringLiteral(" > ") + s.keyParameter;
     if (shape == BackwardBefore)
-        where.append(s.keyColumn + QStringLiteral(" < ") + s.keyParameter);
-    const QString whereText = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        extra = s.keyColumn + QStringLiteral(" < ") + s.keyParameter;
+    if (shape == ByKeys) {
+        QStringList params;
+        for (int i = 0; i < windowSize_; ++i)
+            params << s.keyParameter;
+        extra = s.keyColumn + QStringLiteral(" IN (") + params.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    if (shape == LazyColumns) {
+        QStringList cols;
+        for (int i = 0; i < s.names.size(); ++i)
+            if (s.lazy.at(i))
+                cols << db_.dialect().ident(s.names.at(i));
+        return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from
+               + QStringLiteral(" WHERE ") + s.keyColumn + QStringLiteral(" = ") + s.keyParameter;
+    }
+    const QString where = whereText(s, extra);
 
     if (shape == Count)
-        return QStringLiteral("SELECT COUNT(*) FROM ") + from + whereText;
+        return QStringLiteral("SELECT COUNT(*) FROM ") + from + where;
+    if (shape == SortedKeys)
+        return QStringLiteral("SELECT ") + s.keyColumn + QStringLiteral(" FROM ") + from + where
+               + QStringLiteral(" ORDER BY ") + effectiveOrder(s);
 
     QString sql = QStringLiteral("SELECT ");
     if (!s.keyColumn.isEmpty())
         sql += s.keyColumn + QStringLiteral(", ");
-    sql += QStringLiteral("* FROM ") + from + whereText;
+    sql += selectList(s) + QStringLiteral(" FROM ") + from + where;
     switch (shape) {
     case Forward:
     case ForwardAfter:
@@ -238,17 +370,20 @@ QString TableWindowModel::statementText(const Source& s, Shape shape) const
     case BackwardBefore:
         sql += QStringLiteral(" ORDER BY ") + s.keyColumn + QStringLiteral(" DESC");
         break;
-    case Sorted:
+    case Sorted: {
         // The key breaks ties, so that consecutive windows neither repeat nor skip rows.
-        if (!s.order.isEmpty())
-            sql += QStringLiteral(" ORDER BY ") + s.order
-                   + (s.keyColumn.isEmpty() ? QString() : QStringLiteral(", ") + s.keyColumn);
+        const QString order = effectiveOrder(s);
+        if (!order.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + order;
         break;
+    }
     case SortedBackward:
         sql += QStringLiteral(" ORDER BY ") + reversedOrder(s.order)
                + (s.keyColumn.isEmpty() ? QString() : QStringLiteral(", ") + s.keyColumn + QStringLiteral(" DESC"));
         break;
-    case Count:
+    case ByKeys:
+        return sql;
+    default:
         break;
     }
     return sql + QStringLiteral(" LIMIT ? OFFSET ?");
@@ -259,40 +394,100 @@ void TableWindowModel::load(const Source& next, bool keepDisplayNames)
     // Everything that can fail runs before the model changes.
     std::map<int, QSqlQuery> statements;
     statements.emplace(Count, prepared(statementText(next, Count)));
-    const int rows = count(statements.at(Count));
-    const Shape first = next.keyOrder ? Forward : Sorted;
-    statements.emplace(first, prepared(statementText(next, first)));
+    const Shape firstShape = next.keyOrder ? Forward : Sorted;
+    statements.emplace(firstShape, prepared(statementText(next, firstShape)));
+    int rows = 0;
+    bool pending = false;
+    Window firstWindow;
+    if (countLater_) {
+        // The first window now; a full one leaves the count for later.
+        QSqlQuery& q = statements.at(firstShape);
+        q.bindValue(0, windowSize_);
+        q.bindValue(1, 0);
+        Database::run(q);
+        firstWindow = readRows(next, q, 0, false);
+        rows = int(firstWindow.rows.size());
+        pending = rows == windowSize_;
+    } else {
+        rows = count(statements.at(Count));
+    }
 
     beginResetModel();
     source_ = next;
     rows_ = rows;
     clearCache();
     statements_ = std::move(statements);
-    fetches_ = 0;
+    fetches_ = countLater_ ? 1 : 0;
     lastError_.clear();
     if (!keepDisplayNames)
         displayNames_.clear();
+    if (countLater_ && rows > 0) {
+        firstWindow.lastUse = ++clock_;
+        noteAnchors(firstWindow);
+        windows_.push_back(std::move(firstWindow));
+    }
+    countPending_ = pending;
+    const quint64 generation = ++generation_;
     endResetModel();
+    if (pending) {
+        QPointer<TableWindowModel> self(this);
+        QTimer::singleShot(0, this, [self, generation] {
+            if (self && self->generation_ == generation)
+                self->finishCount();
+        });
+    }
+}
+
+void TableWindowModel::finishCount()
+{
+    if (!countPending_)
+        return;
+    countPending_ = false;
+    int after = rows_;
+    try {
+        after = count(statement(Count));
+    } catch (const DbError& e) {
+        lastError_ = e.message();
+        Q_EMIT readFailed(e.message());
+        return;
+    }
+    if (after > rows_) {
+        beginInsertRows({}, rows_, after - 1);
+        rows_ = after;
+        endInsertRows();
+    } else if (after < rows_) {
+        beginRemoveRows({}, after, rows_ - 1);
+        rows_ = after;
+        endRemoveRows();
+        clearCache();
+    }
+    Q_EMIT rowCountKnown(rows_);
 }
 
 void TableWindowModel::setSource(const QString& table, const QString& condition, const QString& order)
 {
-    load(readSource(table, condition, order), false);
+    load(readSource(table, {}, condition, order), false);
+}
+
+void TableWindowModel::setStatement(const QString& statement, const QString& condition, const QString& order)
+{
+    load(readSource({}, statement, condition, order), false);
 }
 
 void TableWindowModel::refresh()
 {
-    if (source_.table.isEmpty())
+    if (source_.table.isEmpty() && source_.statement.isEmpty())
         return;
-    load(readSource(source_.table, source_.condition, source_.order), true);
+    load(readSource(source_.table, source_.statement, source_.condition, source_.order), true);
 }
 
 void TableWindowModel::invalidate()
 {
-    if (source_.table.isEmpty())
+    if (source_.table.isEmpty() && source_.statement.isEmpty())
         return;
     clearCache();
     lastError_.clear();
+    countPending_ = false;
     const int before = rows_;
     const int after = count(statement(Count));
     if (after > before) {
@@ -336,6 +531,7 @@ FieldKind TableWindowModel::columnKind(int column) const
 void TableWindowModel::setWindowSize(int rows)
 {
     windowSize_ = std::max(1, rows);
+    statements_.erase(ByKeys); // its list of keys is a window long
     clearCache();
 }
 
@@ -354,6 +550,11 @@ void TableWindowModel::clearCache() const
     windows_.clear();
     anchors_.clear();
     failed_.clear();
+    sortedKeys_.clear();
+    sortedKeys_.shrink_to_fit();
+    sortedKeysTried_ = false;
+    lazyRow_ = -1;
+    lazyValues_.clear();
 }
 
 QSqlQuery& TableWindowModel::statement(Shape shape) const
@@ -364,10 +565,107 @@ QSqlQuery& TableWindowModel::statement(Shape shape) const
     return it->second;
 }
 
+// The rows of a run window statement: the key first when the source has one.
+TableWindowModel::Window TableWindowModel::readRows(const Source& s, QSqlQuery& q, int first, bool reversed)
+{
+    Window w;
+    w.first = first;
+    const int skip = s.keyColumn.isEmpty() ? 0 : 1;
+    const int columns = int(s.names.size());
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            values.append(q.value(c + skip));
+        w.rows.append(std::move(values));
+        w.keys.append(skip ? q.value(0) : QVariant());
+    }
+    q.finish(); // no statement stays open to hold back writers
+    if (reversed) {
+        std::reverse(w.rows.begin(), w.rows.end());
+        std::reverse(w.keys.begin(), w.keys.end());
+    }
+    return w;
+}
+
+// Reads the keys of a sorted source once, in its order; false when there are none to
+// read (no key, a key of another type, too many rows), which leaves paging by offset.
+bool TableWindowModel::sortKeys() const
+{
+    if (sortedKeysTried_)
+        return !sortedKeys_.empty();
+    sortedKeysTried_ = true;
+    if (source_.keyColumn.isEmpty() || source_.keyOrder || source_.order.isEmpty()
+        || std::size_t(rows_) > MaxSortedKeys)
+        return false;
+    std::vector<qint64> keys;
+    keys.reserve(std::size_t(rows_));
+    QSqlQuery q = prepared(statementText(source_, SortedKeys));
+    Database::run(q);
+    bool ctid = false;
+    while (q.next()) {
+        const QVariant v = q.value(0);
+        if (keys.empty())
+            ctid = v.typeId() == QMetaType::QString;
+        if (ctid) {
+            const auto packed = packCtid(v.toString());
+            if (!packed)
+                return false;
+            keys.push_back(*packed);
+        } else {
+            bool ok = false;
+            keys.push_back(v.toLongLong(&ok));
+            if (!ok)
+                return false;
+        }
+        if (keys.size() > MaxSortedKeys)
+            return false;
+    }
+    q.finish();
+    ctidKeys_ = ctid;
+    sortedKeys_ = std::move(keys);
+    return !sortedKeys_.empty();
+}
+
+// A window of a sorted source read by the keys of its rows.
+TableWindowModel::Window TableWindowModel::fetchByKeys(int first, int wanted) const
+{
+    const int last = std::min<int>(first + wanted, int(sortedKeys_.size()));
+    if (last <= first)
+        return Window{first, {}, {}, 0}; // rows gone since the keys were read
+    QSqlQuery& q = statement(ByKeys);
+    for (int i = 0; i < windowSize_; ++i) {
+        // A short last window repeats its last key: the list keeps its length.
+        const qint64 key = sortedKeys_.at(std::size_t(std::min(first + i, last - 1)));
+        q.bindValue(i, ctidKeys_ ? QVariant(unpackCtid(key)) : QVariant(key));
+    }
+    ++fetches_;
+    Database::run(q);
+    Window read = readRows(source_, q, first, false);
+    QHash<qint64, int> position;
+    for (int i = 0; i < read.keys.size(); ++i) {
+        const QVariant& k = read.keys.at(i);
+        position.insert(ctidKeys_ ? packCtid(k.toString()).value_or(-1) : k.toLongLong(), i);
+    }
+    // In the sorted order; a row deleted since the keys were read is left out.
+    Window w;
+    w.first = first;
+    for (int r = first; r < last; ++r) {
+        const auto it = position.constFind(sortedKeys_.at(std::size_t(r)));
+        if (it == position.constEnd())
+            continue;
+        w.rows.append(read.rows.at(*it));
+        w.keys.append(read.keys.at(*it));
+    }
+    return w;
+}
+
 TableWindowModel::Window TableWindowModel::fetchWindow(int first) const
 {
     const int wanted = std::min(windowSize_, rows_ - first);
     Shape shape = source_.keyOrder ? Forward : Sorted;
+    if (shape == Sorted && first > 0 && sortKeys())
+        return fetchByKeys(first, wanted);
     int offset = first;
     QVariant anchor;
     if (shape == Forward) {
@@ -393,7 +691,7 @@ TableWindowModel::Window TableWindowModel::fetchWindow(int first) const
             offset = after->first - (first + wanted);
             anchor = after->second;
         }
-    } else if (!source_.order.isEmpty() && !reversedOrder(source_.order).isEmpty()
+    } else if (!source_.order.isEmpty() && source_.statement.isEmpty() && !reversedOrder(source_.order).isEmpty()
                && rows_ - (first + wanted) < offset) {
         // Near the end, sorting the other way needs only the rows up to the window.
         shape = SortedBackward;
@@ -408,26 +706,7 @@ TableWindowModel::Window TableWindowModel::fetchWindow(int first) const
     q.bindValue(bound++, offset);
     ++fetches_;
     Database::run(q);
-
-    Window w;
-    w.first = first;
-    w.rows.reserve(wanted);
-    const int skip = source_.keyColumn.isEmpty() ? 0 : 1;
-    const int columns = int(source_.names.size());
-    while (q.next()) {
-        QVariantList values;
-        values.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            values.append(q.value(c + skip));
-        w.rows.append(std::move(values));
-        w.keys.append(skip ? q.value(0) : QVariant());
-    }
-    q.finish(); // no statement stays open to hold back writers
-    if (shape == Backward || shape == BackwardBefore || shape == SortedBackward) {
-        std::reverse(w.rows.begin(), w.rows.end());
-        std::reverse(w.keys.begin(), w.keys.end());
-    }
-    return w;
+    return readRows(source_, q, first, shape == Backward || shape == BackwardBefore || shape == SortedBackward);
 }
 
 void TableWindowModel::noteAnchors(const Window& w) const
@@ -487,7 +766,38 @@ QVariantList TableWindowModel::values(int row) const
     const Window* w = windowFor(row);
     if (!w || row - w->first >= w->rows.size())
         return {};
-    return w->rows.at(row - w->first);
+    return withLazyColumns(row, w->rows.at(row - w->first));
+}
+
+// The row's picture and file bytes in place of their lengths, read by key for this one
+// row and kept until another row is asked for.
+QVariantList TableWindowModel::withLazyColumns(int row, QVariantList values) const
+{
+    if (!source_.hasLazy())
+        return values;
+    if (lazyRow_ != row) {
+        const QVariant key = rowKey(row);
+        QVariantList read;
+        QSqlQuery& q = statement(LazyColumns);
+        q.bindValue(0, key);
+        try {
+            Database::run(q);
+            if (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    read.append(q.value(i));
+            q.finish();
+        } catch (const DbError& e) {
+            lastError_ = e.message();
+            return values;
+        }
+        lazyRow_ = row;
+        lazyValues_ = read;
+    }
+    int next = 0;
+    for (int i = 0; i < values.size() && i < source_.lazy.size(); ++i)
+        if (source_.lazy.at(i))
+            values[i] = lazyValues_.value(next++, QVariant(QMetaType(QMetaType::QByteArray)));
+    return values;
 }
 
 QSqlRecord TableWindowModel::record(int row) const
@@ -575,6 +885,13 @@ QVariant TableWindowModel::data(const QModelIndex& index, int role) const
     if (!w || offset >= w->rows.size())
         return {};
     const QVariant& value = w->rows.at(offset).at(index.column());
+    if (source_.lazy.value(index.column())) {
+        // The window holds the length only; the bytes are read for an edit.
+        if (role == Qt::EditRole)
+            return withLazyColumns(index.row(), w->rows.at(offset)).at(index.column());
+        const bool filled = !value.isNull() && value.toLongLong() > 0;
+        return displayText(filled ? QVariant(QByteArray(1, '\1')) : QVariant(), kind);
+    }
     return role == Qt::EditRole ? value : QVariant(displayText(value, kind));
 }
 

@@ -16,10 +16,16 @@ namespace kesto {
 class Database;
 
 // The grid's view of one table, or of a query over it (a condition and an order text),
-// that never reads the table whole. The row count comes from one COUNT(*); rows are read
-// in windows of windowSize() rows on demand and at most maxWindows() windows stay in
-// memory, the least recently used leaving first, so memory is bounded however far the
-// user scrolls.
+// or of a statement (a join), that never reads the source whole. The row count comes
+// from one COUNT(*); rows are read in windows of windowSize() rows on demand and at most
+// maxWindows() windows stay in memory, the least recently used leaving first, so memory
+// is bounded however far the user scrolls. With setCountLater() the first window shows
+// at once and the count follows from the event loop (rowCountKnown()); a first window
+// that is not full is the whole result and needs no count at all.
+//
+// Picture and file columns are never cached: the windows hold only their length (the
+// grid shows a marker), and values()/record() read the bytes by key for the one row
+// asked for.
 //
 // Without an order text the rows come in key order (below) and a window is found by
 // keyset paging from the nearest window already seen, or counted back from the end:
@@ -27,7 +33,9 @@ class Database;
 // the key alone, ascending (the automatic number the entry system sorts by). With any
 // other order text the windows use LIMIT/OFFSET, the key breaking ties so that windows
 // neither overlap nor skip rows; windows nearer the end are read with the order
-// reversed, when the text is a plain list of columns.
+// reversed, when the text is a plain list of columns. Past the first window such an
+// order is sorted once: the keys are read in order and each later window is read by its
+// keys, so scrolling costs one sort, not one per window.
 //
 // Row keys, for editing: on SQLite the rowid (qint64), named as the table's INTEGER
 // PRIMARY KEY when it has one. On PostgreSQL the value of a
@@ -52,9 +60,35 @@ public:
     // columns and the count; raises DbError, keeping the previous source, when the
     // statement fails. Display names and column kinds are reset to the table's own.
     void setSource(const QString& table, const QString& condition = {}, const QString& order = {});
+    // Shows the rows of a SELECT statement (a join) filtered and sorted as above. It has
+    // no key: its rows are paged by position, sorted by the order and then by every
+    // column, so that windows neither overlap nor skip rows.
+    void setStatement(const QString& statement, const QString& condition = {}, const QString& order = {});
+    const QString& statementSource() const { return source_.statement; }
     const QString& table() const { return source_.table; }
     const QString& condition() const { return source_.condition; }
     const QString& order() const { return source_.order; }
+    // The ORDER BY text the rows come in: the order with the key breaking ties, the key
+    // alone, or (for a statement) the order then every column; empty when the rows come
+    // in stored order.
+    QString effectiveOrder() const;
+    // The source as the text after FROM: the table's name or the parenthesised statement
+    // with an alias.
+    QString fromText() const;
+    // The whole SELECT of the shown rows in their order, no limit: for reading them once,
+    // forward (printing, exporting).
+    QString selectText() const;
+    // "SELECT rn FROM (...) WHERE <match> ORDER BY rn": the row numbers (1 = the first
+    // row) of the rows that satisfy `match`, in the shown order. `columns` (as spelled for
+    // the statement) are those `match` uses. Positional parameters of `match` are bound
+    // by the caller, then one more, the row number to search after.
+    QString rowNumbersStatement(const QStringList& columns, const QString& match) const;
+
+    // Count after the first window, from the event loop (off: count before it).
+    void setCountLater(bool later) { countLater_ = later; }
+    bool countKnown() const { return !countPending_; }
+    // Runs a pending count now.
+    void finishCount();
 
     // Column titles by position (the dictionary's aliases); missing or empty entries
     // show the column name.
@@ -103,6 +137,8 @@ public:
 Q_SIGNALS:
     // A window could not be read; its cells show empty until invalidate().
     void readFailed(const QString& message);
+    // The count that followed the first window; the rows up to it are there now.
+    void rowCountKnown(int rows);
 
 private:
     struct Window {
@@ -112,19 +148,32 @@ private:
         quint64 lastUse = 0;
     };
     // Statement shapes: the count, then the ways of reading a window.
-    enum Shape { Count, Forward, ForwardAfter, Backward, BackwardBefore, Sorted, SortedBackward };
+    enum Shape { Count, Forward, ForwardAfter, Backward, BackwardBefore, Sorted, SortedBackward, SortedKeys,
+                 ByKeys, LazyColumns };
     struct Source {
-        QString table, condition, order;
+        QString table, statement, condition, order;
         QString keyColumn; // empty: no key
         QString keyParameter;
         bool keyOrder = false; // rows come in key order: keyset paging applies
         QStringList names;
         QList<FieldKind> kinds;
+        QList<bool> lazy; // picture and file columns read by key, row by row
         QSqlRecord recordTemplate;
+        bool hasLazy() const { return lazy.contains(true); }
     };
 
-    Source readSource(const QString& table, const QString& condition, const QString& order) const;
+    Source readSource(const QString& table, const QString& statement, const QString& condition,
+                      const QString& order) const;
+    void readKey(Source& s) const;
     QString statementText(const Source& source, Shape shape) const;
+    QString fromText(const Source& s) const;
+    QString selectList(const Source& s) const;
+    QString whereText(const Source& s, const QString& extra = {}) const;
+    QString effectiveOrder(const Source& s) const;
+    static Window readRows(const Source& s, QSqlQuery& q, int first, bool reversed);
+    bool sortKeys() const;
+    Window fetchByKeys(int first, int wanted) const;
+    QVariantList withLazyColumns(int row, QVariantList values) const;
     QSqlQuery prepared(const QString& sql) const;
     static int count(QSqlQuery& countStatement);
     void load(const Source& source, bool keepDisplayNames);
@@ -148,6 +197,18 @@ private:
     mutable quint64 clock_ = 0;
     mutable int fetches_ = 0;
     mutable QString lastError_;
+
+    bool countLater_ = false;
+    bool countPending_ = false;
+    quint64 generation_ = 0;
+    // The keys of a sorted source in its order, read once (see above); packed ctids on
+    // the server kind's tables without a primary key.
+    mutable std::vector<qint64> sortedKeys_;
+    mutable bool sortedKeysTried_ = false;
+    mutable bool ctidKeys_ = false;
+    // The lazily read picture and file columns of the last row asked for.
+    mutable int lazyRow_ = -1;
+    mutable QVariantList lazyValues_;
 };
 
 } // namespace kesto

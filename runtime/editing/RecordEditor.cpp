@@ -648,6 +648,8 @@ void RecordEditor::advancedBatchModifyCommand(QWidget* parent)
     if (!store_)
         return;
     AdvancedBatchModifyDialog d(store_->fields(), parent);
+    if (conditionProvider_)
+        d.setConditionProvider(conditionProvider_);
     if (d.exec() == QDialog::Accepted)
         advancedBatchModify(d.assignments(), d.condition());
 }

@@ -105,6 +105,8 @@ public:
     void sqlEditCommand(QWidget* parent);
     void batchModifyCommand(QWidget* parent);
     void advancedBatchModifyCommand(QWidget* parent);
+    // What "修改条件" of "高级批量修改" asks (the advanced query dialog).
+    void setConditionProvider(std::function<QString(QWidget*)> provider) { conditionProvider_ = std::move(provider); }
     void pictureCommand(QWidget* parent);
     void fileCommand(int field, QWidget* parent);
     void documentCommand(QWidget* parent);
@@ -154,6 +156,7 @@ private:
     std::optional<AutoNumber> autoNumber_;
     WriteHooks* hooks_ = nullptr;
     std::function<QDate()> today_;
+    std::function<QString(QWidget*)> conditionProvider_;
     State state_ = State::Browse;
     int row_ = -1;
     QList<int> selected_;

@@ -9,6 +9,7 @@
 #include "core/db/Database.h"
 #include "core/grid/DisplayText.h"
 #include "core/grid/TableWindowModel.h"
+#include "core/query/QuerySettings.h"
 #include "core/metadata/Catalogue.h"
 #include "core/metadata/RelationSections.h"
 #include "core/workspace/Navigator.h"
@@ -267,7 +268,7 @@ void TMainForm::applySettings()
     if (!settings_.sysName.isEmpty())
         setWindowTitle(settings_.sysName);
     mode_ = settings_.star == 1 ? WorkMode::Entry : settings_.star == 2 ? WorkMode::Query : WorkMode::None;
-    queWay_ = settings_.queWay;
+    queWay_ = QuerySettings::queryWay(Folders::programIni(), Folders::dataIni());
     pagePanel_->resize(settings_.panelWidth, pagePanel_->height());
 
     MainMenus& m = *menus_;

@@ -75,6 +75,12 @@ public:
     // statement the database refuses is reported and the previous rows stay (false).
     bool runQuery(const QString& condition, const QString& order);
     void showAllRecords();
+    // "多表查询": the join's lines (SELECT, FROM and WHERE when there are two tables or
+    // more) become the query view and `fields` (its columns) the field lists; later
+    // queries add their conditions to the join. Raises Error, keeping the view, when the
+    // database refuses the join.
+    void showJoin(const QStringList& lines, const TableFields& fields);
+    const QStringList& joinLines() const { return joinLines_; }
     // In the query system: order by the field of a grid column (a title click).
     void sortByColumn(int column);
 
@@ -133,6 +139,7 @@ public:
     const QString& orderText() const { return orderText_; }
     const QString& systemTitle() const { return systemTitle_; }
     int queryWay() const { return queWay_; }
+    void setQueryWay(int way) { queWay_ = way; }
     DataSettings& settings() { return settings_; }
     // "背景色": colours the window, the grids' fixed cells, the page area and the memo
     // panel at once and keeps the colour in the settings written at close.
@@ -221,6 +228,7 @@ private:
     TableKind tableKind_ = TableKind::Plain;
     VirtualKind virtualKind_ = VirtualKind::Real;
     bool multiTable_ = false;
+    QStringList joinLines_; // the multi-table query's statement
     bool started_ = false;
     int queWay_ = 0;
 

@@ -11,6 +11,7 @@
 #include "core/grid/TableWindowModel.h"
 #include "core/metadata/Catalogue.h"
 #include "core/metadata/RelationSections.h"
+#include "core/query/MultiTableQuery.h"
 #include "core/workspace/Navigator.h"
 #include "runtime/shell/MainMenus.h"
 #include "runtime/shell/NavigatorPanel.h"
@@ -202,9 +203,12 @@ bool TMainForm::runQuery(const QString& condition, const QString& order)
 {
     if (!model_)
         return false;
-    const QString newOrder = order.isEmpty() ? defaultOrder() : order;
+    const QString newOrder = order.isEmpty() && !multiTable_ ? defaultOrder() : order;
     try {
-        model_->setSource(currentTable_, condition, newOrder);
+        if (multiTable_)
+            model_->setStatement(joinWithCondition(joinLines_, condition), {}, newOrder);
+        else
+            model_->setSource(currentTable_, condition, newOrder);
     } catch (const Error& e) {
         // The rows of the last good query stay.
         Messenger::current().error(e.message(), ErrorCaption);
@@ -224,14 +228,43 @@ void TMainForm::showAllRecords()
         return;
     filterText_.clear();
     navigatorCondition_.clear();
+    if (multiTable_) {
+        // All records of a multi-table query are those of the plain join.
+        model_->setStatement(joinWithCondition(joinLines_, {}), {}, orderText_);
+        dressModel();
+        refreshRecordCount();
+        return;
+    }
     orderText_ = defaultOrder();
     if (showSource({}, orderText_, s("文件打开出错！  "), ErrorCaption))
         refreshRecordCount();
 }
 
+void TMainForm::showJoin(const QStringList& lines, const TableFields& fields)
+{
+    if (!model_)
+        setModel(new TableWindowModel(db_, this));
+    model_->setStatement(joinWithCondition(lines, {}));
+    joinLines_ = lines;
+    fields_ = fields;
+    multiTable_ = true;
+    currentTable_.clear(); // no table of the catalogue is open for editing
+    filterText_.clear();
+    orderText_.clear();
+    navigatorCondition_.clear();
+    mode_ = WorkMode::Query;
+    states_.enterQuerySystem(tableContext());
+    menus_->apply(states_);
+    setWindowTitle(currentSystem_ + s("\\多表查询\\查询系统"));
+    dressModel();
+    refreshRecordCount();
+    Q_EMIT tableOpened();
+    Q_EMIT modeChanged(mode_);
+}
+
 void TMainForm::sortByColumn(int column)
 {
-    if (!model_ || column < 0 || column >= fields_.count() || !fields_.isSortable(column))
+    if (!model_ || multiTable_ || column < 0 || column >= fields_.count() || !fields_.isSortable(column))
         return;
     // The order is remembered only once the database has accepted it.
     const QString order = db_.dialect().ident(fields_.names[column]);

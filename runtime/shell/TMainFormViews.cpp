@@ -61,7 +61,12 @@ void TMainForm::moveTo(int row)
 void TMainForm::moveFirst() { moveTo(0); }
 void TMainForm::movePrior() { moveTo(currentRow() - 1); }
 void TMainForm::moveNext() { moveTo(currentRow() + 1); }
-void TMainForm::moveLast() { moveTo(model_ ? model_->rowCount() - 1 : 0); }
+void TMainForm::moveLast()
+{
+    if (model_)
+        model_->finishCount(); // the last row, not the last one shown so far
+    moveTo(model_ ? model_->rowCount() - 1 : 0);
+}
 
 void TMainForm::updateCurrentRecordText()
 {

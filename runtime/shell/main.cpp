@@ -7,8 +7,10 @@
 #include "core/db/Database.h"
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
-#include "runtime/editing/MainFormEditing.h"
 #include "reportdesigner/template/DemoReport.h"
+#include "runtime/editing/MainFormEditing.h"
+#include "runtime/editing/RecordEditor.h"
+#include "runtime/query/MainFormQueries.h"
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/CommandLine.h"
 #include "runtime/shell/TLogonForm.h"
@@ -208,7 +210,9 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     kesto::Messenger::setParentWindow(&logon);
     kesto::TMainForm mainForm(*db);
     // The page and the editing commands ride on the window's signals.
-    new kesto::MainFormEditing(mainForm);
+    auto* editing = new kesto::MainFormEditing(mainForm);
+    auto* queries = new kesto::MainFormQueries(mainForm);
+    editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
 
     QObject::connect(&logon, &kesto::TLogonForm::loggedOn, &mainForm, [&] {
         kesto::Messenger::setParentWindow(&mainForm);

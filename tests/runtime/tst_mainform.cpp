@@ -522,7 +522,8 @@ void TestMainForm::statusAndNavigation()
                              "INSERT INTO 流水 SELECT i, 'x' || i FROM n"));
     setIni(Trade + "Table", QStringLiteral("流水"), QStringLiteral("流水"));
     form->openTableItem(QStringLiteral("流水"));
-    QCOMPARE(form->statusText(1), QStringLiteral("当前记录总数为5000个！   "));
+    // The first rows show at once; the count follows from the event loop.
+    QTRY_COMPARE(form->statusText(1), QStringLiteral("当前记录总数为5000个！   "));
     const int before = form->dataModel()->windowFetchCount();
     form->moveLast();
     QCOMPARE(form->currentRow(), 4999);
