@@ -1,5 +1,6 @@
 #include "core/auth/LogonService.h"
 
+#include "core/Error.h"
 #include "core/auth/PasswordHash.h"
 #include "core/auth/UserStore.h"
 
@@ -21,6 +22,13 @@ LogonService::Outcome LogonService::attempt(const QString& user, const QString& 
             cu.name = user;
             cu.rights = row.rights;
             cu.loggedOn = true;
+            if (!isPasswordHash(row.passHash)) {
+                try {
+                    UserStore::replaceClearPassword(db_, row.user, row.passHash, password);
+                } catch (const Error&) {
+                    // The logon stands; the hash is stored at a later logon instead.
+                }
+            }
             return Outcome::Admitted;
         }
     }

@@ -32,10 +32,17 @@ QString hashPassword(const QString& password)
     return QString::fromLatin1(out);
 }
 
-bool verifyPassword(const QString& storedHash, const QString& typed)
+bool isPasswordHash(const QString& stored)
 {
+    return stored.startsWith(QLatin1String("$argon2"));
+}
+
+bool verifyPassword(const QString& stored, const QString& typed)
+{
+    if (!isPasswordHash(stored))
+        return !stored.isEmpty() && folded(stored) == folded(typed);
     ensureSodium();
-    const QByteArray hash = storedHash.toLatin1();
+    const QByteArray hash = stored.toLatin1();
     if (hash.isEmpty() || hash.size() >= crypto_pwhash_STRBYTES)
         return false;
     const QByteArray pw = folded(typed);

@@ -7,6 +7,11 @@ namespace kesto {
 // Salted, slow hashes (Argon2id). Passwords are compared without regard to letter
 // case, so the case-folded text is what gets hashed.
 QString hashPassword(const QString& password);
-bool verifyPassword(const QString& storedHash, const QString& typed);
+// True for the form hashPassword() stores.
+bool isPasswordHash(const QString& stored);
+// A stored value that is not a hash is clear text carried over from an older users
+// table: it is compared with the typed text without regard to letter case, so its
+// owner can log on (and the logon then stores the hash in its place).
+bool verifyPassword(const QString& stored, const QString& typed);
 
 } // namespace kesto

@@ -58,4 +58,34 @@ void addUser(Database& db, const QString& name, const QString& password, const U
     db.insertRow(Table, columns, values);
 }
 
+namespace {
+
+int updatePassword(Database& db, const QString& name, const QString& password, const QString* stored)
+{
+    const Dialect& d = db.dialect();
+    QString sql = QStringLiteral("UPDATE %1 SET %2=? WHERE %3=?")
+                      .arg(d.ident(Table), d.ident(QStringLiteral("FPass")), d.ident(QStringLiteral("FUser")));
+    if (stored)
+        sql += QStringLiteral(" AND %1=?").arg(d.ident(QStringLiteral("FPass")));
+    QSqlQuery q = db.prepare(sql);
+    q.addBindValue(hashPassword(password));
+    q.addBindValue(name);
+    if (stored)
+        q.addBindValue(*stored);
+    Database::run(q);
+    return q.numRowsAffected();
+}
+
+} // namespace
+
+int setPassword(Database& db, const QString& name, const QString& password)
+{
+    return updatePassword(db, name, password, nullptr);
+}
+
+void replaceClearPassword(Database& db, const QString& name, const QString& stored, const QString& password)
+{
+    updatePassword(db, name, password, &stored);
+}
+
 } // namespace kesto::UserStore

@@ -25,6 +25,12 @@ bool hasUsers(Database& db);
 QList<UserRow> users(Database& db);
 // Adds a user; the password is hashed here.
 void addUser(Database& db, const QString& name, const QString& password, const UserRights& rights);
+// Stores the hash of `password` for the user named exactly `name`; the number of users
+// changed (0: no such user).
+int setPassword(Database& db, const QString& name, const QString& password);
+// Replaces a clear-text password carried over from an older users table by its hash,
+// only while the row still holds `stored`.
+void replaceClearPassword(Database& db, const QString& name, const QString& stored, const QString& password);
 
 } // namespace UserStore
 } // namespace kesto

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/db/Database.h"
+#include "core/db/SingleStatement.h"
 #include "core/editing/FieldValues.h"
 
 namespace kesto {
@@ -141,7 +142,7 @@ QStringList RecordStore::distinctValues(const QString& field)
 
 void RecordStore::runUserStatement(Database& db, const QString& sql)
 {
-    db.exec(sql);
+    SingleStatement::run(db, sql);
 }
 
 } // namespace kesto

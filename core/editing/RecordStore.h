@@ -52,7 +52,7 @@ public:
     // The distinct values of a field, NULL and empty left out, in the database's order.
     QStringList distinctValues(const QString& field);
 
-    // "利用SQL编辑": the user's own statement, run as typed.
+    // "利用SQL编辑": the user's own statement, one per run.
     static void runUserStatement(Database& db, const QString& sql);
 
 private:

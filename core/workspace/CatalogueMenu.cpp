@@ -68,16 +68,6 @@ std::optional<TableMenuItem> firstTableToOpen(const ConfigFile& dataIni, const Q
     return TableMenuItem{tables.first(), tables.first(), TableKind::Plain};
 }
 
-TableMenuItem parseTableMenuCaption(const QString& caption)
-{
-    if (caption.endsWith(masterDetailSuffix))
-        return {caption, caption.chopped(masterDetailSuffix.size()), TableKind::MasterDetail};
-    const int q = int(caption.indexOf(querySuffix));
-    if (q >= 0)
-        return {caption, caption.left(q), TableKind::QueryAssociation};
-    return {caption, caption, TableKind::Plain};
-}
-
 VirtualKind virtualKindOf(const ConfigFile& dataIni, const QString& system, const QString& table)
 {
     const QString v = dataIni.readString(sectionTable(system), table, QStringLiteral("system"));

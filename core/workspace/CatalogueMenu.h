@@ -33,9 +33,6 @@ QList<TableMenuItem> catalogueMenu(const ConfigFile& dataIni, const QString& sys
 // its relation kind (query association when it has both), else the first table plain.
 std::optional<TableMenuItem> firstTableToOpen(const ConfigFile& dataIni, const QString& system);
 
-// A clicked item's caption back to a table and a kind.
-TableMenuItem parseTableMenuCaption(const QString& caption);
-
 // Virtual tables are the SQL data tables listed as "True" (query system only) or
 // "False" in the system's table section.
 enum class VirtualKind { Real = 0, NotEnterable = 1, QueryOnly = 2 };

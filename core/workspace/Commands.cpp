@@ -4,6 +4,15 @@
 
 namespace kesto {
 
+WorkMode startMode(const UserRights& r, int star)
+{
+    if (r.input != r.query)
+        return r.input ? WorkMode::Entry : WorkMode::Query;
+    if (!r.input)
+        return WorkMode::None;
+    return star == 1 ? WorkMode::Entry : star == 2 ? WorkMode::Query : WorkMode::None;
+}
+
 CommandStates::CommandStates()
 {
     // Shown from the start; everything else waits for a logon or a mode.
@@ -48,6 +57,8 @@ void CommandStates::applyLogon(const UserRights& r, bool embeddedDatabase)
         {Cmd::UserRightsDialog, r.type, true},
         {Cmd::NewTableFromOld, r.type, true},
         {Cmd::ImportFromOtherTable, r.type, true},
+        // Arbitrary SQL could grant any right: administrators only; shown by the entry system.
+        {Cmd::SqlEdit, r.type, false},
         {Cmd::AppearanceMenu, r.form, true},
     };
     for (const Grant& g : grants) {
@@ -83,6 +94,7 @@ void CommandStates::enterEntrySystem(const TableContext& t)
     show(Cmd::MultiTableMenu, t.administrator);
     show(Cmd::InsertPicture, t.hasPictureField);
     show(Cmd::DeletePicture, t.hasPictureField);
+    show(Cmd::SqlEdit, t.administrator);
     for (Cmd c : {Cmd::ToolQuery, Cmd::ToolAppend, Cmd::ToolEdit, Cmd::ToolPost, Cmd::ToolDelete, Cmd::ToolInsert})
         show(c, true);
     show(Cmd::ToolPicture, t.hasPictureField);

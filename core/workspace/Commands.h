@@ -19,7 +19,7 @@ enum class Cmd {
     // "子系统"
     EntrySystem, QuerySystem,
     // "编辑"
-    InsertPicture, DeletePicture,
+    InsertPicture, DeletePicture, SqlEdit,
     // "多表操作"
     NewTableFromOld, ImportFromOtherTable, MoveRecordsToOtherTable,
     // "查询"
@@ -37,6 +37,11 @@ enum class Cmd {
 inline constexpr int CmdCount = int(Cmd::Count_);
 
 enum class WorkMode { None = 0, Entry = 1, Query = 2 };
+
+// The mode at start-up: the one subsystem a user may enter when they have exactly one
+// right of the two; none without either, whatever `star` says; else `star` (1 entry,
+// 2 query, anything else none).
+WorkMode startMode(const UserRights& rights, int star);
 
 // What the commands look like at a moment: shown, enabled, and the caption of the
 // "查询" menu and tool button ("查询" or "查找").
@@ -61,7 +66,7 @@ public:
     struct TableContext {
         bool embeddedDatabase = true;
         bool hasPictureField = false;
-        bool administrator = false; // FType
+        bool administrator = false; // FType; also the only ones offered "利用SQL编辑"
         bool mayPrint = false;      // FPrint
     };
     void enterEntrySystem(const TableContext& t);

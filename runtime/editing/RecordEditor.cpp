@@ -2,6 +2,7 @@
 
 #include "controls/Messenger.h"
 #include "core/Error.h"
+#include "core/auth/UserRights.h"
 #include "core/db/Database.h"
 #include "core/editing/AutoNumbering.h"
 #include "core/editing/DropDownChoices.h"
@@ -514,6 +515,8 @@ bool RecordEditor::loadDocument(const QString& path)
 
 void RecordEditor::sqlEditCommand(QWidget* parent)
 {
+    if (!CurrentUser::instance().rights.type) // arbitrary SQL could grant any right
+        return;
     SqlEditDialog d(parent);
     if (d.exec() == QDialog::Accepted)
         runSql(d.text());

@@ -16,7 +16,8 @@ CommandLine failure(const QString& message)
 CommandLine CommandLine::parse(const QStringList& args)
 {
     CommandLine c;
-    bool help = false, devra = false, init = false, demo = false, haveHome = false, haveAdmin = false;
+    bool help = false, devra = false, init = false, demo = false, haveHome = false, haveAdmin = false,
+         reset = false;
 
     for (int i = 0; i < args.size(); ++i) {
         QString option = args[i];
@@ -32,7 +33,8 @@ CommandLine CommandLine::parse(const QStringList& args)
         }
 
         const bool takesValue = option == QLatin1String("--home") || option == QLatin1String("--init")
-            || option == QLatin1String("--demo") || option == QLatin1String("--admin");
+            || option == QLatin1String("--demo") || option == QLatin1String("--admin")
+            || option == QLatin1String("--reset-password");
         if (takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
@@ -67,6 +69,10 @@ CommandLine CommandLine::parse(const QStringList& args)
             if (!once(demo))
                 return failure(QStringLiteral("--demo given twice"));
             c.folder = value;
+        } else if (option == QLatin1String("--reset-password")) {
+            if (!once(reset))
+                return failure(QStringLiteral("--reset-password given twice"));
+            c.user = value;
         } else if (option == QLatin1String("--admin")) {
             if (!once(haveAdmin))
                 return failure(QStringLiteral("--admin given twice"));
@@ -87,6 +93,8 @@ CommandLine CommandLine::parse(const QStringList& args)
         return failure(QStringLiteral("--init and --demo cannot be combined"));
     if ((init || demo) && devra)
         return failure(QStringLiteral("--devra cannot be combined with --init or --demo"));
+    if (reset && (init || demo || devra))
+        return failure(QStringLiteral("--reset-password cannot be combined with --init, --demo or --devra"));
     if (init || demo) {
         if (haveHome)
             return failure(QStringLiteral("--home cannot be combined with --init or --demo (the folder given is the home)"));
@@ -97,7 +105,7 @@ CommandLine CommandLine::parse(const QStringList& args)
     }
     if (haveAdmin)
         return failure(QStringLiteral("--admin is only used with --init or --demo"));
-    c.action = devra ? Action::Devra : Action::Run;
+    c.action = reset ? Action::ResetPassword : devra ? Action::Devra : Action::Run;
     return c;
 }
 
@@ -113,7 +121,10 @@ QString CommandLine::usage()
         "  kesto --demo DIR --admin NAME\n"
         "      Make a system with sample tables in DIR, with NAME as its administrator.\n"
         "  kesto --devra [--home DIR]\n"
-        "      The development platform on its own (reserved; not available yet).\n"
+        "      The development platform on its own, without the logon.\n"
+        "  kesto --reset-password NAME [--home DIR]\n"
+        "      Store a new password for the user NAME (spelt as in the users table), for\n"
+        "      an administrator who lost theirs.\n"
         "  kesto --help\n"
         "      This text.\n"
         "\n"
@@ -123,9 +134,9 @@ QString CommandLine::usage()
         "                of the program itself.\n"
         "  --admin NAME  The administrator's user name for --init and --demo.\n"
         "\n"
-        "The administrator's password is never given on the command line. When standard\n"
-        "input is not a terminal its first line is the password; otherwise it is asked\n"
-        "for twice without echo.\n"
+        "Passwords are never given on the command line. When standard input is not a\n"
+        "terminal its first line is the password; otherwise it is asked for twice\n"
+        "without echo.\n"
         "\n"
         "Environment:\n"
         "  KESTO_HOME        The program folder when --home is not given.\n"
@@ -133,8 +144,14 @@ QString CommandLine::usage()
         "                    and end (for looking at the program without a person).\n"
         "\n"
         "Exit status: 0 on success, 1 when the work failed (the database could not be\n"
-        "opened, too many failed logons), 2 for a bad command line.\n"
-        "The display is chosen as for any Qt program, e.g. QT_QPA_PLATFORM=offscreen.\n");
+        "opened, no such user, too many failed logons), 2 for a bad command line.\n"
+        "The display is chosen as for any Qt program, e.g. QT_QPA_PLATFORM=offscreen;\n"
+        "--init, --demo, --reset-password and --help need none.\n");
+}
+
+bool CommandLine::runsWithoutWindow() const
+{
+    return action != Action::Run && action != Action::Devra;
 }
 
 } // namespace kesto

@@ -12,7 +12,8 @@ struct CommandLine {
         Init,  // make a new, empty system in `folder`
         Demo,  // make a system with sample tables in `folder`
         Help,  // print the usage text
-        Devra, // the development platform on its own (not available yet)
+        Devra, // the development platform on its own
+        ResetPassword, // store a new password for the user `user`
         Error, // a bad command line; `error` says why
     };
 
@@ -20,11 +21,14 @@ struct CommandLine {
     QString home;   // --home DIR: the program folder; empty: KESTO_HOME or the program's own
     QString folder; // --init / --demo DIR
     QString admin;  // --admin NAME
+    QString user;   // --reset-password NAME
     QString error;
 
     // `args` without the program name.
     static CommandLine parse(const QStringList& args);
     static QString usage();
+    // True for the actions that run without a window and print only their own lines.
+    bool runsWithoutWindow() const;
 };
 
 } // namespace kesto

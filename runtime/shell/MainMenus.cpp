@@ -106,8 +106,9 @@ void MainMenus::build()
     for (const char* t : {"选择多行", "高级批量修改", "批量修改"})
         addItem(edit, E, s(t));
     never(addItem(edit, E, s("高级删除")));
-    for (const char* t : {"全部删除", "复制记录", "利用SQL编辑"})
+    for (const char* t : {"全部删除", "复制记录"})
         addItem(edit, E, s(t));
+    bind(Cmd::SqlEdit, addItem(edit, E, s("利用SQL编辑")));
     bind(Cmd::EditMenu, edit->menuAction());
 
     QMenu* multi = addMenu(s("多表操作"));

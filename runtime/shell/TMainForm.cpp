@@ -45,6 +45,14 @@ TMainForm::TMainForm(Database& db, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(defaultCaption());
+    // The program folder's title stands until the data folder's replaces it.
+    try {
+        const QString programTitle = ProgramSettings::read(Folders::programIni()).sysName;
+        if (!programTitle.isEmpty())
+            setWindowTitle(programTitle);
+    } catch (const Error&) {
+        // An unreadable file leaves the fixed caption; the logon reports the file.
+    }
     placeOnScreen();
     buildWorkArea();
     buildStatusBar();
@@ -184,6 +192,9 @@ void TMainForm::connectCommands()
     on(s("子系统/查询系统"), &TMainForm::enterQuerySystem);
     on(s("工具/系统开发平台"), &TMainForm::startDevPlatform);
     on(s("工具/报表设计器"), &TMainForm::startReportDesigner);
+    on(s("系统设置/系统启动设置"), &TMainForm::startupSettingsCommand);
+    on(s("系统设置/连接网络数据库"), &TMainForm::connectNetworkDatabase);
+    on(s("系统设置/更新系统配置"), &TMainForm::updateSystemConfig);
     for (const QString& p : {s("文件/退出"), s("tool/退出")})
         connect(m.action(p), &QAction::triggered, this, &QWidget::close);
 
@@ -336,23 +347,25 @@ void TMainForm::startReportDesigner()
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
-    if (!catalogueTable_.isEmpty()) {
-        settings_.dbSysName = currentSystem_;
+    // Every table comes from the catalogue ("打开数据库表" is never offered), so the
+    // layout is kept even when no table was opened at all.
+    settings_.dbSysName = currentSystem_;
+    if (!currentTable_.isEmpty() || !catalogueTable_.isEmpty())
         settings_.tableName = currentTable_.isEmpty() ? catalogueTable_ : currentTable_;
-        if (rightArea_->isVisible())
-            settings_.scrollBoxWidth = rightArea_->width();
-        settings_.scrollBoxColor = settings_.formColor;
-        settings_.gridVisible = menus_->action(s("视图/表格视图"))->isChecked();
-        settings_.pageVisible = menus_->action(s("视图/页面视图"))->isChecked();
-        settings_.layout = menus_->action(s("视图/上下结构"))->isChecked() ? 1 : 0;
-        settings_.edit3D = menus_->action(s("界面调整/文本框/立体文本框"))->isChecked();
-        try {
-            ConfigFile dataIni = Folders::dataIni();
-            settings_.writeAtClose(dataIni);
-        } catch (const Error& e) {
-            // The window closes all the same; only the layout is not kept.
-            Messenger::current().error(e.message(), ErrorCaption);
-        }
+    if (rightArea_->isVisible())
+        settings_.scrollBoxWidth = rightArea_->width();
+    settings_.scrollBoxColor = settings_.formColor;
+    settings_.gridVisible = menus_->action(s("视图/表格视图"))->isChecked();
+    settings_.pageVisible = menus_->action(s("视图/页面视图"))->isChecked();
+    settings_.layout = menus_->action(s("视图/上下结构"))->isChecked() ? 1 : 0;
+    settings_.edit3D = menus_->action(s("界面调整/文本框/立体文本框"))->isChecked();
+    try {
+        // The folder this session worked in, even when "连接网络数据库" named another.
+        ConfigFile dataIni = closingIniPath_.isEmpty() ? Folders::dataIni() : ConfigFile(closingIniPath_);
+        settings_.writeAtClose(dataIni);
+    } catch (const Error& e) {
+        // The window closes all the same; only the layout is not kept.
+        Messenger::current().error(e.message(), ErrorCaption);
     }
     closeDatasets();
     e->accept();

@@ -57,8 +57,10 @@ public:
     void startUp();
     void chooseSystem(const QString& system);
     void openCatalogue(const QString& system);
-    // A "数据库表" item by its caption ("t", "t主从表", "t查询表").
+    // A "数据库表" item by its caption ("t", "t主从表", "t查询表"), as the menu lists it;
+    // a caption the menu does not list opens the table of that name alone.
     void openTableItem(const QString& caption);
+    void openTableItem(const TableMenuItem& item);
     void openTable(const QString& table, TableKind kind);
     // After the development platform returns: the "信息系统" list again, no table open.
     void rebuildSystemsMenu();
@@ -90,6 +92,18 @@ public:
     void setNavigatorVisible(bool on);
     void setArrangement(int layout); // 0 左右结构, 1 上下结构
     void arrangeViews();
+
+    // --- "系统设置" ---
+    // "系统启动设置": the start-up mode in the program-folder file.
+    void startupSettingsCommand();
+    // "连接网络数据库": asks for a sys.ini of the data folder, then connectNetworkDatabaseTo().
+    void connectNetworkDatabase();
+    // Keeps `file` as `NetPath` of the program-folder file and closes the window: the
+    // next start works in that folder.
+    void connectNetworkDatabaseTo(const QString& file);
+    // "更新系统配置": the copy kept in the system database over the program-folder file,
+    // after asking; an empty copy is refused.
+    void updateSystemConfig();
 
     // --- tools ---
     void startDevPlatform();
@@ -186,6 +200,7 @@ private:
     void moveTo(int row);
     void placeGrid(QVBoxLayout* into);
     CommandStates::TableContext tableContext() const;
+    bool mayEnter(WorkMode mode) const;
     // Runs a command; an error it raises is shown with its own text.
     void guarded(const std::function<void()>& command);
 
@@ -198,7 +213,9 @@ private:
 
     QString currentSystem_;
     QString currentTable_;
+    QList<TableMenuItem> tableItems_; // the "数据库表" menu
     QString catalogueTable_; // the last table opened from the catalogue
+    QString closingIniPath_; // set when NetPath already names the next session's folder
     QString systemTitle_;
     WorkMode mode_ = WorkMode::None;
     TableKind tableKind_ = TableKind::Plain;

@@ -54,8 +54,7 @@ void TMainForm::startUp()
     const bool embedded = db_.kind() == DbKind::SQLite;
     states_.applyLogon(user.rights, embedded);
     menus_->apply(states_);
-    if (user.rights.input != user.rights.query)
-        mode_ = user.rights.input ? WorkMode::Entry : WorkMode::Query;
+    mode_ = startMode(user.rights, settings_.star);
 
     QStringList systems;
     try {
@@ -90,10 +89,11 @@ void TMainForm::fillTablesMenu(const QList<TableMenuItem>& items)
 {
     QMenu* menu = menus_->menu(s("数据库表"));
     menu->clear();
+    tableItems_ = items;
     for (const TableMenuItem& item : items) {
-        const QString caption = item.caption;
-        QAction* a = menu->addAction(caption);
-        connect(a, &QAction::triggered, this, [this, caption] { guarded([this, caption] { openTableItem(caption); }); });
+        QAction* a = menu->addAction(item.caption);
+        // The item itself says which table and kind: a table may be named "x查询表".
+        connect(a, &QAction::triggered, this, [this, item] { guarded([this, item] { openTableItem(item); }); });
     }
 }
 
@@ -135,10 +135,20 @@ void TMainForm::openCatalogue(const QString& system)
 
 void TMainForm::openTableItem(const QString& caption)
 {
+    for (const TableMenuItem& item : std::as_const(tableItems_)) {
+        if (item.caption == caption) {
+            openTableItem(item);
+            return;
+        }
+    }
+    openTableItem(TableMenuItem{caption, caption, TableKind::Plain});
+}
+
+void TMainForm::openTableItem(const TableMenuItem& item)
+{
     multiTable_ = false;
     filterText_.clear();
     navigatorCondition_.clear();
-    const TableMenuItem item = parseTableMenuCaption(caption);
     openTable(item.table, item.kind);
     fillSpecialReports();
 }

@@ -117,8 +117,19 @@ void TMainForm::capColumnWidths()
     }
 }
 
+// After the logon a subsystem is entered only with its right, whoever asks.
+bool TMainForm::mayEnter(WorkMode mode) const
+{
+    if (!started_)
+        return true;
+    const UserRights& r = CurrentUser::instance().rights;
+    return mode == WorkMode::Entry ? r.input : r.query;
+}
+
 void TMainForm::enterEntrySystem()
 {
+    if (!mayEnter(WorkMode::Entry))
+        return;
     if (virtualKind_ == VirtualKind::QueryOnly) {
         Messenger::current().warning(s("当前数据库表是虚表，不能进入录入系统，请重新选择数据库表！  "), Warning2);
         return;
@@ -144,6 +155,8 @@ void TMainForm::enterEntrySystem()
 
 void TMainForm::enterQuerySystem()
 {
+    if (!mayEnter(WorkMode::Query))
+        return;
     mode_ = WorkMode::Query;
     filterText_.clear();
     navigatorCondition_.clear();

@@ -2,6 +2,7 @@
 
 #include "controls/Messenger.h"
 #include "core/Error.h"
+#include "core/auth/UserStore.h"
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
 #include "core/setup/DemoSystem.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -64,9 +66,9 @@ std::optional<std::string> askHidden(const char* prompt)
     return line;
 }
 
-// The administrator's password: the first line of a piped standard input, or asked
-// twice on the terminal. Empty optional (with a message printed) when there is none.
-std::optional<QString> readAdminPassword()
+// A password: the first line of a piped standard input, or asked twice on the
+// terminal. Empty optional (with a message printed) when there is none.
+std::optional<QString> readPassword(const char* prompt)
 {
     if (!isatty(STDIN_FILENO)) {
         const std::optional<std::string> line = readLine();
@@ -76,7 +78,7 @@ std::optional<QString> readAdminPassword()
         }
         return QString::fromLocal8Bit(line->c_str());
     }
-    const std::optional<std::string> first = askHidden("Administrator password: ");
+    const std::optional<std::string> first = askHidden(prompt);
     if (!first || first->empty()) {
         printErr(QStringLiteral("kesto: no password given"));
         return std::nullopt;
@@ -87,6 +89,16 @@ std::optional<QString> readAdminPassword()
         return std::nullopt;
     }
     return QString::fromLocal8Bit(first->c_str());
+}
+
+// Command-line runs print their own lines only: the toolkit's notes (fonts, platform
+// plugins) would read as results or errors of the action.
+void quietToolkit(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        printErr(message);
+        std::abort();
+    }
 }
 
 // --init / --demo: no window is shown, so no display is needed.
@@ -103,7 +115,7 @@ int makeSystem(const kesto::CommandLine& cmd, int argc, char** argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
 
-    const std::optional<QString> password = readAdminPassword();
+    const std::optional<QString> password = readPassword("Administrator password: ");
     if (!password)
         return 1;
     const QString folder = QFileInfo(cmd.folder).absoluteFilePath();
@@ -118,6 +130,30 @@ int makeSystem(const kesto::CommandLine& cmd, int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(QStringLiteral("kesto: system made in %1").arg(folder)));
+    return 0;
+}
+
+// --reset-password NAME: a new password for a user who lost theirs, typically the
+// administrator; nothing else of the user changes.
+int resetPassword(const kesto::CommandLine& cmd, int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!cmd.home.isEmpty())
+        kesto::Folders::setProgramFolder(cmd.home);
+    const std::optional<QString> password = readPassword("New password: ");
+    if (!password)
+        return 1;
+    try {
+        const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
+        if (kesto::UserStore::setPassword(*db, cmd.user, *password) == 0) {
+            printErr(QStringLiteral("kesto: no user named %1 in %2").arg(cmd.user, kesto::Folders::programFolder()));
+            return 1;
+        }
+    } catch (const kesto::Error& e) {
+        printErr(QStringLiteral("kesto: ") + e.message());
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(QStringLiteral("kesto: password of %1 reset").arg(cmd.user)));
     return 0;
 }
 
@@ -212,6 +248,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     const kesto::CommandLine cmd = kesto::CommandLine::parse(args);
+    if (cmd.runsWithoutWindow())
+        qInstallMessageHandler(quietToolkit);
 
     switch (cmd.action) {
     case kesto::CommandLine::Action::Help:
@@ -226,6 +264,8 @@ int main(int argc, char** argv)
     case kesto::CommandLine::Action::Init:
     case kesto::CommandLine::Action::Demo:
         return makeSystem(cmd, argc, argv);
+    case kesto::CommandLine::Action::ResetPassword:
+        return resetPassword(cmd, argc, argv);
     case kesto::CommandLine::Action::Run:
         break;
     }

@@ -1,5 +1,11 @@
+#include "core/auth/LogonService.h"
+#include "core/config/Folders.h"
+#include "core/db/Database.h"
+#include "core/setup/SystemSetup.h"
 #include "runtime/shell/CommandLine.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using kesto::CommandLine;
@@ -11,6 +17,7 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void usageNamesEveryOption();
+    void runsPrintOnlyTheirOwnLines();
 };
 
 void TestCommandLine::parse_data()
@@ -37,6 +44,8 @@ void TestCommandLine::parse_data()
     row("-h wins over the rest", {"--init", D, "-h"}, Action::Help);
     row("devra", {"--devra"}, Action::Devra);
     row("devra with home", {"--devra", "--home", D}, Action::Devra, D);
+    row("reset password", {"--reset-password", "boss"}, Action::ResetPassword);
+    row("reset password with home", {"--home", D, "--reset-password=boss"}, Action::ResetPassword, D);
 
     row("unknown option", {"--bogus"}, Action::Error, {}, {}, {}, "unknown option --bogus");
     row("single dash", {"-x"}, Action::Error, {}, {}, {}, "unknown option -x");
@@ -54,6 +63,11 @@ void TestCommandLine::parse_data()
     row("flag with value", {"--help=yes"}, Action::Error, {}, {}, {}, "takes no value");
     row("password refused", {"--init", D, "--admin", "a", "--password", "x"}, Action::Error, {}, {}, {},
         "unknown option --password");
+    row("reset without name", {"--reset-password"}, Action::Error, {}, {}, {}, "--reset-password needs a value");
+    row("reset and init", {"--reset-password", "a", "--init", D, "--admin", "a"}, Action::Error, {}, {}, {},
+        "--reset-password cannot");
+    row("reset and devra", {"--reset-password", "a", "--devra"}, Action::Error, {}, {}, {}, "--reset-password cannot");
+    row("reset with admin", {"--reset-password", "a", "--admin", "b"}, Action::Error, {}, {}, {}, "only used with");
 }
 
 void TestCommandLine::parse()
@@ -74,13 +88,69 @@ void TestCommandLine::parse()
     QCOMPARE(c.home, home);
     QCOMPARE(c.folder, folder);
     QCOMPARE(c.admin, admin);
+    QCOMPARE(c.user, c.action == Action::ResetPassword ? QStringLiteral("boss") : QString());
 }
 
 void TestCommandLine::usageNamesEveryOption()
 {
     const QString u = CommandLine::usage();
-    for (const char* o : {"--home", "--init", "--demo", "--admin", "--devra", "--help", "KESTO_HOME"})
+    for (const char* o : {"--home", "--init", "--demo", "--admin", "--devra", "--reset-password", "--help", "KESTO_HOME"})
         QVERIFY2(u.contains(QLatin1String(o)), o);
+    // Every action listed is one that exists.
+    for (const char* missing : {"not available", "reserved", "not yet"})
+        QVERIFY2(!u.contains(QLatin1String(missing), Qt::CaseInsensitive), missing);
+}
+
+// The program itself, as a script runs it: one result line on standard output, errors
+// on standard error, nothing from the toolkit, and the exit status of the outcome.
+void TestCommandLine::runsPrintOnlyTheirOwnLines()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sys = dir.path() + QStringLiteral("/sys");
+    const QString demo = dir.path() + QStringLiteral("/demo");
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kesto");
+    QVERIFY(QFile::exists(program));
+
+    struct Run {
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+        QString out; // the whole standard output
+        QString errPart; // empty: nothing on standard error
+    } runs[] = {
+        {{"--init", sys, "--admin", "boss"}, "first\n", 0, "kesto: system made in " + sys + "\n", {}},
+        {{"--demo", demo, "--admin", "boss"}, "pw\n", 0, "kesto: system made in " + demo + "\n", {}},
+        {{"--reset-password", "boss", "--home", sys}, "Second\n", 0, "kesto: password of boss reset\n", {}},
+        {{"--reset-password", "nobody", "--home", sys}, "x\n", 1, {}, "no user named nobody"},
+        {{"--reset-password", "boss", "--home", sys}, "", 1, {}, "no password"},
+        {{"--reset-password", "boss", "--home", dir.path() + "/none"}, "x\n", 1, {}, "kesto: "},
+        {{"--reset-password"}, "", 2, {}, "--reset-password needs a value"},
+    };
+    for (const Run& r : runs) {
+        QProcess p;
+        p.start(program, r.args);
+        QVERIFY(p.waitForStarted());
+        p.write(r.input);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        const QByteArray what = r.args.join(' ').toLocal8Bit();
+        QVERIFY2(p.exitCode() == r.exitCode, what + " exit " + QByteArray::number(p.exitCode()) + ": " + err.toLocal8Bit());
+        QVERIFY2(out == r.out, what + " out: " + out.toLocal8Bit());
+        if (r.errPart.isEmpty())
+            QVERIFY2(err.isEmpty(), what + " err: " + err.toLocal8Bit());
+        else
+            QVERIFY2(err.contains(r.errPart) && err.count(QLatin1Char('\n')) <= 2, what + " err: " + err.toLocal8Bit());
+    }
+
+    // The new password admits its owner; the old one no longer does.
+    kesto::Folders::setProgramFolder(sys);
+    const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
+    kesto::LogonService logon(*db);
+    QCOMPARE(logon.attempt(QStringLiteral("boss"), QStringLiteral("first")), kesto::LogonService::Outcome::WrongPassword);
+    QCOMPARE(logon.attempt(QStringLiteral("boss"), QStringLiteral("second")), kesto::LogonService::Outcome::Admitted);
 }
 
 QTEST_MAIN(TestCommandLine)

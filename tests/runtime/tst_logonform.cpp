@@ -1,5 +1,6 @@
 #include "controls/Messenger.h"
 #include "controls/TColorPanel.h"
+#include "core/auth/PasswordHash.h"
 #include "core/auth/UserStore.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/Folders.h"
@@ -230,7 +231,10 @@ void TestLogonForm::firstAdministratorThenLogon()
     QCOMPARE(users.size(), 1);
     QCOMPARE(users[0].user, QStringLiteral("boss"));
     QCOMPARE(users[0].rights, kesto::UserRights::all());
-    QVERIFY(!users[0].passHash.contains(QStringLiteral("Pw")));
+    // Stored as a salted hash of the password, never as the password: a random salt
+    // may spell any two letters, so the form is checked, not the absence of the text.
+    QVERIFY(kesto::isPasswordHash(users[0].passHash));
+    QVERIFY(kesto::verifyPassword(users[0].passHash, QStringLiteral("Pw")));
     QCOMPARE(form.Edit1()->text(), QStringLiteral("boss"));
 
     form.Edit2()->setText(QStringLiteral("pw"));

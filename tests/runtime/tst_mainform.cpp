@@ -3,6 +3,7 @@
 #include "core/config/ConfigFile.h"
 #include "core/config/Folders.h"
 #include "core/config/IniDocument.h"
+#include "core/config/SysIniStore.h"
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
 #include "core/setup/DemoSystem.h"
@@ -11,10 +12,12 @@
 #include "runtime/shell/MainMenus.h"
 #include "runtime/shell/NavigatorPanel.h"
 #include "runtime/shell/TMainForm.h"
+#include "runtime/shell/TStarForm.h"
 #include "runtime/shell/TWayForm.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -94,6 +97,10 @@ private Q_SLOTS:
     void navigatorFilters();
     void arrangements();
     void layoutWrittenAtClose();
+    void tableNamedLikeARelationItem();
+    void startupSettings();
+    void updateSystemConfig();
+    void connectNetworkDatabase();
     void libraryLoader();
     void screenshots();
 
@@ -191,8 +198,9 @@ void TestMainForm::rightsAtStartUp_data()
     QTest::addColumn<bool>("devEnabled");
 
     QTest::newRow("query only") << rights({&UserRights::query}) << 1 << 2 << false << true << false << false;
-    // Neither subsystem right: Star = 1 still enters the entry system.
-    QTest::newRow("neither, Star 1") << UserRights{} << 1 << 1 << false << false << false << false;
+    // Neither subsystem right: no mode, whatever Star says.
+    QTest::newRow("neither, Star 1") << UserRights{} << 1 << 0 << false << false << false << false;
+    QTest::newRow("neither, Star 2") << UserRights{} << 2 << 0 << false << false << false << false;
     QTest::newRow("entry only, Star 2") << rights({&UserRights::input}) << 2 << 1 << true << false << false << false;
     QTest::newRow("administrator") << UserRights::all() << 1 << 1 << true << true << true << true;
     QTest::newRow("administrator, Star 2") << UserRights::all() << 2 << 2 << true << true << true << true;
@@ -219,12 +227,26 @@ void TestMainForm::rightsAtStartUp()
     QCOMPARE(act(*form, "统计报表/一般统计")->isVisible(), r.stat);
     QVERIFY(form->menus().command(Cmd::SystemsMenu)->isVisible());
     QCOMPARE(form->currentTable(), QStringLiteral("入库单"));
+    // A subsystem without its right is not entered, whoever asks.
+    if (!r.input) {
+        form->enterEntrySystem();
+        QCOMPARE(int(form->mode()), mode);
+    }
+    if (!r.query) {
+        form->enterQuerySystem();
+        QCOMPARE(int(form->mode()), mode);
+    }
     if (mode == 0) {
         // No mode: the caption stays the system title and the mode buttons hidden.
         QCOMPARE(form->windowTitle(), QStringLiteral("星岚信息管理系统（示例）"));
         QVERIFY(!act(*form, "tool/查询")->isVisible());
+        QVERIFY(!form->menus().command(Cmd::EditMenu)->isVisible());
+        QVERIFY(!act(*form, "tool/增加")->isVisible());
         return;
     }
+    // Arbitrary SQL is for administrators only.
+    if (mode == 1)
+        QCOMPARE(act(*form, "编辑/利用SQL编辑")->isVisible(), r.type);
     const QString suffix = mode == 1 ? QStringLiteral("录入系统") : QStringLiteral("查询系统");
     QCOMPARE(form->windowTitle(), Trade + "\\入库单\\" + suffix);
     QVERIFY(act(*form, "tool/查询")->isVisible());
@@ -647,6 +669,162 @@ void TestMainForm::layoutWrittenAtClose()
     auto again = started(UserRights::all());
     QVERIFY(act(*again, "视图/上下结构")->isChecked());
     QVERIFY(!act(*again, "视图/页面视图")->isChecked());
+    again.reset();
+
+    // No table opened (no system granted): the layout is kept all the same, and the
+    // last table stays as it was.
+    const kesto::Dialect& d = db_->dialect();
+    db_->exec(QStringLiteral("INSERT INTO SysQx(FUser,SysName,Popedom) VALUES('clerk',%1,%2)")
+                  .arg(d.stringLiteral(Staff), d.boolLiteral(false)));
+    {
+        auto form = started(rights({&UserRights::input, &UserRights::sys}), QStringLiteral("clerk"));
+        QVERIFY(form->currentTable().isEmpty());
+        form->setArrangement(0);
+        form->setPageVisible(true);
+        form->setGridVisible(false);
+        form->close();
+    }
+    QCOMPARE(ini.readInteger(F, QStringLiteral("layout"), -1), 0);
+    QCOMPARE(ini.readInteger(F, QStringLiteral("PageVisible"), -1), 1);
+    QCOMPARE(ini.readInteger(F, QStringLiteral("GridVisible"), -1), 0);
+    QCOMPARE(ini.readString(F, QStringLiteral("TableName")), QStringLiteral("客户"));
+}
+
+// A table may be named like a relation item ("x查询表", "x主从表"): the item it was
+// listed as opens it alone.
+void TestMainForm::tableNamedLikeARelationItem()
+{
+    for (const char* name : {"成绩查询表", "日报主从表"}) {
+        const QString table = QString::fromUtf8(name);
+        db_->exec(QStringLiteral("CREATE TABLE %1(编号 Varchar(10))").arg(table));
+        setIni(Trade + "Table", table, table);
+    }
+    auto form = started(UserRights::all());
+    const QList<QAction*> items = form->menus().menu(QStringLiteral("数据库表"))->actions();
+    for (const char* name : {"成绩查询表", "日报主从表"}) {
+        const QString table = QString::fromUtf8(name);
+        const auto it = std::find_if(items.begin(), items.end(), [&](QAction* a) { return a->text() == table; });
+        QVERIFY2(it != items.end(), name);
+        (*it)->trigger();
+        QCOMPARE(form->currentTable(), table);
+        QCOMPARE(form->tableKind(), TableKind::Plain);
+        form->openTableItem(QStringLiteral("商品"));
+        form->openTableItem(table);
+        QCOMPARE(form->currentTable(), table);
+        QCOMPARE(form->tableKind(), TableKind::Plain);
+    }
+    // Nothing but the hint of the dictionaries made for the two new tables.
+    for (const auto& shown : std::as_const(messenger_.shown))
+        QVERIFY2(shown.text.startsWith(QStringLiteral("若需要下拉框")), qPrintable(shown.text));
+    // The relation items still open their tables in their kinds.
+    form->openTableItem(QStringLiteral("入库单主从表"));
+    QCOMPARE(form->currentTable(), QStringLiteral("入库单"));
+    QCOMPARE(form->tableKind(), TableKind::MasterDetail);
+}
+
+// "系统启动设置" writes Star into the program-folder file; with no NetPath that is the
+// file the next start reads.
+void TestMainForm::startupSettings()
+{
+    struct Case {
+        int choose;
+        int star;
+    } cases[] = {{2, 2}, {0, 0}, {1, 1}};
+    for (const Case& c : cases) {
+        kesto::TStarForm dialog(kesto::Folders::programIni());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("系统启动设置"));
+        QCOMPARE(dialog.findChild<QGroupBox*>()->title(), QStringLiteral("启动选项"));
+        QCOMPARE(dialog.option(1)->text(), QStringLiteral("启动时进入录入系统"));
+        QCOMPARE(dialog.option(2)->text(), QStringLiteral("启动时进入查询系统"));
+        QCOMPARE(dialog.option(0)->text(), QStringLiteral("启动不进入任何系统"));
+        QCOMPARE(dialog.okButton()->text(), QStringLiteral("确定"));
+        dialog.option(c.choose)->setChecked(true);
+        dialog.okButton()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(kesto::Folders::programIni().readInteger(QStringLiteral("Form"), QStringLiteral("Star"), -1), c.star);
+        auto form = started(UserRights::all());
+        QCOMPARE(int(form->mode()), c.star);
+    }
+    // The stored choice is shown; with no key nothing is checked, and "确定" writes 0.
+    kesto::TStarForm shown(kesto::Folders::programIni());
+    QVERIFY(shown.option(1)->isChecked());
+    kesto::Folders::programIni().deleteKey(QStringLiteral("Form"), QStringLiteral("Star"));
+    kesto::TStarForm none(kesto::Folders::programIni());
+    for (int star : {0, 1, 2})
+        QVERIFY(!none.option(star)->isChecked());
+    none.okButton()->click();
+    QCOMPARE(kesto::Folders::programIni().readInteger(QStringLiteral("Form"), QStringLiteral("Star"), -1), 0);
+}
+
+void TestMainForm::updateSystemConfig()
+{
+    const QString Warn = QStringLiteral("警告  ");
+    auto form = started(UserRights::all());
+    QFile ini(kesto::Folders::programIniPath());
+    auto bytes = [&] {
+        ini.open(QIODevice::ReadOnly);
+        const QByteArray b = ini.readAll();
+        ini.close();
+        return b;
+    };
+    messenger_.shown.clear();
+    act(*form, "系统设置/更新系统配置")->trigger();
+    QCOMPARE(messenger_.lastText(), QStringLiteral("数据库中没有保存系统配置，不能更新！   "));
+    QCOMPARE(messenger_.lastCaption(), Warn);
+
+    const QByteArray saved = bytes();
+    QVERIFY(kesto::SysIniStore::save(*db_, kesto::Folders::programIniPath()).ok);
+    setIni(QStringLiteral("Form"), QStringLiteral("Changed"), QStringLiteral("1"));
+    const QByteArray changed = bytes();
+    QVERIFY(changed != saved);
+
+    // Asked first: "no" keeps the file.
+    messenger_.answers = {kesto::Messenger::Answer::No};
+    act(*form, "系统设置/更新系统配置")->trigger();
+    QCOMPARE(messenger_.shown.last().kind, kesto::Messenger::Kind::Question);
+    QCOMPARE(bytes(), changed);
+
+    messenger_.answers = {kesto::Messenger::Answer::Yes};
+    act(*form, "系统设置/更新系统配置")->trigger();
+    QCOMPARE(messenger_.lastText(), QStringLiteral("更新完毕！  "));
+    QCOMPARE(messenger_.lastCaption(), Warn);
+    QCOMPARE(bytes(), saved);
+
+    // An empty stored file would wipe every setting: refused without asking.
+    db_->exec(QStringLiteral("UPDATE SysIni SET FFile=NULL"));
+    messenger_.answers = {kesto::Messenger::Answer::Yes};
+    const qsizetype before = messenger_.shown.size();
+    act(*form, "系统设置/更新系统配置")->trigger();
+    QCOMPARE(messenger_.shown.size(), before + 1);
+    QCOMPARE(messenger_.lastText(), QStringLiteral("数据库中保存的系统配置是空的，不能更新！   "));
+    QCOMPARE(bytes(), saved);
+}
+
+// "连接网络数据库" keeps the chosen file as NetPath and ends the session; the layout
+// goes to the folder this session worked in, not the one chosen.
+void TestMainForm::connectNetworkDatabase()
+{
+    QTemporaryDir other;
+    const QString chosen = other.path() + QStringLiteral("/sys.ini");
+    {
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Form]\r\nSysName=x\r\n");
+    }
+    const QString oldData = kesto::Folders::dataIniPath();
+    auto form = started(UserRights::all());
+    form->show();
+    QVERIFY(act(*form, "系统设置/连接网络数据库")->isVisible());
+    form->setArrangement(1);
+    messenger_.shown.clear();
+    form->connectNetworkDatabaseTo(chosen);
+    QCOMPARE(kesto::Folders::programIni().readString(QStringLiteral("Form"), QStringLiteral("NetPath")), chosen);
+    QCOMPARE(messenger_.lastText(), QStringLiteral("需要重新启动本管理系统，设置才能生效。！  "));
+    QCOMPARE(messenger_.lastCaption(), QStringLiteral("警告  "));
+    QVERIFY(!form->isVisible());
+    QCOMPARE(kesto::Folders::dataIniPath(), chosen);
+    QCOMPARE(kesto::ConfigFile(oldData).readInteger(QStringLiteral("Form"), QStringLiteral("layout"), -1), 1);
+    QVERIFY(!kesto::ConfigFile(chosen).keyExists(QStringLiteral("Form"), QStringLiteral("layout")));
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "core/auth/LogonService.h"
+#include "core/auth/PasswordHash.h"
 #include "core/auth/UserStore.h"
 #include "core/setup/SystemSchema.h"
 #include "support/TestDatabases.h"
@@ -75,6 +76,71 @@ TEST_P(LogonCases, FailuresAreReportedAndTheFourthEndsTheRun)
     for (const Step& st : steps)
         EXPECT_EQ(s.attempt(QString::fromUtf8(st.user), QString::fromUtf8(st.pass)), st.expected) << st.user;
     EXPECT_EQ(s.failures(), 3);
+}
+
+// A users table carried over from the older system keeps clear text: its owners still
+// log on (letter case ignored as for hashes), and the first logon stores the hash.
+TEST_P(LogonCases, ClearTextPasswordAdmitsItsOwnerAndIsReplacedByItsHash)
+{
+    addUsers();
+    const Dialect& d = dialect();
+    const QString setClear = QStringLiteral("UPDATE %1 SET %2=%3 WHERE %4=%5")
+                                 .arg(d.ident(UserStore::Table), d.ident(QStringLiteral("FPass")),
+                                      d.stringLiteral(QStringLiteral("Old Secret")), d.ident(QStringLiteral("FUser")),
+                                      d.stringLiteral(QStringLiteral("张三")));
+    db().exec(setClear);
+    auto storedOf = [&](const QString& user) {
+        for (const UserRow& row : UserStore::users(db()))
+            if (row.user == user)
+                return row.passHash;
+        return QString();
+    };
+
+    LogonService s(db());
+    EXPECT_EQ(s.attempt(QStringLiteral("张三"), QStringLiteral("old")), Outcome::WrongPassword);
+    EXPECT_EQ(storedOf(QStringLiteral("张三")), QStringLiteral("Old Secret")); // a failure changes nothing
+
+    EXPECT_EQ(s.attempt(QStringLiteral("张三"), QStringLiteral("OLD SECRET")), Outcome::Admitted);
+    const QString stored = storedOf(QStringLiteral("张三"));
+    EXPECT_TRUE(isPasswordHash(stored)) << stored.toStdString();
+    EXPECT_TRUE(verifyPassword(stored, QStringLiteral("old secret")));
+    EXPECT_TRUE(isPasswordHash(storedOf(QStringLiteral("admin"))));
+
+    LogonService again(db());
+    EXPECT_EQ(again.attempt(QStringLiteral("张三"), QStringLiteral("Old Secret")), Outcome::Admitted);
+    EXPECT_EQ(again.attempt(QStringLiteral("张三"), QStringLiteral("other")), Outcome::WrongPassword);
+}
+
+TEST(PasswordHash, StoredPasswordForms)
+{
+    const QString hash = hashPassword(QStringLiteral("Pw"));
+    struct Case {
+        QString stored;
+        const char* typed;
+        bool admitted;
+    } cases[] = {
+        {hash, "pw", true},
+        {hash, "PW", true},
+        {hash, "p", false},
+        {hash.left(hash.size() - 2), "pw", false}, // a damaged hash admits nobody
+        {QStringLiteral("Pw"), "pW", true},
+        {QStringLiteral("Pw"), "Pw ", false},
+        {QString(), "x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(verifyPassword(c.stored, QString::fromUtf8(c.typed)), c.admitted)
+            << c.stored.toStdString() << " / " << c.typed;
+}
+
+TEST_P(LogonCases, SetPasswordReplacesTheHashOfTheNamedUserOnly)
+{
+    addUsers();
+    EXPECT_EQ(UserStore::setPassword(db(), QStringLiteral("admin"), QStringLiteral("new")), 1);
+    EXPECT_EQ(UserStore::setPassword(db(), QStringLiteral("nobody"), QStringLiteral("new")), 0);
+    LogonService s(db());
+    EXPECT_EQ(s.attempt(QStringLiteral("admin"), QStringLiteral("secret")), Outcome::WrongPassword);
+    EXPECT_EQ(s.attempt(QStringLiteral("admin"), QStringLiteral("NEW")), Outcome::Admitted);
+    EXPECT_EQ(s.attempt(QStringLiteral("张三"), QStringLiteral("pw")), Outcome::Admitted);
 }
 
 KESTO_ON_EVERY_BACKEND(LogonCases);

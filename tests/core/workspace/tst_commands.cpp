@@ -101,3 +101,45 @@ TEST(CommandStates, ModesSwitchMenusToolButtonsAndTheQueryCaption)
     EXPECT_FALSE(s.visible(Cmd::ToolPicture));
     EXPECT_FALSE(s.visible(Cmd::InsertPicture));
 }
+
+// "利用SQL编辑" runs any statement, so a clerk could grant themselves any right with it.
+TEST(CommandStates, SqlEditIsOfferedToAdministratorsOnly)
+{
+    UserRights clerk;
+    clerk.input = true;
+    for (const UserRights& r : {clerk, UserRights::all()}) {
+        CommandStates s;
+        s.applyLogon(r, true);
+        s.enterEntrySystem({true, false, r.type, r.print});
+        EXPECT_TRUE(s.visible(Cmd::EditMenu));
+        EXPECT_EQ(s.visible(Cmd::SqlEdit), r.type);
+        EXPECT_EQ(s.enabled(Cmd::SqlEdit), r.type);
+        s.enterQuerySystem({true, false, r.type, r.print});
+        EXPECT_FALSE(s.visible(Cmd::EditMenu));
+    }
+}
+
+TEST(CommandStates, StartModeFollowsTheSubsystemRights)
+{
+    UserRights none, entry, query, both;
+    entry.input = true;
+    query.query = true;
+    both.input = both.query = true;
+    struct Case {
+        const char* who;
+        UserRights rights;
+        int star;
+        WorkMode mode;
+    } cases[] = {
+        {"neither, Star 1", none, 1, WorkMode::None},
+        {"neither, Star 2", none, 2, WorkMode::None},
+        {"entry only, Star 2", entry, 2, WorkMode::Entry},
+        {"query only, Star 1", query, 1, WorkMode::Query},
+        {"both, Star 1", both, 1, WorkMode::Entry},
+        {"both, Star 2", both, 2, WorkMode::Query},
+        {"both, Star 0", both, 0, WorkMode::None},
+        {"both, Star 7", both, 7, WorkMode::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(startMode(c.rights, c.star), c.mode) << c.who;
+}

@@ -59,7 +59,7 @@ TEST_P(WorkspaceCases, GrantedSystemsFilterOnlyRestrictedUsers)
 
 TEST_P(WorkspaceCases, CatalogueMenuItemsAndTheFirstTableOpened)
 {
-    write(QStringLiteral("[进销存Table]\n商品=商品\n订单=订单\n库存=库存\n商品=商品\n"
+    write(QStringLiteral("[进销存Table]\n商品=商品\n订单=订单\n库存=库存\n商品=商品\n成绩查询表=成绩查询表\n"
                          "[进销存订单AssoTable]\n订单明细=单号>单号\n"
                          "[TableVisite]\n订单=0\n"
                          "[库存QueryAsso]\n商品=编号\n"));
@@ -69,16 +69,16 @@ TEST_P(WorkspaceCases, CatalogueMenuItemsAndTheFirstTableOpened)
         captions << i.caption;
     // A hidden table keeps its relation items; a repeated key counts once in a section.
     EXPECT_EQ(captions, (QStringList{QStringLiteral("商品"), QStringLiteral("订单主从表"), QStringLiteral("库存"),
-                                     QStringLiteral("库存查询表")}));
+                                     QStringLiteral("库存查询表"), QStringLiteral("成绩查询表")}));
+    // Each item names its table and kind; a table's own name is never read as a suffix.
+    EXPECT_EQ(items[1], (TableMenuItem{QStringLiteral("订单主从表"), QStringLiteral("订单"), TableKind::MasterDetail}));
+    EXPECT_EQ(items[3], (TableMenuItem{QStringLiteral("库存查询表"), QStringLiteral("库存"), TableKind::QueryAssociation}));
+    EXPECT_EQ(items[4], (TableMenuItem{QStringLiteral("成绩查询表"), QStringLiteral("成绩查询表"), TableKind::Plain}));
     const auto first = firstTableToOpen(ini(), QStringLiteral("进销存"));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->table, QStringLiteral("订单"));
     EXPECT_EQ(first->kind, TableKind::MasterDetail);
     EXPECT_FALSE(firstTableToOpen(ini(), QStringLiteral("空系统")));
-
-    EXPECT_EQ(parseTableMenuCaption(QStringLiteral("订单主从表")).table, QStringLiteral("订单"));
-    EXPECT_EQ(parseTableMenuCaption(QStringLiteral("库存查询表")).kind, TableKind::QueryAssociation);
-    EXPECT_EQ(parseTableMenuCaption(QStringLiteral("商品")).kind, TableKind::Plain);
 }
 
 TEST_P(WorkspaceCases, VirtualTablesByTheirCatalogueValue)
