@@ -29,9 +29,12 @@ QPointer<QWidget>& parentWindow()
 
 // One button box; the button texts are the system's own words, not the style's.
 QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& text, const QString& caption,
-                                    QMessageBox::StandardButtons buttons)
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QMessageBox box(icon, caption, text, buttons, parentWindow().data());
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     const struct { QMessageBox::StandardButton button; const char* label; } labels[] = {
         {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"},
         {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"},
@@ -77,8 +80,9 @@ void DialogMessenger::error(const QString& text, const QString& caption)
 
 Messenger::Answer DialogMessenger::question(const QString& text, const QString& caption, Buttons buttons)
 {
-    if (buttons == Buttons::YesNo) {
-        const auto b = showBox(QMessageBox::Question, text, caption, QMessageBox::Yes | QMessageBox::No);
+    if (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo) {
+        const auto b = showBox(QMessageBox::Question, text, caption, QMessageBox::Yes | QMessageBox::No,
+                               buttons == Buttons::YesNoDefaultNo ? QMessageBox::No : QMessageBox::NoButton);
         return b == QMessageBox::Yes ? Answer::Yes : Answer::No;
     }
     const auto b = showBox(QMessageBox::Question, text, caption, QMessageBox::Ok | QMessageBox::Cancel);
@@ -110,6 +114,8 @@ Messenger::Answer RecordingMessenger::question(const QString& text, const QStrin
     shown.append({Kind::Question, text, caption});
     if (!answers.isEmpty())
         return answers.takeFirst();
+    if (buttons == Buttons::YesNoDefaultNo)
+        return Answer::No;
     return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
 }
 

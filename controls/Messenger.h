@@ -14,7 +14,8 @@ class Messenger {
 public:
     enum class Kind { Info, Warning, Error, Question, Input };
     enum class Answer { Ok, Cancel, Yes, No };
-    enum class Buttons { OkCancel, YesNo };
+    // YesNoDefaultNo: "否" is the default button, for questions before data is lost.
+    enum class Buttons { OkCancel, YesNo, YesNoDefaultNo };
 
     virtual ~Messenger() = default;
     virtual void info(const QString& text, const QString& caption) = 0;
@@ -41,8 +42,8 @@ public:
     QString input(const QString& caption, const QString& prompt, const QString& defaultText) override;
 };
 
-// For tests: records every message and answers from scripts (Ok / empty text when a
-// script runs dry).
+// For tests: records every message and answers from scripts (the default button / empty
+// text when a script runs dry).
 class RecordingMessenger : public Messenger {
 public:
     struct Shown {

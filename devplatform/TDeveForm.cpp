@@ -467,14 +467,20 @@ void TDeveForm::convertToTemplate()
     if (name.isEmpty())
         return;
     FieldDictionary dict(*db_);
-    if (dict.dictionaryExists(name)) {
-        if (m.question(QStringLiteral("数据库模板已经存在，是否要重新创建?  "), Warning, Messenger::Buttons::OkCancel)
-            != Messenger::Answer::Ok)
+    const bool replace = dict.dictionaryExists(name);
+    if (replace) {
+        // Under the name of a live table the question names the table whose settings go.
+        const bool agreed = db_->tableExists(name)
+            ? m.question(FieldDictionary::replaceTableDictionaryQuestion(name), Warning,
+                         Messenger::Buttons::YesNoDefaultNo) == Messenger::Answer::Yes
+            : m.question(QStringLiteral("数据库模板已经存在，是否要重新创建?  "), Warning, Messenger::Buttons::OkCancel)
+                  == Messenger::Answer::Ok;
+        if (!agreed)
             return;
-        db_->exec(QStringLiteral("DROP Table ") + db_->dialect().ident(FieldDictionary::dictionaryName(name)));
     }
-    const Outcome o = shownOnOther_ ? dict.deriveDictionary(otherDatabase()->columns(shownTable_), name)
-                                    : dict.deriveDictionary(shownTable_, name);
+    // The old dictionary is replaced in the same transaction as the new one is made.
+    const Outcome o = shownOnOther_ ? dict.deriveDictionary(otherDatabase()->columns(shownTable_), name, replace)
+                                    : dict.deriveDictionary(shownTable_, name, replace);
     if (!o) {
         m.warning(o.message, o.caption);
         return;
@@ -525,8 +531,12 @@ void TDeveForm::newTableStructure()
 void TDeveForm::includeTable(const QString& table)
 {
     lastCreated_ = table;
-    DefinitionDialogs::addTableToSystem(this, *db_, table);
-    Messenger::current().warning(QStringLiteral("纳入完毕！  "), Warning);
+    // Closed without including the table: no success to report, and the table belongs
+    // to no system yet, which the user is told.
+    if (DefinitionDialogs::addTableToSystem(this, *db_, table))
+        Messenger::current().warning(QStringLiteral("纳入完毕！  "), Warning);
+    else
+        Messenger::current().warning(QStringLiteral("数据库表“%1”没有纳入任何信息系统！  ").arg(table), Warning);
     showSystemTable(table);
 }
 

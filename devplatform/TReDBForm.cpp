@@ -107,7 +107,7 @@ TReDBForm::TReDBForm(Database& db, QWidget* parent)
     resize(680, 420);
 
     connect(picker_, &SystemTablePicker::tableChanged, this, &TReDBForm::reload);
-    connect(model_, &DictionaryModel::rowEdited, this, &TReDBForm::storeGrid);
+    connect(model_, &DictionaryModel::rowEdited, this, &TReDBForm::storeRow);
 }
 
 QComboBox* TReDBForm::systemBox() const
@@ -127,28 +127,56 @@ QString TReDBForm::table() const
 
 void TReDBForm::reload()
 {
+    const QModelIndex at = grid_->currentIndex();
     model_->setRows({});
+    stored_.clear();
     const QString t = table();
     if (t.isEmpty())
         return;
     try {
         FieldDictionary dict(db_);
         if (dict.dictionaryExists(t))
-            model_->setRows(dict.entries(t));
+            stored_ = dict.entries(t);
+        model_->setRows(stored_);
     } catch (const Error& e) {
         reportError(e);
     }
-    if (model_->rowCount() > 0)
-        grid_->setCurrentIndex(model_->index(0, 0));
+    if (model_->rowCount() > 0) {
+        const int row = at.isValid() && at.row() < model_->rowCount() ? at.row() : 0;
+        grid_->setCurrentIndex(model_->index(row, at.isValid() ? at.column() : 0));
+    }
 }
 
-void TReDBForm::storeGrid()
+void TReDBForm::storeRow(int row)
 {
+    const QString t = table();
+    if (t.isEmpty() || row < 0 || row >= model_->rowCount() || row >= stored_.size())
+        return;
+    const FieldEntry before = stored_[row];
+    const FieldEntry after = model_->rows()[row];
+    Outcome o;
     try {
-        FieldDictionary(db_).writeEntries(table(), model_->rows());
+        FieldDictionary dict(db_);
+        if (after.FName == before.FName && after.DType == before.DType) {
+            dict.writeEntries(t, model_->rows());
+            stored_ = model_->rows();
+            return;
+        }
+        // A new name or type changes the column too; a refusal leaves both as they were.
+        if (after.FName != before.FName)
+            o = dict.renameColumn(t, before.FName, after.FName);
+        if (o && after.DType != before.DType) {
+            FieldEntry retyped = dict.entries(t).value(row, before);
+            retyped.DType = after.DType;
+            retyped.FSize = 0; // the width of a new text column follows its values
+            o = dict.changeColumnType(t, retyped);
+        }
     } catch (const Error& e) {
         reportError(e);
     }
+    if (!o)
+        Messenger::current().warning(o.message, o.caption);
+    reload();
 }
 
 void TReDBForm::addField()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/metadata/FieldEntry.h"
+
 #include <QDialog>
+#include <QList>
 
 class QComboBox;
 class QLineEdit;
@@ -15,7 +18,8 @@ class SystemTablePicker;
 class DictionaryModel;
 
 // "修改数据库表结构": adds and drops single columns of a table of an information system,
-// each together with its dictionary row. The grid's cells write into the dictionary.
+// each together with its dictionary row. The grid's cells write into the dictionary, and
+// a new field name or type changes the column with it, so the two stay in step.
 class TReDBForm : public QDialog {
     Q_OBJECT
 public:
@@ -41,7 +45,7 @@ public:
 
 private:
     void reload();
-    void storeGrid();
+    void storeRow(int row);
 
     Database& db_;
     SystemTablePicker* picker_;
@@ -54,6 +58,7 @@ private:
     QComboBox* cType_;
     QComboBox* style_;
     QPlainTextEdit* choices_;
+    QList<FieldEntry> stored_; // the rows as the dictionary holds them
 };
 
 } // namespace kesto

@@ -7,7 +7,6 @@
 #include "core/db/Database.h"
 #include "core/metadata/Catalogue.h"
 #include "core/metadata/FieldDictionary.h"
-#include "core/metadata/NameRules.h"
 #include "devplatform/DictionaryModel.h"
 #include "devplatform/GridEditing.h"
 #include "devplatform/PickListDelegate.h"
@@ -40,6 +39,12 @@ void tell(const Outcome& o)
 bool confirmed(const QString& text)
 {
     return Messenger::current().question(text, Warning, Messenger::Buttons::OkCancel) == Messenger::Answer::Ok;
+}
+
+// Before rows or a live table's settings would be lost: "否" unless the user says "是".
+bool agreedToLoss(const QString& text)
+{
+    return Messenger::current().question(text, Warning, Messenger::Buttons::YesNoDefaultNo) == Messenger::Answer::Yes;
 }
 
 } // namespace
@@ -292,18 +297,28 @@ void TSetDBForm::newTemplate()
     const QString name = askName();
     if (name.isEmpty())
         return;
-    if (Outcome o = checkStorableName(name, QStringLiteral("表名")); !o) {
+    FieldDictionary dict(db_);
+    if (Outcome o = dict.checkTableName(name); !o) {
         tell(o);
+        return;
+    }
+    if (dict.isDictionary(name)) {
+        Messenger::current().warning(QStringLiteral("“%1”是“%2”的字段字典，不能用作数据库表名称！  ")
+                                         .arg(name, name.chopped(1)),
+                                     Warning);
         return;
     }
     closeDictionary();
     name_.clear();
 
-    FieldDictionary dict(db_);
-    const bool tableExists = db_.tableExists(name);
-    const bool dictExists = dict.dictionaryExists(name);
-    if (tableExists && dictExists && !confirmed(QStringLiteral("数据库文件已经存在，是否要重新创建?  ")))
+    // Nothing that exists is dropped without a question: a table with rows names its
+    // rows, a template (with or without its table) asks as a table with both does.
+    if (const int rows = dict.rowCount(name); rows > 0) {
+        if (!agreedToLoss(FieldDictionary::replaceRowsQuestion(name, rows)))
+            return;
+    } else if (dict.dictionaryExists(name) && !confirmed(QStringLiteral("数据库文件已经存在，是否要重新创建?  "))) {
         return;
+    }
     dict.dropDataTable(name); // each of the two when it exists
 
     tell(dict.createDictionary(name));
@@ -321,7 +336,8 @@ void TSetDBForm::saveTemplateAs()
     const QString name = askName();
     if (name.isEmpty())
         return;
-    if (Outcome o = checkStorableName(name, QStringLiteral("表名")); !o) {
+    FieldDictionary dict(db_);
+    if (Outcome o = dict.checkTableName(name); !o) {
         tell(o);
         return;
     }
@@ -330,9 +346,11 @@ void TSetDBForm::saveTemplateAs()
     // Under its own name the dictionary is saved already; dropping it first would lose it.
     if (name == name_)
         return;
-    FieldDictionary dict(db_);
     if (dict.dictionaryExists(name)) {
-        if (!confirmed(QStringLiteral("数据库表已经存在，是否要覆盖?  ")))
+        // The dictionary of a live table holds its display names, styles and choices.
+        const bool live = db_.tableExists(name);
+        if (live ? !agreedToLoss(FieldDictionary::replaceTableDictionaryQuestion(name))
+                 : !confirmed(QStringLiteral("数据库表已经存在，是否要覆盖?  ")))
             return;
         db_.exec(QStringLiteral("DROP Table ") + db_.dialect().ident(FieldDictionary::dictionaryName(name)));
     }
@@ -485,7 +503,11 @@ void TSetDBForm::confirm()
         return;
     }
     rules_.reset();
-    const Outcome o = FieldDictionary(db_).createDataTable(name_);
+    FieldDictionary dict(db_);
+    const int stored = dict.rowCount(name_);
+    if (stored > 0 && !agreedToLoss(FieldDictionary::replaceRowsQuestion(name_, stored)))
+        return;
+    const Outcome o = dict.createDataTable(name_, stored > 0);
     tell(o);
     if (!o)
         return;

@@ -90,6 +90,15 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings)
     return d;
 }
 
+const Dialect& Database::dialect() const
+{
+    if (!keywordsRead_ && db_.isOpen()) {
+        QSqlDatabase connection = db_;
+        keywordsRead_ = dialect_->readKeywords(connection);
+    }
+    return *dialect_;
+}
+
 Database::~Database()
 {
     close();
@@ -145,11 +154,11 @@ QSqlQuery Database::prepareInsert(const QString& table, const QStringList& colum
 {
     QStringList names, marks;
     for (const QString& c : columns) {
-        names << dialect_->ident(c);
+        names << dialect().ident(c);
         marks << QStringLiteral("?");
     }
     return prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(dialect_->ident(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+                       .arg(dialect().ident(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
 }
 
 void Database::insertRow(const QString& table, const QStringList& columns, const QVariantList& values)
@@ -170,7 +179,7 @@ QVariant Database::scalar(const QString& sql)
 
 QStringList Database::tableNames()
 {
-    return dialect_->tableNames(*this);
+    return dialect().tableNames(*this);
 }
 
 bool Database::tableExists(const QString& name)
@@ -180,7 +189,7 @@ bool Database::tableExists(const QString& name)
 
 QList<ColumnInfo> Database::columns(const QString& table)
 {
-    return dialect_->columns(*this, table);
+    return dialect().columns(*this, table);
 }
 
 void Database::begin()

@@ -37,7 +37,8 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    const Dialect& dialect() const { return *dialect_; }
+    // The backend's dialect; its keyword list is read at the first use.
+    const Dialect& dialect() const;
     DbKind kind() const { return dialect_->kind(); }
     QSqlDatabase& connection() { return db_; }
     const QString& connectionName() const { return name_; }
@@ -75,6 +76,7 @@ private:
     QString name_;
     ConnectionSettings settings_;
     std::unique_ptr<Dialect> dialect_;
+    mutable bool keywordsRead_ = false;
 };
 
 // Commits when asked, rolls back when it goes out of scope unfinished.

@@ -3,28 +3,9 @@
 #include "core/db/PostgresDialect.h"
 #include "core/db/SqliteDialect.h"
 
-#include <QSet>
+#include "core/db/Database.h"
 
 namespace kesto {
-namespace {
-
-const QSet<QString>& reservedWords()
-{
-    static const QSet<QString> words = {
-        "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BETWEEN", "BY", "CASE", "CAST",
-        "CHECK", "COLLATE", "COLUMN", "CONSTRAINT", "CREATE", "CROSS", "CURRENT",
-        "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER", "DEFAULT",
-        "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "END", "EXCEPT", "EXISTS", "FALSE",
-        "FOR", "FOREIGN", "FROM", "FULL", "GROUP", "HAVING", "IN", "INDEX", "INNER",
-        "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "KEY", "LEFT", "LIKE", "LIMIT", "NOT",
-        "NULL", "OFFSET", "ON", "OR", "ORDER", "OUTER", "PRIMARY", "REFERENCES", "RIGHT",
-        "SELECT", "SET", "TABLE", "THEN", "TO", "TRUE", "UNION", "UNIQUE", "UPDATE",
-        "USER", "USING", "VALUES", "WHEN", "WHERE", "WITH",
-    };
-    return words;
-}
-
-} // namespace
 
 std::unique_ptr<Dialect> Dialect::create(DbKind kind)
 {
@@ -72,7 +53,23 @@ bool Dialect::needsQuoting(const QString& name) const
         if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
             return true;
     }
-    return reservedWords().contains(name.toUpper());
+    return isKeyword(name);
+}
+
+bool Dialect::readKeywords(QSqlDatabase&)
+{
+    return true;
+}
+
+void Dialect::renameColumn(Database& db, const QString& table, const QString& from, const QString& to) const
+{
+    db.exec(QStringLiteral("ALTER TABLE ") + ident(table) + QStringLiteral(" RENAME COLUMN ") + ident(from)
+            + QStringLiteral(" TO ") + ident(to));
+}
+
+void Dialect::dropColumn(Database& db, const QString& table, const ColumnInfo& column) const
+{
+    db.exec(QStringLiteral("ALTER TABLE ") + ident(table) + QStringLiteral(" DROP ") + ident(column.name));
 }
 
 QString Dialect::ident(const QString& name) const

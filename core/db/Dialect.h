@@ -48,11 +48,29 @@ public:
     QString timeLiteral(const QTime& time) const;         // 'hh:mm:ss'
     QString boolLiteral(bool value) const;
 
-    // The name as it is, or quoted when the backend needs it (reserved word, blank,
-    // punctuation, leading digit; on the server kind also capital letters, which it
-    // would otherwise fold).
+    // The name as it is, or quoted when the backend needs it (one of the backend's own
+    // keywords, blank, punctuation, leading digit; on the server kind also capital
+    // letters, which it would otherwise fold).
     QString ident(const QString& name) const;
     virtual bool needsQuoting(const QString& name) const;
+    // Whether the backend's parser knows `name` as a keyword (any case).
+    virtual bool isKeyword(const QString& name) const = 0;
+    // Reads the keyword list a backend keeps per server; called once per connection.
+    // Returns false when it could not be read (it is then tried again).
+    virtual bool readKeywords(QSqlDatabase& connection);
+
+    // The longest identifier the backend keeps, in UTF-8 bytes; 0 when it has no limit.
+    virtual int maxIdentifierBytes() const { return 0; }
+    // Whether declared text widths are enforced (a longer value is refused).
+    virtual bool enforcesTextWidth() const { return false; }
+
+    // Structure changes of one column, each inside the caller's transaction. Where the
+    // backend cannot alter the column in place, the table is rebuilt with its rows.
+    virtual void renameColumn(Database& db, const QString& table, const QString& from, const QString& to) const;
+    // `type` is the column type the column gets; the values have been checked already.
+    virtual void changeColumnType(Database& db, const QString& table, const ColumnInfo& column,
+                                  const QString& type) const = 0;
+    virtual void dropColumn(Database& db, const QString& table, const ColumnInfo& column) const;
 
     // SELECT * INTO target FROM source [WHERE condition], keeping the declared types.
     virtual void selectInto(Database& db, const QString& target, const QString& source,

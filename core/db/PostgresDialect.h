@@ -2,6 +2,8 @@
 
 #include "core/db/Dialect.h"
 
+#include <QSet>
+
 namespace kesto {
 
 // The server kind. Identifiers with capital letters are quoted so that the server keeps
@@ -21,6 +23,19 @@ public:
     QStringList tableNames(Database& db) const override;
     QList<ColumnInfo> columns(Database& db, const QString& table) const override;
     void prepare(Database& db) const override;
+    bool isKeyword(const QString& name) const override;
+    bool readKeywords(QSqlDatabase& connection) override;
+    int maxIdentifierBytes() const override { return maxIdentifierBytes_; }
+    bool enforcesTextWidth() const override { return true; }
+    void changeColumnType(Database& db, const QString& table, const ColumnInfo& column,
+                          const QString& type) const override;
+
+private:
+    // Read from the server once per connection; until then every plain name is quoted,
+    // which the server takes all the same.
+    QSet<QString> keywords_;
+    bool keywordsRead_ = false;
+    int maxIdentifierBytes_ = 63;
 };
 
 } // namespace kesto

@@ -19,6 +19,10 @@ public:
     QStringList tableNames(Database& db) const override;
     QList<ColumnInfo> columns(Database& db, const QString& table) const override;
     void prepare(Database& db) const override;
+    bool isKeyword(const QString& name) const override;
+    void changeColumnType(Database& db, const QString& table, const ColumnInfo& column,
+                          const QString& type) const override;
+    void dropColumn(Database& db, const QString& table, const ColumnInfo& column) const override;
 
     // Classification of a declared column type (exposed for tests).
     static FieldKind classify(const QString& declaredType, bool autoIncrement);

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/db/Database.h"
+#include "core/metadata/FieldDictionary.h"
 #include "core/metadata/NameRules.h"
 #include "core/metadata/RelationLists.h"
 #include "core/metadata/RelationSections.h"
@@ -69,17 +70,14 @@ Rules::Rules(QString configPath) : file_(std::move(configPath)) {}
 QList<DictionaryField> Rules::dictionaryFields(Database& db, const QString& table)
 {
     QList<DictionaryField> fields;
-    const QString dictionary = table + QLatin1Char('b');
-    if (table.isEmpty() || !db.tableExists(dictionary))
+    FieldDictionary dict(db);
+    if (table.isEmpty() || !dict.dictionaryExists(table))
         return fields;
-    const Dialect& d = db.dialect();
     try {
-        QSqlQuery q = db.query(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5")
-                                   .arg(d.ident(QStringLiteral("FName")), d.ident(QStringLiteral("DType")),
-                                        d.ident(QStringLiteral("CType")), d.ident(dictionary),
-                                        d.ident(QStringLiteral("ID"))));
-        while (q.next())
-            fields.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+        // In stored order, as the dictionary lists them: after rows were moved without
+        // renumbering, IDs no longer follow that order.
+        for (const FieldEntry& e : dict.entries(table))
+            fields.append({e.FName, e.DType, e.CType});
     } catch (const Error&) {
         // A dictionary that cannot be read leaves the field lists empty, without a message.
         fields.clear();

@@ -59,29 +59,27 @@ LoadedFields loadTableFields(Database& db, ConfigFile programIni, const QString&
     FieldDictionary dict(db);
     const QString dictName = FieldDictionary::dictionaryName(table);
     if (db.tableExists(dictName)) {
+        // Out of step (a column added, dropped or renamed elsewhere): mended by field
+        // name, so the settings of every column that is still there are kept.
+        if (const auto added = dict.repairDictionary(table, columns); added && *added > 0)
+            out.hint = rebuiltHint;
         const QList<FieldEntry> rows = dict.entries(table);
-        bool matches = rows.size() == columns.size();
-        for (int i = 0; matches && i < rows.size(); ++i)
-            matches = rows[i].FName == columns[i].name;
-        if (matches) {
-            f.pictureField = -1;
-            for (int i = 0; i < rows.size(); ++i) {
-                const FieldEntry& r = rows[i];
-                f.aliases[i] = r.FAlias.isEmpty() ? r.FName : r.FAlias;
-                f.cTypes[i] = r.CType;
-                f.styles[i] = r.FStyle;
-                f.styleCodes[i] = styleCode(r.FStyle);
-                f.choices[i] = r.FSelect;
-                const auto t = dtypeFromName(r.DType);
-                f.typeNames[i] = t ? fieldKindName(fieldKindOf(*t)) : QString();
-                if (t == DType::Graphic && f.pictureField < 0)
-                    f.pictureField = i;
-                if (i == f.memoField)
-                    f.memoAlias = f.aliases[i];
-            }
-            return out;
+        f.pictureField = -1;
+        for (int i = 0; i < rows.size() && i < columns.size(); ++i) {
+            const FieldEntry& r = rows[i];
+            f.aliases[i] = r.FAlias.isEmpty() ? r.FName : r.FAlias;
+            f.cTypes[i] = r.CType;
+            f.styles[i] = r.FStyle;
+            f.styleCodes[i] = styleCode(r.FStyle);
+            f.choices[i] = r.FSelect;
+            const auto t = dtypeFromName(r.DType);
+            f.typeNames[i] = t ? fieldKindName(fieldKindOf(*t)) : QString();
+            if (t == DType::Graphic && f.pictureField < 0)
+                f.pictureField = i;
+            if (i == f.memoField)
+                f.memoAlias = f.aliases[i];
         }
-        db.exec(QStringLiteral("DROP Table ") + db.dialect().ident(dictName));
+        return out;
     }
     const Outcome derived = dict.deriveDictionary(table, table);
     if (derived.ok) {

@@ -31,17 +31,17 @@ struct TableFields {
 
 struct LoadedFields {
     TableFields fields;
-    // Set when the dictionary was missing or out of step and has been made anew: the
-    // window then shows this hint (caption "警告  ").
+    // Set when the dictionary was missing and has been made anew, or entries had to be
+    // added for new columns: the window then shows this hint (caption "警告  ").
     QString hint;
     // The template entry of a rebuilt dictionary could not be written (the program
     // folder's file is not writable); the table opens all the same.
     QString writeError;
 };
 
-// Reads the table's columns, then its dictionary when that matches the columns row by
-// row; a dictionary out of step is dropped and made anew from the columns, and the new
-// dictionary is listed as a structure template in the program-folder file.
+// Reads the table's columns, then its dictionary. A dictionary out of step is mended by
+// field name (FieldDictionary::repairDictionary); a missing one is made from the columns
+// and listed as a structure template in the program-folder file.
 LoadedFields loadTableFields(Database& db, ConfigFile programIni, const QString& table);
 
 QString styleCode(const QString& style);

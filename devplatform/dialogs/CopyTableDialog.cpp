@@ -3,7 +3,6 @@
 #include "controls/Messenger.h"
 #include "core/db/Database.h"
 #include "core/metadata/FieldDictionary.h"
-#include "core/metadata/NameRules.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -46,9 +45,9 @@ void CopyTableDialog::confirm()
     const QString target = name_->text().trimmed();
     if (source.isEmpty() || target.isEmpty())
         return;
-    if (!report(checkStorableName(target, QStringLiteral("表名"))))
-        return;
     FieldDictionary dict(db());
+    if (!report(dict.checkTableName(target)))
+        return;
     // A dictionary without its table is a structure template; copying over it would
     // lose it, so its name counts as taken too.
     if (db().tableExists(target) || dict.dictionaryExists(target)) {

@@ -73,6 +73,9 @@ void TestMessenger::questionButtons_data()
     QTest::newRow("cancel") << int(B::OkCancel) << QStringLiteral("取消") << int(A::Cancel);
     QTest::newRow("yes") << int(B::YesNo) << QStringLiteral("是") << int(A::Yes);
     QTest::newRow("no") << int(B::YesNo) << QStringLiteral("否") << int(A::No);
+    // Before data is lost the default button (Enter) answers no; "" presses it.
+    QTest::newRow("default no, enter") << int(B::YesNoDefaultNo) << QString() << int(A::No);
+    QTest::newRow("default no, yes") << int(B::YesNoDefaultNo) << QStringLiteral("是") << int(A::Yes);
 }
 
 void TestMessenger::questionButtons()
@@ -82,7 +85,7 @@ void TestMessenger::questionButtons()
     QFETCH(int, expected);
     DialogMessenger m;
     whenShown<QMessageBox>([press](QMessageBox* box) {
-        QAbstractButton* b = buttonNamed(box, press);
+        QAbstractButton* b = press.isEmpty() ? box->defaultButton() : buttonNamed(box, press);
         QVERIFY(b);
         b->click();
     });

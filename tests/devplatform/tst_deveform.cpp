@@ -258,6 +258,27 @@ void TestDeveForm::convertToTemplate()
     QCOMPARE(messages_.lastText(), QStringLiteral("转化成功  "));
     QCOMPARE(kesto::FieldDictionary(*db_).entries(QStringLiteral("用户模板")).size(),
              db_->columns(QStringLiteral("UserPopedom")).size());
+
+    // Under the name of a live table the question names the table; its settings stay
+    // unless the user says yes.
+    kesto::FieldDictionary dict(*db_);
+    QVERIFY(dict.createDictionary(QStringLiteral("客户")));
+    kesto::FieldEntry grade = kesto::FieldEntry::newEntry(0);
+    grade.FName = QStringLiteral("等级");
+    grade.FStyle = QStringLiteral("单选下拉框");
+    grade.FSelect = QStringLiteral("甲\r\n乙");
+    dict.writeEntries(QStringLiteral("客户"), {grade});
+    QVERIFY(dict.createDataTable(QStringLiteral("客户")));
+    form.showSystemTable(QStringLiteral("客户"));
+    messages_.inputs = {QStringLiteral("客户")};
+    form.convertToTemplate();
+    QCOMPARE(messages_.lastText(), kesto::FieldDictionary::replaceTableDictionaryQuestion(QStringLiteral("客户")));
+    QCOMPARE(dict.entries(QStringLiteral("客户"))[0].FSelect, QStringLiteral("甲\r\n乙"));
+    messages_.inputs = {QStringLiteral("客户")};
+    messages_.answers = {Messenger::Answer::Yes};
+    form.convertToTemplate();
+    QCOMPARE(messages_.lastText(), QStringLiteral("转化成功  "));
+    QVERIFY(dict.entries(QStringLiteral("客户"))[0].FSelect.isEmpty());
 }
 
 void TestDeveForm::convertWithNothingShown()
@@ -368,7 +389,8 @@ void TestDeveForm::createdTableIsIncluded()
     });
     closer.start();
     form.includeTable(QStringLiteral("新表"));
-    QCOMPARE(messages_.lastText(), QStringLiteral("纳入完毕！  "));
+    // Nothing was included: no success is reported.
+    QCOMPARE(messages_.lastText(), QStringLiteral("数据库表“新表”没有纳入任何信息系统！  "));
     QCOMPARE(messages_.lastCaption(), Warning);
     QCOMPARE(form.displayedTable(), QStringLiteral("新表"));
     QVERIFY(!form.showsOtherDatabase());

@@ -62,11 +62,15 @@ private Q_SLOTS:
 
     void newNameToCreatedTable();
     void newNameOverAnExistingTable();
+    void newNameNeverLosesRowsSilently_data();
+    void newNameNeverLosesRowsSilently();
+    void confirmOverATableWithRowsAsks();
     void saveAsAndDeleteTemplates();
     void templateMenuOpensTemplates();
     void rowCommands();
     void choiceEditorFollowsTheCell();
     void addAndDropColumns();
+    void gridRenamesAndRetypesColumns();
     void addColumnRefusals_data();
     void addColumnRefusals();
     void fieldSettingsChecks();
@@ -169,9 +173,9 @@ void TestSetDBForm::newNameToCreatedTable()
 void TestSetDBForm::newNameOverAnExistingTable()
 {
     makeTable(QStringLiteral("订单"), {field(1, QStringLiteral("单号"))});
-    db_->exec(QStringLiteral("INSERT INTO 订单 VALUES ('A1')"));
     TSetDBForm form(*db_);
 
+    // A table and its dictionary without rows: the designer's own question.
     messages_.inputs = {QStringLiteral("订单")};
     messages_.answers = {Messenger::Answer::Cancel};
     form.newTemplate();
@@ -185,18 +189,96 @@ void TestSetDBForm::newNameOverAnExistingTable()
     QVERIFY(form.dictionaryOpen());
     QVERIFY(kesto::FieldDictionary(*db_).entries(QStringLiteral("订单")).isEmpty());
 
-    // Only a dictionary left over: replaced without asking.
+    // Only a dictionary left over (a template): asked the same way, not replaced silently.
     messages_.shown.clear();
     messages_.inputs = {QStringLiteral("订单")};
     form.newTemplate();
-    for (const auto& s : messages_.shown)
-        QVERIFY(s.kind != Messenger::Kind::Question);
+    QCOMPARE(messages_.lastText(), QStringLiteral("数据库文件已经存在，是否要重新创建?  "));
     QVERIFY(form.dictionaryOpen());
 
     messages_.shown.clear();
     form.newTemplate(); // an empty answer ends the command
     QCOMPARE(messages_.shown.size(), 1);
     QVERIFY(form.dictionaryOpen());
+}
+
+// "新建" never drops a table that holds rows without a question naming it and its rows
+// (default: no), and never touches the system tables or another table's dictionary.
+void TestSetDBForm::newNameNeverLosesRowsSilently_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("withDictionary");
+    QTest::addColumn<int>("answer"); // -1: no scripted answer (the default button)
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("dropped");
+    const QString rows2 = QStringLiteral("数据库表“旧账”中有2条记录，重新创建将删除这些记录，是否继续?  ");
+    QTest::newRow("system table") << "UserPopedom" << false << -1
+                                  << "“UserPopedom”是系统表，不能用作数据库表名称！  " << false;
+    QTest::newRow("system table, other case") << "special" << false << -1
+                                              << "“special”是系统表，不能用作数据库表名称！  " << false;
+    QTest::newRow("rows, default answer") << "旧账" << false << -1 << rows2 << false;
+    QTest::newRow("rows, no") << "旧账" << true << int(Messenger::Answer::No) << rows2 << false;
+    QTest::newRow("rows, yes") << "旧账" << false << int(Messenger::Answer::Yes) << rows2 << true;
+    QTest::newRow("rows and dictionary, yes") << "旧账" << true << int(Messenger::Answer::Yes) << rows2 << true;
+    QTest::newRow("another table's dictionary") << "旧账b" << true << -1
+                                                << "“旧账b”是“旧账”的字段字典，不能用作数据库表名称！  " << false;
+}
+
+void TestSetDBForm::newNameNeverLosesRowsSilently()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, withDictionary);
+    QFETCH(int, answer);
+    QFETCH(QString, shown);
+    QFETCH(bool, dropped);
+    if (withDictionary)
+        makeTable(QStringLiteral("旧账"), {field(1, QStringLiteral("摘要"))});
+    else
+        db_->exec(QStringLiteral("Create Table 旧账(摘要 Varchar(20))"));
+    db_->exec(QStringLiteral("INSERT INTO 旧账 VALUES ('一'), ('二')"));
+    const QStringList systemTables = db_->tableNames();
+
+    TSetDBForm form(*db_);
+    messages_.inputs = {name};
+    if (answer >= 0)
+        messages_.answers = {Messenger::Answer(answer)};
+    form.newTemplate();
+    QCOMPARE(messages_.lastText(), shown);
+    QCOMPARE(messages_.lastCaption(), Warning);
+    QCOMPARE(form.dictionaryOpen(), dropped);
+    kesto::FieldDictionary dict(*db_);
+    if (dropped) {
+        QVERIFY(!db_->tableExists(QStringLiteral("旧账")));
+        QVERIFY(dict.entries(QStringLiteral("旧账")).isEmpty());
+    } else {
+        QCOMPARE(dict.rowCount(QStringLiteral("旧账")), 2);
+        QCOMPARE(dict.dictionaryExists(QStringLiteral("旧账")), withDictionary);
+        QCOMPARE(db_->tableNames(), systemTables);
+        QCOMPARE(dict.rowCount(QStringLiteral("UserPopedom")), 1);
+    }
+}
+
+// "确定" over a table with rows asks with the table and its rows (default: no).
+void TestSetDBForm::confirmOverATableWithRowsAsks()
+{
+    makeTable(QStringLiteral("订单"), {field(1, QStringLiteral("单号"))});
+    db_->exec(QStringLiteral("INSERT INTO 订单 VALUES ('A1'), ('A2'), ('A3')"));
+    TSetDBForm form(*db_);
+    form.openTemplate(QStringLiteral("订单"));
+    form.appendRow();
+    form.model()->setData(form.model()->index(1, form.model()->indexOf(DictionaryModel::FName)), QStringLiteral("金额"));
+
+    form.confirm();
+    QCOMPARE(messages_.lastText(), QStringLiteral("数据库表“订单”中有3条记录，重新创建将删除这些记录，是否继续?  "));
+    QVERIFY(!form.tableCreated());
+    QCOMPARE(kesto::FieldDictionary(*db_).rowCount(QStringLiteral("订单")), 3);
+    QCOMPARE(columnNames(*db_, QStringLiteral("订单")), QStringList{QStringLiteral("单号")});
+
+    messages_.answers = {Messenger::Answer::Yes};
+    form.confirm();
+    QCOMPARE(messages_.lastText(), QStringLiteral("数据库表创建成功！  "));
+    QVERIFY(form.tableCreated());
+    QCOMPARE(columnNames(*db_, QStringLiteral("订单")), (QStringList{QStringLiteral("单号"), QStringLiteral("金额")}));
 }
 
 void TestSetDBForm::saveAsAndDeleteTemplates()
@@ -222,6 +304,16 @@ void TestSetDBForm::saveAsAndDeleteTemplates()
     form.saveTemplateAs();
     QCOMPARE(messages_.lastText(), QStringLiteral("数据库表已经存在，是否要覆盖?  "));
     QCOMPARE(form.currentName(), QStringLiteral("产品"));
+
+    // Under the name of a live table the question names the table (default: no).
+    form.openTemplate(QStringLiteral("产品副本"));
+    messages_.inputs = {QStringLiteral("产品")};
+    form.saveTemplateAs();
+    QCOMPARE(messages_.lastText(), kesto::FieldDictionary::replaceTableDictionaryQuestion(QStringLiteral("产品")));
+    QCOMPARE(messages_.lastText(),
+             QStringLiteral("“产品b”是数据库表“产品”的字段字典，覆盖后该表的字段名称、输入框样式和下拉框内容将被替换，是否要覆盖?  "));
+    QCOMPARE(form.currentName(), QStringLiteral("产品副本"));
+    form.openTemplate(QStringLiteral("产品"));
 
     // Under its own name nothing is dropped.
     messages_.inputs = {QStringLiteral("产品")};
@@ -373,6 +465,41 @@ void TestSetDBForm::addAndDropColumns()
              QStringList({QStringLiteral("工号"), QStringLiteral("到岗")}));
     QCOMPARE(names(kesto::FieldDictionary(*db_).entries(QStringLiteral("员工"))),
              QStringList({QStringLiteral("工号"), QStringLiteral("到岗")}));
+}
+
+// A new name or type typed into the grid of "修改数据库表结构" changes the column too;
+// a value that cannot convert stops the change with the table as it was.
+void TestSetDBForm::gridRenamesAndRetypesColumns()
+{
+    FieldEntry memo = field(2, QStringLiteral("备注"));
+    memo.FStyle = QStringLiteral("单选下拉框");
+    memo.FSelect = QStringLiteral("甲\r\n乙");
+    makeTable(QStringLiteral("员工"), {field(1, QStringLiteral("工号")), memo});
+    db_->exec(QStringLiteral("INSERT INTO 员工 VALUES ('7', '甲'), ('x9', '乙')"));
+    kesto::TReDBForm form(*db_);
+    form.systemBox()->setCurrentText(QStringLiteral("销售"));
+    form.tableBox()->setCurrentIndex(0);
+    DictionaryModel* m = form.model();
+    const int name = m->indexOf(DictionaryModel::FName);
+    const int type = m->indexOf(DictionaryModel::DType);
+
+    m->setData(m->index(1, name), QStringLiteral("说明"));
+    QCOMPARE(columnNames(*db_, QStringLiteral("员工")), (QStringList{QStringLiteral("工号"), QStringLiteral("说明")}));
+    const QList<FieldEntry> stored = kesto::FieldDictionary(*db_).entries(QStringLiteral("员工"));
+    QCOMPARE(stored[1].FName, QStringLiteral("说明"));
+    QCOMPARE(stored[1].FSelect, QStringLiteral("甲\r\n乙"));
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT 说明 FROM 员工 WHERE 工号 = '7'")).toString(), QStringLiteral("甲"));
+
+    m->setData(m->index(0, type), QStringLiteral("整数型"));
+    QCOMPARE(messages_.lastText(), QStringLiteral("字段“工号”的值“x9”不能转换为整数型，数据库表未作修改！  "));
+    QCOMPARE(m->rows()[0].DType, QStringLiteral("字符型"));
+    QCOMPARE(db_->columns(QStringLiteral("员工"))[0].kind, kesto::FieldKind::String);
+
+    db_->exec(QStringLiteral("DELETE FROM 员工 WHERE 工号 = 'x9'"));
+    m->setData(m->index(0, type), QStringLiteral("整数型"));
+    QCOMPARE(m->rows()[0].DType, QStringLiteral("整数型"));
+    QCOMPARE(db_->columns(QStringLiteral("员工"))[0].kind, kesto::FieldKind::Integer);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT 工号 + 1 FROM 员工")).toInt(), 8);
 }
 
 void TestSetDBForm::addColumnRefusals_data()

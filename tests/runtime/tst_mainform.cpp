@@ -83,7 +83,7 @@ private Q_SLOTS:
     void grantedSystems();
     void noGrantedSystem();
     void catalogueMenu();
-    void shortDictionaryIsRebuilt();
+    void shortDictionaryIsMended();
     void missingTableIsReported();
     void modesAndCaptions();
     void commandsNeedTheirMode_data();
@@ -317,7 +317,7 @@ void TestMainForm::catalogueMenu()
     QCOMPARE(form->repeatNames(), QStringList{QStringLiteral("名称")});
 }
 
-void TestMainForm::shortDictionaryIsRebuilt()
+void TestMainForm::shortDictionaryIsMended()
 {
     db_->exec(QStringLiteral("UPDATE 商品b SET FAlias='品名' WHERE FName='名称'"));
     auto form = started(UserRights::all());
@@ -330,8 +330,9 @@ void TestMainForm::shortDictionaryIsRebuilt()
     QCOMPARE(messenger_.lastText(), QStringLiteral("若需要下拉框，请在“修改字段附加设置”界面中进行设置！  "));
     QCOMPARE(messenger_.lastCaption(), QStringLiteral("警告  "));
     QCOMPARE(dictionaryRows(QStringLiteral("商品")), 7);
-    QCOMPARE(form->fields().aliases.value(1), QStringLiteral("名称"));
-    QCOMPARE(form->dataModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    // Mended by field name: the display names of the fields still described are kept.
+    QCOMPARE(form->fields().aliases.value(1), QStringLiteral("品名"));
+    QCOMPARE(form->dataModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("品名"));
 }
 
 void TestMainForm::missingTableIsReported()

@@ -1,9 +1,15 @@
 #include "core/db/PostgresDialect.h"
 #include "core/db/SqliteDialect.h"
 
+#include "support/TestDatabases.h"
+
 #include <gtest/gtest.h>
 
 using namespace kesto;
+
+namespace {
+class DialectOnConnection : public kesto::test::DatabaseTest {};
+} // namespace
 
 TEST(Dialect, ColumnTypesForEveryType)
 {
@@ -64,10 +70,10 @@ TEST(Dialect, LiteralsAreEscapedAndDatesAreIso)
     EXPECT_EQ(d.timeLiteral(QTime(8, 5, 0)), QStringLiteral("'08:05:00'"));
 }
 
-TEST(Dialect, IdentifiersAreQuotedOnlyWhenNeeded)
+// Keywords are judged from each backend's own list, read from the library or the server.
+TEST_P(DialectOnConnection, IdentifiersAreQuotedOnlyWhenNeeded)
 {
-    const SqliteDialect s;
-    const PostgresDialect p;
+    const bool pg = GetParam() == DbKind::PostgreSQL;
     struct Case {
         const char* name;
         const char* sqlite;
@@ -81,12 +87,18 @@ TEST(Dialect, IdentifiersAreQuotedOnlyWhenNeeded)
         {"unit price", "\"unit price\"", "\"unit price\""},
         {"1st", "\"1st\"", "\"1st\""},
         {"a\"b", "\"a\"\"b\"", "\"a\"\"b\""},
+        {"commit", "\"commit\"", "commit"},   // unreserved on the server
+        {"raise", "\"raise\"", "raise"},      // SQLite takes it in CREATE, not in SELECT
+        {"verbose", "verbose", "\"verbose\""},
+        {"window", "\"window\"", "\"window\""},
+        {"only", "only", "\"only\""},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(s.ident(QString::fromUtf8(c.name)), QString::fromUtf8(c.sqlite)) << c.name;
-        EXPECT_EQ(p.ident(QString::fromUtf8(c.name)), QString::fromUtf8(c.pg)) << c.name;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(dialect().ident(QString::fromUtf8(c.name)), QString::fromUtf8(pg ? c.pg : c.sqlite)) << c.name;
+    EXPECT_EQ(dialect().maxIdentifierBytes(), pg ? 63 : 0);
 }
+
+KESTO_ON_EVERY_BACKEND(DialectOnConnection);
 
 TEST(Dialect, SqliteDeclaredTypesClassify)
 {

@@ -117,20 +117,30 @@ TEST_P(Dictionary, TableIsCreatedInStoredRowOrder)
     }
 }
 
-TEST_P(Dictionary, CreatingReplacesTheTableAndStoresDisplayNames)
+TEST_P(Dictionary, CreatingReplacesTheTableOnlyWhenItsRowsMayGo)
 {
     FieldEntry a = field(1, QStringLiteral("Name"));
     a.FAlias = QStringLiteral("别名");
     makeTable(QStringLiteral("Orders"), {a});
     db().exec(QStringLiteral("INSERT INTO ") + dialect().ident(QStringLiteral("Orders")) + QStringLiteral(" VALUES('x')"));
-
+    EXPECT_EQ(dict->rowCount(QStringLiteral("Orders")), 1);
     dict->writeEntries(QStringLiteral("Orders"), {a, field(2, QStringLiteral("Amount"), QStringLiteral("货币型"), 0)});
-    const Outcome o = dict->createDataTable(QStringLiteral("Orders"));
+
+    // Unless the caller has asked, a table with rows is kept as it is.
+    Outcome o = dict->createDataTable(QStringLiteral("Orders"));
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.message, QStringLiteral("数据库表“Orders”中有1条记录，没有重新创建！  "));
+    EXPECT_EQ(columnNames(QStringLiteral("Orders")), QStringList({"Name"}));
+    EXPECT_EQ(rowCount(QStringLiteral("Orders")), 1);
+
+    o = dict->createDataTable(QStringLiteral("Orders"), true);
     EXPECT_EQ(o.message, QStringLiteral("数据库表创建成功！  "));
     EXPECT_EQ(o.caption, warning);
     EXPECT_EQ(columnNames(QStringLiteral("Orders")), QStringList({"Name", "Amount"}));
-    EXPECT_EQ(rowCount(QStringLiteral("Orders")), 0); // replaced without asking
+    EXPECT_EQ(rowCount(QStringLiteral("Orders")), 0);
     EXPECT_EQ(dict->entries(QStringLiteral("Orders"))[0].FAlias, QStringLiteral("Name"));
+    EXPECT_EQ(FieldDictionary::replaceRowsQuestion(QStringLiteral("Orders"), 3),
+              QStringLiteral("数据库表“Orders”中有3条记录，重新创建将删除这些记录，是否继续?  "));
 }
 
 TEST_P(Dictionary, RefusedRowOrFailingCreateLeavesTheOldTable)

@@ -1,4 +1,5 @@
 #include "core/config/ConfigFile.h"
+#include "core/metadata/FieldDictionary.h"
 #include "core/metadata/Rules.h"
 #include "core/metadata/SqlDataTables.h"
 #include "core/setup/SystemSchema.h"
@@ -173,31 +174,29 @@ protected:
 
 TEST_P(RulesDb, DictionaryGivesTheFieldChoices)
 {
-    // Column names spelled as the dictionary writer spells them on every backend.
-    const Dialect& d = dialect();
-    const auto id = [&d](const char* name) { return d.ident(QString::fromLatin1(name)); };
-    db().exec(QStringLiteral("Create Table payb(%1 integer,%2 varchar(30),%3 varchar(30),%4 varchar(10))")
-                  .arg(id("ID"), id("FName"), id("DType"), id("CType")));
+    // Listed in the dictionary's stored order (RuleDialogsListFieldsInStoredOrder shows
+    // the order after rows were moved).
+    FieldDictionary dict(db());
+    ASSERT_TRUE(dict.createDictionary(QStringLiteral("pay")).ok);
     const struct {
-        int id;
         const char* name;
         const char* dtype;
         const char* ctype;
     } rows[] = {
-        {3, "net", "实数型", "结果型"},
-        {1, "code", "字符型", "普通型"},
-        {2, "base", "实数型", "计算型"},
-        {4, "memo", "备注型", "普通型"},
+        {"code", "字符型", "普通型"},
+        {"base", "实数型", "计算型"},
+        {"net", "实数型", "结果型"},
+        {"memo", "备注型", "普通型"},
     };
+    QList<FieldEntry> entries;
     for (const auto& r : rows) {
-        QSqlQuery q = db().prepare(QStringLiteral("INSERT INTO payb (%1, %2, %3, %4) VALUES (?, ?, ?, ?)")
-                                       .arg(id("ID"), id("FName"), id("DType"), id("CType")));
-        q.addBindValue(r.id);
-        q.addBindValue(QString::fromUtf8(r.name));
-        q.addBindValue(QString::fromUtf8(r.dtype));
-        q.addBindValue(QString::fromUtf8(r.ctype));
-        Database::run(q);
+        FieldEntry e = FieldEntry::newEntry(int(entries.size()));
+        e.FName = QString::fromUtf8(r.name);
+        e.DType = QString::fromUtf8(r.dtype);
+        e.CType = QString::fromUtf8(r.ctype);
+        entries.append(e);
     }
+    dict.writeEntries(QStringLiteral("pay"), entries);
     const QList<DictionaryField> fields = Rules::dictionaryFields(db(), "pay");
     ASSERT_EQ(fields.size(), 4);
     EXPECT_EQ(fields.first(), (DictionaryField{"code", "字符型", "普通型"}));

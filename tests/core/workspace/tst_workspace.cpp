@@ -89,7 +89,7 @@ TEST_P(WorkspaceCases, VirtualTablesByTheirCatalogueValue)
     EXPECT_EQ(virtualKindOf(ini(), QStringLiteral("s"), QStringLiteral("c")), VirtualKind::NotEnterable);
 }
 
-TEST_P(WorkspaceCases, AMatchingDictionaryNamesTheFieldsAndAShortOneIsRebuilt)
+TEST_P(WorkspaceCases, AMatchingDictionaryNamesTheFieldsAndAShortOneIsMended)
 {
     const Dialect& d = dialect();
     db().exec(QStringLiteral("Create Table 客户(编号 %1,名称 Varchar(20),类别 Varchar(10),照片 %2,备注 %3)")
@@ -122,13 +122,15 @@ TEST_P(WorkspaceCases, AMatchingDictionaryNamesTheFieldsAndAShortOneIsRebuilt)
     db().exec(QStringLiteral("INSERT INTO 客户(编号,类别) VALUES(1,'O''Neil')"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 客户 WHERE ") + filter).toInt(), 1);
 
+    // A short dictionary is mended by field name: the settings of the fields it still
+    // describes are kept, the missing entry is derived (and the hint shown).
     rows.removeLast();
     dict.writeEntries(QStringLiteral("客户"), rows);
     loaded = loadTableFields(db(), program, QStringLiteral("客户"));
     EXPECT_EQ(loaded.hint, QStringLiteral("若需要下拉框，请在“修改字段附加设置”界面中进行设置！  "));
-    EXPECT_EQ(loaded.fields.aliases[1], QStringLiteral("名称"));
+    EXPECT_EQ(loaded.fields.aliases[1], QStringLiteral("客户名称"));
+    EXPECT_EQ(loaded.fields.styleCodes, (QStringList{"1", "1", "2", "1", "1"}));
     EXPECT_EQ(dict.entries(QStringLiteral("客户")).size(), 5);
-    EXPECT_EQ(program.readString(QStringLiteral("cyclostyle"), QStringLiteral("客户")), QStringLiteral("客户b"));
 }
 
 KESTO_ON_EVERY_BACKEND(WorkspaceCases);
