@@ -11,7 +11,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql
   xvfb xauth fonts-arphic-uming fonts-noto-cjk
-  mdbtools
+  mdbtools poppler-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -17,7 +17,7 @@ CommandLine CommandLine::parse(const QStringList& args)
 {
     CommandLine c;
     bool help = false, devra = false, init = false, demo = false, haveHome = false, haveAdmin = false,
-         reset = false;
+         reset = false, haveReport = false, havePdf = false;
 
     for (int i = 0; i < args.size(); ++i) {
         QString option = args[i];
@@ -34,7 +34,8 @@ CommandLine CommandLine::parse(const QStringList& args)
 
         const bool takesValue = option == QLatin1String("--home") || option == QLatin1String("--init")
             || option == QLatin1String("--demo") || option == QLatin1String("--admin")
-            || option == QLatin1String("--reset-password");
+            || option == QLatin1String("--reset-password") || option == QLatin1String("--report")
+            || option == QLatin1String("--pdf");
         if (takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
@@ -73,6 +74,14 @@ CommandLine CommandLine::parse(const QStringList& args)
             if (!once(reset))
                 return failure(QStringLiteral("--reset-password given twice"));
             c.user = value;
+        } else if (option == QLatin1String("--report")) {
+            if (!once(haveReport))
+                return failure(QStringLiteral("--report given twice"));
+            c.report = value;
+        } else if (option == QLatin1String("--pdf")) {
+            if (!once(havePdf))
+                return failure(QStringLiteral("--pdf given twice"));
+            c.pdf = value;
         } else if (option == QLatin1String("--admin")) {
             if (!once(haveAdmin))
                 return failure(QStringLiteral("--admin given twice"));
@@ -95,6 +104,16 @@ CommandLine CommandLine::parse(const QStringList& args)
         return failure(QStringLiteral("--devra cannot be combined with --init or --demo"));
     if (reset && (init || demo || devra))
         return failure(QStringLiteral("--reset-password cannot be combined with --init, --demo or --devra"));
+    if (haveReport != havePdf)
+        return failure(haveReport ? QStringLiteral("--report needs --pdf FILE") : QStringLiteral("--pdf is only used with --report"));
+    if (haveReport && (reset || init || demo || devra))
+        return failure(QStringLiteral("--report cannot be combined with --init, --demo, --devra or --reset-password"));
+    if (haveReport) {
+        if (haveAdmin)
+            return failure(QStringLiteral("--admin is only used with --init or --demo"));
+        c.action = Action::Report;
+        return c;
+    }
     if (init || demo) {
         if (haveHome)
             return failure(QStringLiteral("--home cannot be combined with --init or --demo (the folder given is the home)"));
@@ -125,6 +144,10 @@ QString CommandLine::usage()
         "  kesto --reset-password NAME [--home DIR]\n"
         "      Store a new password for the user NAME (spelt as in the users table), for\n"
         "      an administrator who lost theirs.\n"
+        "  kesto --report NAME --pdf FILE [--home DIR]\n"
+        "      Render the report NAME (a report registered for a table, or a .prn\n"
+        "      file) over all rows of its table in the table's default order and\n"
+        "      write it as one PDF file; no display is needed.\n"
         "  kesto --help\n"
         "      This text.\n"
         "\n"
@@ -144,9 +167,10 @@ QString CommandLine::usage()
         "                    and end (for looking at the program without a person).\n"
         "\n"
         "Exit status: 0 on success, 1 when the work failed (the database could not be\n"
-        "opened, no such user, too many failed logons), 2 for a bad command line.\n"
+        "opened, no such user, too many failed logons, no such report or table), 2 for\n"
+        "a bad command line.\n"
         "The display is chosen as for any Qt program, e.g. QT_QPA_PLATFORM=offscreen;\n"
-        "--init, --demo, --reset-password and --help need none.\n");
+        "--init, --demo, --reset-password, --report and --help need none.\n");
 }
 
 bool CommandLine::runsWithoutWindow() const

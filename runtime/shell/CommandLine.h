@@ -14,6 +14,7 @@ struct CommandLine {
         Help,  // print the usage text
         Devra, // the development platform on its own
         ResetPassword, // store a new password for the user `user`
+        Report, // render the report `report` into the PDF `pdf`
         Error, // a bad command line; `error` says why
     };
 
@@ -22,6 +23,8 @@ struct CommandLine {
     QString folder; // --init / --demo DIR
     QString admin;  // --admin NAME
     QString user;   // --reset-password NAME
+    QString report; // --report NAME: a registered report or a .prn file
+    QString pdf;    // --pdf FILE
     QString error;
 
     // `args` without the program name.

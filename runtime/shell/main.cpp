@@ -7,6 +7,7 @@
 #include "core/db/Database.h"
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
+#include "reportdesigner/render/PdfReport.h"
 #include "reportdesigner/template/DemoReport.h"
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/editing/RecordEditor.h"
@@ -159,6 +160,31 @@ int resetPassword(const kesto::CommandLine& cmd, int argc, char** argv)
     return 0;
 }
 
+// --report NAME --pdf FILE: a designed report as a PDF, without a display.
+int pdfReport(const kesto::CommandLine& cmd, int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (!cmd.home.isEmpty())
+        kesto::Folders::setProgramFolder(cmd.home);
+    try {
+        const QString folder = kesto::Folders::dataFolder();
+        const QString path = kesto::report::findTemplate(cmd.report, folder);
+        if (path.isEmpty()) {
+            printErr(QStringLiteral("kesto: no report named %1 in %2").arg(cmd.report, folder));
+            return 1;
+        }
+        const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
+        const int pages = kesto::report::writePdfReport(*db, path, folder, cmd.pdf);
+        std::printf("%s\n", qPrintable(QStringLiteral("kesto: %1 pages written to %2").arg(pages).arg(cmd.pdf)));
+    } catch (const kesto::Error& e) {
+        printErr(QStringLiteral("kesto: ") + e.message());
+        return 1;
+    }
+    return 0;
+}
+
 // What every windowed start shares: the program folder, the application with its fonts,
 // and the messenger that shows real dialogs.
 bool chooseProgramFolder(const kesto::CommandLine& cmd)
@@ -279,6 +305,8 @@ int main(int argc, char** argv)
         return makeSystem(cmd, argc, argv);
     case kesto::CommandLine::Action::ResetPassword:
         return resetPassword(cmd, argc, argv);
+    case kesto::CommandLine::Action::Report:
+        return pdfReport(cmd, argc, argv);
     case kesto::CommandLine::Action::Run:
         break;
     }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/db/Database.h"
+#include "reportdesigner/template/ReportTemplate.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace kesto::report {
+
+// Which rows a report prints: the master table, the condition and order of the window it
+// was started from (the text after WHERE and after ORDER BY, already spelled for the
+// database: they come from the program, never from the template), and the data folder's
+// sys.ini, which holds the master-detail links.
+struct ReportSource {
+    QString condition;
+    QString order;
+    QString dataIniPath;
+};
+
+// The statistics of one band: by Stat element index, its value text.
+using StatValues = QHash<int, QString>;
+
+// The rows behind a report. Names from the template reach SQL only after the table is
+// found and only quoted; master values link their detail rows as bound parameters. The
+// master rows are read whole before any detail statement runs: on the server a streamed
+// result loses its remaining rows as soon as another statement runs on the connection.
+class ReportData {
+public:
+    // Raises kesto::Error when the master table or a detail table is missing.
+    ReportData(Database& db, const ReportTemplate& t, const ReportSource& source);
+
+    int masterCount() const { return int(master_.size()); }
+    const QSqlRecord& masterRow(int row) const { return master_[row]; }
+    int tableCount() const { return int(details_.size()); }
+    QString tableName(int table) const { return details_[table].name; }
+    // Rows of `table` linked to master row `row`; a NULL link value links none.
+    int detailCount(int row, int table);
+    // One detail row; rows of one (master row, table) are read once and kept until the
+    // next pair is asked for.
+    const QSqlRecord& detailRow(int row, int table, int detailRow);
+    FieldKind kindOf(const QString& table, const QString& field);
+
+    // Values of the Stat elements `elements` (indexes into the template's elements):
+    // over the master table and condition, or over the detail rows of master row `row`.
+    StatValues masterStats(const QList<int>& elements);
+    StatValues detailStats(const QList<int>& elements, int row, int table);
+
+private:
+    struct Detail {
+        QString name;
+        QString masterField; // empty: no link, every row of the table prints
+        QString detailField;
+        QSqlQuery rows;
+        QSqlQuery count;
+        int cachedRow = -1;
+        QList<QSqlRecord> cache;
+        QHash<int, int> counts;
+    };
+    void requireTable(const QString& table);
+    QStringList boundFields(const QString& table) const;
+    QString columnList(const QString& table, QStringList fields);
+    void bindLink(QSqlQuery& q, const Detail& d, int row) const;
+    StatValues stats(const QList<int>& elements, const QString& table, const QString& where,
+                     const std::function<void(QSqlQuery&)>& bind);
+
+    Database& db_;
+    const ReportTemplate& t_;
+    ReportSource source_;
+    QList<QSqlRecord> master_;
+    std::vector<Detail> details_;
+    QHash<QString, QHash<QString, FieldKind>> kinds_;
+    std::optional<StatValues> masterStats_;
+};
+
+} // namespace kesto::report
