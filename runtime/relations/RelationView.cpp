@@ -16,7 +16,7 @@
 #include "runtime/relations/SelectDataDialog.h"
 #include "runtime/relations/LevelGrid.h"
 #include "runtime/shell/TMainForm.h"
-#include "runtime/shell/TMainFormParts.h"
+#include "core/db/OrderClause.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -55,7 +55,7 @@ QString sortTextOf(const Database& db, const ConfigFile& ini, const QString& tab
 {
     if (fields.count() > 0 && fields.typeNames.value(0) == QLatin1String("ftAutoInc"))
         return db.dialect().ident(fields.names.first());
-    return mainform::orderClause(db.dialect(), ini.readString(QStringLiteral("OrderField"), table));
+    return orderClause(db.dialect(), ini.readString(QStringLiteral("OrderField"), table));
 }
 
 } // namespace

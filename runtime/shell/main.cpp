@@ -5,6 +5,7 @@
 #include "core/auth/UserStore.h"
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
+#include "core/grid/TableWindowModel.h"
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
 #include "reportdesigner/render/PdfReport.h"
@@ -12,6 +13,7 @@
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/query/MainFormQueries.h"
+#include "runtime/reports/TPrintReporForm.h"
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/CommandLine.h"
 #include "runtime/shell/TLogonForm.h"
@@ -239,6 +241,18 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     auto* editing = new kesto::MainFormEditing(mainForm);
     auto* queries = new kesto::MainFormQueries(mainForm);
     editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
+    // "特殊报表": the report over the rows the window shows, in its order.
+    QObject::connect(&mainForm, &kesto::TMainForm::specialReportRequested, &mainForm, [&](const QString& prn) {
+        kesto::report::ReportSource source;
+        if (kesto::TableWindowModel* model = mainForm.dataModel()) {
+            source.condition = model->condition();
+            source.order = model->order();
+        }
+        source.dataIniPath = kesto::Folders::dataIniPath();
+        auto* preview = new kesto::TPrintReporForm(*db, prn, source, kesto::Folders::dataFolder(), &mainForm);
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        preview->show();
+    });
 
     QObject::connect(&logon, &kesto::TLogonForm::loggedOn, &mainForm, [&] {
         kesto::Messenger::setParentWindow(&mainForm);
