@@ -85,7 +85,13 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings)
         // start, over any role or database setting, because the driver spells bound
         // values by the setting it finds when the connection opens; the dialect then
         // checks that it holds.
-        d->db_.setConnectOptions(QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on'"));
+        // Options given here replace libpq's PGOPTIONS, so the environment's come first.
+        QString options = qEnvironmentVariable("PGOPTIONS").trimmed();
+        options.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+        if (!options.isEmpty())
+            options += QLatin1Char(' ');
+        options += QStringLiteral("-c standard_conforming_strings=on");
+        d->db_.setConnectOptions(QStringLiteral("connect_timeout=10;options='%1'").arg(options));
     }
     if (!d->db_.open()) {
         const QString text = errorText(d->db_.lastError());

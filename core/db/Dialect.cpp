@@ -47,13 +47,18 @@ bool Dialect::needsQuoting(const QString& name) const
         return true;
     if (name.at(0).isDigit())
         return true;
+    bool ascii = true;
     for (QChar c : name) {
-        if (c.unicode() >= 0x80)
-            continue; // Chinese and other letters are plain identifiers on both backends
+        if (c.unicode() >= 0x80) {
+            ascii = false; // Chinese and other letters are plain identifiers on both backends
+            continue;
+        }
         if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
             return true;
     }
-    return isKeyword(name);
+    // Every keyword of both backends is ASCII: a name with other letters is never one,
+    // even before the server's list has been read.
+    return ascii && isKeyword(name);
 }
 
 bool Dialect::readKeywords(QSqlDatabase&)

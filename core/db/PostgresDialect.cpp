@@ -120,14 +120,14 @@ void PostgresDialect::prepare(Database& db) const
     if (standard != QLatin1String("on"))
         throw DbError(QStringLiteral("数据库服务器不接受standard_conforming_strings=on，不能安全地连接"),
                       QStringLiteral("SHOW standard_conforming_strings"));
-    // Picture columns and the date functions our statements use; created once per
-    // database, looked up through the search path.
+    // Picture columns and the date functions our statements use; created once where
+    // the search path finds none (those of another schema are not seen).
     db.exec(QStringLiteral("SET client_min_messages TO warning"));
     db.exec(QStringLiteral(
         "DO $$ BEGIN "
-        "IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'image') THEN "
+        "IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'image' AND pg_type_is_visible(oid)) THEN "
         "CREATE DOMAIN image AS bytea; END IF; "
-        "IF NOT EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'year') THEN "
+        "IF NOT EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'year' AND pg_function_is_visible(oid)) THEN "
         "CREATE FUNCTION year(timestamp) RETURNS integer AS 'SELECT extract(year FROM $1)::integer' LANGUAGE sql IMMUTABLE; "
         "CREATE FUNCTION month(timestamp) RETURNS integer AS 'SELECT extract(month FROM $1)::integer' LANGUAGE sql IMMUTABLE; "
         "CREATE FUNCTION day(timestamp) RETURNS integer AS 'SELECT extract(day FROM $1)::integer' LANGUAGE sql IMMUTABLE; "

@@ -34,19 +34,21 @@ inline std::unique_ptr<Database> makeDemoOnBackend(const QString& folder, QStrin
             return nullptr;
         static int counter = 0;
         *schema = QStringLiteral("w_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
-        // libpq reads it at every connection: the program's own connections included.
-        qputenv("PGOPTIONS", ("-c search_path=" + *schema + ",public").toUtf8());
         ConnectionSettings cs;
         cs.kind = DbKind::PostgreSQL;
         cs.host = host;
         cs.databaseName = qEnvironmentVariable("KESTO_TEST_PG_DB", QStringLiteral("kesto_test"));
         cs.userName = qEnvironmentVariable("KESTO_TEST_PG_USER", QStringLiteral("postgres"));
         cs.password = qEnvironmentVariable("KESTO_TEST_PG_PASSWORD");
+        qunsetenv("PGOPTIONS"); // the schema of an earlier case may be gone
         {
             auto admin = Database::open(cs);
             admin->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(*schema));
             admin->exec(QStringLiteral("CREATE SCHEMA %1").arg(*schema));
         }
+        // libpq reads it at every connection: the program's own connections included.
+        // The schema alone: tables another run left in public must not stand in for it.
+        qputenv("PGOPTIONS", ("-c search_path=" + *schema).toUtf8());
         ConfigFile ini = Folders::programIni();
         ini.update([&](IniDocument& d) {
             d.setValue(FormSection, QStringLiteral("IsAccessDB"), QStringLiteral("0"));
