@@ -3,6 +3,7 @@
 // the numbered field (arg 1) and without it (arg 0). The table is built once in the
 // temporary folder (kesto_autonumber_bench.db).
 
+#include "bench/BenchMain.h"
 #include "core/db/Database.h"
 #include "core/editing/AutoNumbering.h"
 #include "core/relations/Indexes.h"
@@ -77,19 +78,5 @@ BENCHMARK(BM_NextNumberMillionRows)->Arg(0)->ArgName("indexed")->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    ConnectionSettings s;
-    s.kind = DbKind::SQLite;
-    s.sqliteFile = QDir::temp().filePath(QStringLiteral("kesto_autonumber_bench.db"));
-    s.createIfMissing = true;
-    g_db = Database::open(s);
-    build(*g_db);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_db.reset();
-    return 0;
+    return kesto::bench::runOnSqliteFile(argc, argv, QStringLiteral("kesto_autonumber_bench.db"), g_db, build);
 }

@@ -6,6 +6,7 @@
 // delete the file to build it again. Memory counters are in MB: rss_growth is what an
 // iteration leaves resident, peak_growth the highest point above the start.
 
+#include "bench/BenchMain.h"
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
 
@@ -169,19 +170,5 @@ BENCHMARK(BM_ScrollThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    ConnectionSettings s;
-    s.kind = DbKind::SQLite;
-    s.sqliteFile = QDir::temp().filePath(QStringLiteral("kesto_grid_bench.db"));
-    s.createIfMissing = true;
-    g_db = Database::open(s);
-    build(*g_db);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_db.reset();
-    return 0;
+    return kesto::bench::runOnSqliteFile(argc, argv, QStringLiteral("kesto_grid_bench.db"), g_db, build);
 }

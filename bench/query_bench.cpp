@@ -12,6 +12,7 @@
 // The tables are built once and kept in the temporary folder (kesto_query_bench.db);
 // delete the file to build them again. KESTO_BENCH_BIG_ROWS sets the big table's size.
 
+#include "bench/BenchMain.h"
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
 #include "core/query/PinyinInitials.h"
@@ -270,21 +271,7 @@ BENCHMARK(BM_BareDistinct)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     if (const int rows = qEnvironmentVariableIntValue("KESTO_BENCH_BIG_ROWS"); rows > 0)
         g_bigRows = rows;
-    ConnectionSettings s;
-    s.kind = DbKind::SQLite;
-    s.sqliteFile = QDir::temp().filePath(QStringLiteral("kesto_query_bench.db"));
-    s.createIfMissing = true;
-    g_db = Database::open(s);
-    build(*g_db);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_db.reset();
-    return 0;
+    return kesto::bench::runOnSqliteFile(argc, argv, QStringLiteral("kesto_query_bench.db"), g_db, build);
 }

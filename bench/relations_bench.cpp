@@ -8,6 +8,7 @@
 // (kesto_relations_bench.db); delete the file to build them again. Arg 1 runs with the
 // indexes the runtime makes, arg 0 without them.
 
+#include "bench/BenchMain.h"
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
 #include "core/relations/Indexes.h"
@@ -222,19 +223,5 @@ BENCHMARK(BM_Level2Open)->Arg(0)->ArgName("indexed")->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    ConnectionSettings s;
-    s.kind = DbKind::SQLite;
-    s.sqliteFile = QDir::temp().filePath(QStringLiteral("kesto_relations_bench.db"));
-    s.createIfMissing = true;
-    g_db = Database::open(s);
-    build(*g_db);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_db.reset();
-    return 0;
+    return kesto::bench::runOnSqliteFile(argc, argv, QStringLiteral("kesto_relations_bench.db"), g_db, build);
 }
