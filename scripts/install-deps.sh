@@ -12,6 +12,7 @@ PKGS=(
   postgresql
   xvfb xauth fonts-arphic-uming fonts-noto-cjk
   mdbtools poppler-utils
+  libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev pxlib-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do
