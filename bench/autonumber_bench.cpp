@@ -27,20 +27,19 @@ void build(Database& db)
         db.exec(QStringLiteral("CREATE TABLE 空单据(单号 Varchar(20), 名称 Varchar(20))"));
     if (db.tableExists(QStringLiteral("单据")))
         return;
-    db.exec(QStringLiteral("CREATE TABLE 单据(单号 Varchar(20), 名称 Varchar(20))"));
-    // One large load: a rollback journal and a large cache keep the WAL from growing
-    // with every spilled page.
+    // One large load, generated inside SQLite in one statement; the table is made in the
+    // same transaction, so an interrupted load leaves nothing behind. A rollback journal
+    // and a large cache keep the WAL from growing with every spilled page.
     db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     db.exec(QStringLiteral("PRAGMA cache_size=-400000"));
     Transaction t(db);
-    QSqlQuery q = db.prepareInsert(QStringLiteral("单据"), {QStringLiteral("单号"), QStringLiteral("名称")});
-    for (int i = 1; i <= Rows; ++i) {
-        // Unordered, with the widths mixed: NO9999 is followed by NO10000.
-        const int n = (i * 7919) % Rows + 1;
-        q.bindValue(0, QStringLiteral("NO") + QString::number(n).rightJustified(4, QLatin1Char('0')));
-        q.bindValue(1, QStringLiteral("x"));
-        Database::run(q);
-    }
+    db.exec(QStringLiteral("CREATE TABLE 单据(单号 Varchar(20), 名称 Varchar(20))"));
+    // Unordered, with the widths mixed: NO9999 is followed by NO10000.
+    // Built by concatenation: QString::arg would read printf's "%04d" as a place marker.
+    const QString rows = QString::number(Rows);
+    db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") + rows
+            + QStringLiteral(") INSERT INTO 单据(单号, 名称) SELECT printf('NO%04d', (i * 7919) % ") + rows
+            + QStringLiteral(" + 1), 'x' FROM n"));
     t.commit();
     db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
 }

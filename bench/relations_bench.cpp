@@ -38,34 +38,26 @@ void build(Database& db)
 {
     if (db.tableExists(QStringLiteral("明细")))
         return;
-    db.exec(QStringLiteral("CREATE TABLE 订单(单号 Varchar(20), 合计 Double Precision)"));
-    db.exec(QStringLiteral("CREATE TABLE 明细(单号 Varchar(20), 商品 Varchar(20), 数量 Double Precision, 金额 Double Precision)"));
-    db.exec(QStringLiteral("CREATE TABLE 库存(编号 Varchar(20), 库存数量 Double Precision)"));
-    // One large load: a rollback journal and a large cache keep the WAL from growing
-    // with every spilled page.
+    // One large load, generated inside SQLite: one statement per table instead of a
+    // million bound round trips. The tables are made in the same transaction, so an
+    // interrupted load leaves nothing behind and the next run builds again. A rollback
+    // journal and a large cache keep the WAL from growing with every spilled page.
     db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     db.exec(QStringLiteral("PRAGMA cache_size=-400000"));
     Transaction t(db);
-    QSqlQuery o = db.prepareInsert(QStringLiteral("订单"), {QStringLiteral("单号"), QStringLiteral("合计")});
-    for (int i = 0; i < Orders; ++i) {
-        o.bindValue(0, order(i));
-        o.bindValue(1, 100.0);
-        Database::run(o);
-    }
-    QSqlQuery g = db.prepareInsert(QStringLiteral("库存"), {QStringLiteral("编号"), QStringLiteral("库存数量")});
-    for (int i = 0; i < Goods; ++i) {
-        g.bindValue(0, product(i));
-        g.bindValue(1, 1000.0);
-        Database::run(g);
-    }
-    QSqlQuery l = db.prepareInsert(QStringLiteral("明细"), {QStringLiteral("单号"), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("金额")});
-    for (int i = 0; i < Lines; ++i) {
-        l.bindValue(0, order(i % Orders));
-        l.bindValue(1, product((i * 7) % Goods));
-        l.bindValue(2, 1.0);
-        l.bindValue(3, 10.0);
-        Database::run(l);
-    }
+    db.exec(QStringLiteral("CREATE TABLE 订单(单号 Varchar(20), 合计 Double Precision)"));
+    db.exec(QStringLiteral("CREATE TABLE 明细(单号 Varchar(20), 商品 Varchar(20), 数量 Double Precision, 金额 Double Precision)"));
+    db.exec(QStringLiteral("CREATE TABLE 库存(编号 Varchar(20), 库存数量 Double Precision)"));
+    // Built by concatenation: QString::arg would read printf's "%06d" as a place marker.
+    const auto numbers = [](int count) {
+        return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ")
+               + QString::number(count) + QStringLiteral(") ");
+    };
+    db.exec(numbers(Orders) + QStringLiteral("INSERT INTO 订单(单号, 合计) SELECT printf('D%06d', i), 100.0 FROM n"));
+    db.exec(numbers(Goods) + QStringLiteral("INSERT INTO 库存(编号, 库存数量) SELECT printf('P%06d', i), 1000.0 FROM n"));
+    db.exec(numbers(Lines) + QStringLiteral("INSERT INTO 明细(单号, 商品, 数量, 金额) SELECT printf('D%06d', i % ")
+            + QString::number(Orders) + QStringLiteral("), printf('P%06d', (i * 7) % ") + QString::number(Goods)
+            + QStringLiteral("), 1.0, 10.0 FROM n"));
     t.commit();
     db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
 }

@@ -9,6 +9,7 @@
 #include "core/relations/Formulas.h"
 #include "core/relations/LevelLink.h"
 #include "runtime/editing/GridCellEditing.h"
+#include "runtime/editing/PictureWindow.h"
 #include "runtime/relations/PendingRowModel.h"
 
 #include <QEvent>
@@ -64,6 +65,7 @@ LevelGrid::LevelGrid(Database& db, int level, QWidget* parent)
                 if (now.row() != before.row())
                     Q_EMIT currentRowChanged(now.row());
             });
+    connect(cells_, &GridCellEditing::enlargeRequested, this, [this](int row, int field) { openEnlarged(row, field); });
     connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (setup_.entry && !setup_.readOnly && fields_.cTypes.value(index.column()) == QLatin1String("结果型"))
             recompute(index.row());
@@ -161,6 +163,17 @@ int LevelGrid::currentRow() const
 {
     const QModelIndex i = view_->currentIndex();
     return i.isValid() ? i.row() : (rows_->rowCount() > 0 ? 0 : -1);
+}
+
+void LevelGrid::showStoredRow(int sourceRow)
+{
+    if (sourceRow >= model_->rowCount())
+        model_->finishCount();
+    const int pending = rows_->pendingRow();
+    const int row = sourceRow + (pending >= 0 && pending <= sourceRow ? 1 : 0);
+    const QModelIndex index = rows_->index(row, std::max(0, view_->currentIndex().column()));
+    view_->setCurrentIndex(index);
+    view_->scrollTo(index);
 }
 
 QVariantMap LevelGrid::currentValues() const
@@ -315,6 +328,17 @@ bool LevelGrid::recompute(int row)
     const bool ok = guarded([&] { Formulas::recompute(db_, *rules_.store, rules_.formulas, key, rules_.hooks.get()); });
     afterWrite(row);
     return ok;
+}
+
+QWidget* LevelGrid::openEnlarged(int row, int field)
+{
+    const FieldKind kind = fieldKindFromName(fields_.typeNames.value(field)).value_or(model_->columnKind(field));
+    if (kind != FieldKind::Graphic)
+        return nullptr;
+    auto* w = new PictureWindow(rows_->rowValues(row).value(fields_.names.value(field)).toByteArray(), this);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return w;
 }
 
 void LevelGrid::setCitedColumns(const QList<int>& columns)

@@ -63,6 +63,9 @@ public:
     void showFilter(const QString& condition, const QString& order);
 
     int currentRow() const;
+    // Moves to a stored row, by its row in the table's model (a new row not yet written
+    // sits between them).
+    void showStoredRow(int sourceRow);
     QVariantMap currentValues() const;
     bool isEditing() const { return editing_; }
 
@@ -78,6 +81,8 @@ public:
     void reread();
     // Citation "选择": the new row takes the values; a stored row is written with them.
     bool applyValues(const QVariantMap& values);
+    // A picture cell enlarged in its own window; nullptr for other cells.
+    QWidget* openEnlarged(int row, int field);
     // Entry system: the columns whose current cell shows the citation button "…".
     void setCitedColumns(const QList<int>& columns);
     QToolButton* citationButton() const { return citeButton_; }

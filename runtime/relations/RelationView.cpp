@@ -13,13 +13,14 @@
 #include "runtime/editing/RecordEditor.h"
 #include "core/relations/LevelLink.h"
 #include "runtime/editing/StandardPage.h"
+#include "runtime/query/AdvancedQuery.h"
 #include "runtime/relations/SelectDataDialog.h"
 #include "runtime/relations/LevelGrid.h"
 #include "runtime/shell/TMainForm.h"
 #include "core/db/OrderClause.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QEvent>
 #include <QSplitter>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -212,8 +213,11 @@ QString RelationView::tableOf(int level) const
 
 void RelationView::clearButtons()
 {
-    for (const QPointer<QToolButton>& b : pageButtons_)
+    for (const QPointer<QToolButton>& b : pageButtons_) {
+        if (b && b->parentWidget())
+            b->parentWidget()->removeEventFilter(this);
         delete b.data();
+    }
     pageButtons_.clear();
 }
 
@@ -223,6 +227,23 @@ QToolButton* RelationView::pageButton(const QString& field) const
         if (b && b->property("field").toString() == field)
             return b;
     return nullptr;
+}
+
+void RelationView::placeButton(QToolButton* b)
+{
+    // At the box's right end, inside its frame, as the page's own file buttons.
+    const QWidget* box = b->parentWidget();
+    const int side = std::max(box->height() - 4, 8);
+    b->setGeometry(box->width() - side - 2, 2, side, side);
+}
+
+bool RelationView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        for (const QPointer<QToolButton>& b : pageButtons_)
+            if (b && b->parent() == watched)
+                placeButton(b);
+    return QObject::eventFilter(watched, event);
 }
 
 void RelationView::placeButtons()
@@ -242,9 +263,10 @@ void RelationView::placeButtons()
         b->setObjectName(QStringLiteral("PageButton_") + field);
         b->setProperty("field", field);
         b->setText(QStringLiteral("…"));
-        const int h = box->height();
-        b->setGeometry(box->width() - h, 0, h, h);
+        placeButton(b);
         b->show();
+        // The page lays its boxes out again on every resize and mode change.
+        box->installEventFilter(this);
         connect(b, &QToolButton::clicked, this, slot);
         pageButtons_ << b;
     };
@@ -386,7 +408,8 @@ void RelationView::mainMoved()
         QString order;
         guarded([&] {
             if (const auto f = QueryAssociationView::filter(form_.database(), level2_->table(),
-                                                            main.value(conditionField_).toString(), associationOrder_)) {
+                                                            main.value(conditionField_).toString(),
+                                                            associationOrder_.value(level2_->table()))) {
                 condition = f->condition;
                 order = f->order;
             }
@@ -463,26 +486,33 @@ bool RelationView::editCondition()
     if (field < 0)
         return false;
     const QString current = mainValues().value(conditionField_).toString();
-    std::optional<QString> text;
-    if (conditionEditor_) {
-        text = conditionEditor_(&form_, level2_->table(), current);
-    } else {
-        bool ok = false;
-        const QString typed = QInputDialog::getMultiLineText(&form_, level2_->table(), conditionField_, current, &ok);
-        if (ok)
-            text = typed;
-    }
-    if (!text)
+    const std::optional<QueryRequest> chosen = conditionEditor_ ? conditionEditor_(&form_, level2_->table(), current)
+                                                                : advancedCondition(level2_->table());
+    if (!chosen)
         return false;
-    // A condition that is not one fragment is refused before it is stored.
-    if (!guarded([&] { QueryAssociationView::filter(form_.database(), level2_->table(), *text); }))
+    // A condition or order that is not one fragment is refused before it is stored.
+    if (!guarded([&] { QueryAssociationView::filter(form_.database(), level2_->table(), chosen->condition, chosen->order); }))
         return false;
     editor_.edit();
-    page_.setValue(field, *text);
+    page_.setValue(field, chosen->condition);
     if (!editor_.post())
         return false;
+    // The order is kept for this opening only; the record stores the condition.
+    associationOrder_.insert(level2_->table(), chosen->order);
     mainMoved();
     return true;
+}
+
+std::optional<QueryRequest> RelationView::advancedCondition(const QString& table)
+{
+    Database& db = form_.database();
+    std::optional<QueryContext> context;
+    if (!guarded([&] {
+            const TableFields fields = loadTableFields(db, Folders::programIni(), table).fields;
+            context.emplace(QueryContext{db, QueryFields::ofTable(db.dialect(), table, fields), table, Folders::programIniPath()});
+        }))
+        return std::nullopt;
+    return TQueryField::run(*context, &form_);
 }
 
 bool RelationView::recomputeMain()

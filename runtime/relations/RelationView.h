@@ -2,7 +2,9 @@
 
 #include "core/relations/LevelRules.h"
 #include "core/workspace/CatalogueMenu.h"
+#include "runtime/query/QueryDialogs.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSplitter>
@@ -46,9 +48,10 @@ public:
     QSplitter* panel() const { return panel_; }
     const LevelRules& mainRules() const { return main_; }
 
-    // How the query association's condition is edited (the advanced query dialog once
-    // there is one; a plain text editor until then). Returns nullopt on "取消".
-    using ConditionEditor = std::function<std::optional<QString>(QWidget* parent, const QString& table, const QString& current)>;
+    // How the query association's condition is edited: the advanced query dialog on the
+    // associated table, unless a test puts another editor in. Gives the condition and the
+    // order, or nullopt on "取消".
+    using ConditionEditor = std::function<std::optional<QueryRequest>(QWidget* parent, const QString& table, const QString& current)>;
     void setConditionEditor(ConditionEditor editor) { conditionEditor_ = std::move(editor); }
     // The condition field's button: edit the condition, write it, show the rows again.
     bool editCondition();
@@ -60,6 +63,9 @@ public:
     class SelectDataDialog* openCitation(int level, const QString& field);
     // The buttons on the page's boxes: citations, and the query association's condition.
     QToolButton* pageButton(const QString& field) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
@@ -74,9 +80,11 @@ private:
     QVariantMap mainValues() const;
     void showDuplicates(LevelRules& rules);
     void placeButtons();
+    void placeButton(QToolButton* b);
     void clearButtons();
     LevelGrid* grid(int level) const { return level == 2 ? level2_ : level == 3 ? level3_ : nullptr; }
     QString tableOf(int level) const;
+    std::optional<QueryRequest> advancedCondition(const QString& table);
 
     TMainForm& form_;
     RecordEditor& editor_;
@@ -88,7 +96,7 @@ private:
     QPointer<QSplitter> firstTab_; // tab 0 while it holds the page and the panel
     int target_ = 1;
     QString conditionField_;
-    QString associationOrder_;
+    QHash<QString, QString> associationOrder_; // by associated table, for this window's life
     ConditionEditor conditionEditor_;
     bool rebuilding_ = false;
     QList<QPointer<QToolButton>> pageButtons_;

@@ -1,12 +1,18 @@
 #include "runtime/relations/SelectDataDialog.h"
 
+#include "controls/Messenger.h"
+#include "core/Error.h"
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
+#include "core/editing/FileFields.h"
+#include "core/query/RowSearch.h"
 #include "core/workspace/Navigator.h"
+#include "runtime/query/FindDialog.h"
 #include "runtime/relations/LevelGrid.h"
 #include "runtime/shell/NavigatorPanel.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -14,7 +20,7 @@
 namespace kesto {
 
 SelectDataDialog::SelectDataDialog(Database& db, const QString& sourceTable, bool entry, QWidget* parent)
-    : QDialog(parent), db_(db), grid_(new LevelGrid(db, 2)), tree_(new NavigatorPanel), bar_(new QToolBar)
+    : QDialog(parent), db_(db), table_(sourceTable), grid_(new LevelGrid(db, 2)), tree_(new NavigatorPanel), bar_(new QToolBar)
 {
     setObjectName(QStringLiteral("SelectDataDialog"));
     setWindowTitle(sourceTable);
@@ -28,7 +34,8 @@ SelectDataDialog::SelectDataDialog(Database& db, const QString& sourceTable, boo
     split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
 
-    const TableFields fields = loadTableFields(db, Folders::programIni(), sourceTable).fields;
+    fields_ = loadTableFields(db, Folders::programIni(), sourceTable).fields;
+    const TableFields& fields = fields_;
     LevelGrid::Setup setup;
     setup.rules.table = sourceTable;
     setup.rules.store = std::make_shared<RecordStore>(db, sourceTable, fields);
@@ -53,9 +60,17 @@ SelectDataDialog::SelectDataDialog(Database& db, const QString& sourceTable, boo
     add("修改", [this] { grid_->edit(); }, entry);
     add("写入", [this] { grid_->post(); }, entry);
     add("删除", [this] { grid_->remove(); }, entry);
-    // Pictures and the locate dialog have no place in this dialog yet.
-    add("图片", [] {}, false);
-    add("查找", [] {}, false);
+    add("图片", [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                          QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.png)"));
+        if (!path.isEmpty())
+            insertPicture(path);
+    }, entry && fields.pictureField >= 0);
+    add("查找", [this] {
+        TFindForm dialog(queryContext(), this);
+        if (dialog.exec() == QDialog::Accepted)
+            locate(dialog.pairs());
+    });
     add("选择", [this] { choose(); });
     add("关闭", [this] { reject(); });
 }
@@ -65,6 +80,59 @@ void SelectDataDialog::choose()
     if (grid_->currentRow() < 0)
         return;
     Q_EMIT chosen(grid_->currentValues());
+}
+
+} // namespace kesto
+
+namespace kesto {
+
+QueryContext SelectDataDialog::queryContext() const
+{
+    return {db_, QueryFields::ofTable(db_.dialect(), table_, fields_), table_, Folders::programIniPath()};
+}
+
+bool SelectDataDialog::insertPicture(const QString& path)
+{
+    if (fields_.pictureField < 0 || grid_->currentRow() < 0)
+        return false;
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = FileFields::pictureBytes(path);
+    } catch (const Error& e) {
+        Messenger::current().error(e.message(), QStringLiteral("错误   "));
+        return false;
+    }
+    return bytes && grid_->applyValues({{fields_.names.value(fields_.pictureField), *bytes}});
+}
+
+bool SelectDataDialog::locate(const QList<QPair<int, QString>>& pairs)
+{
+    int used = 0;
+    for (const auto& [field, value] : pairs) {
+        if (value.isEmpty())
+            continue;
+        if (field < 0)
+            return false; // a value without its field: nothing to search
+        ++used;
+    }
+    if (used == 0)
+        return false;
+    std::optional<int> row;
+    try {
+        row = locateRow(db_, *grid_->model(), queryContext().fields, pairs);
+    } catch (const Error& e) {
+        Messenger::current().error(e.message(), QStringLiteral("错误   "));
+        return false;
+    }
+    if (row) {
+        grid_->showStoredRow(*row);
+        return true;
+    }
+    // The main window's locate says the same.
+    static const char* const notFound[] = {"没有此数据！  ", "没有此二个数据的组合！  ", "没有此三个数据的组合！  ",
+                                           "没有此四个数据的组合！  "};
+    queryWarning(QString::fromUtf8(notFound[std::min(used, 4) - 1]));
+    return false;
 }
 
 } // namespace kesto

@@ -1,6 +1,9 @@
 #include "core/grid/TableWindowModel.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/editing/StandardPage.h"
+#include "runtime/query/AdvancedQuery.h"
+#include "runtime/query/SortRows.h"
+#include "runtime/query/ValueBox.h"
 #include "runtime/relations/LevelGrid.h"
 #include "runtime/relations/PendingRowModel.h"
 #include "runtime/relations/RelationView.h"
@@ -8,11 +11,16 @@
 #include "runtime/shell/MainMenus.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "support/MainFormSession.h"
 
@@ -30,6 +38,7 @@ private Q_SLOTS:
     void linesWrittenUpdateStockAndTotalAndComeBackOnDelete();
     void levelThreeFollowsLevelTwo();
     void queryAssociationShowsTheMatchingRows();
+    void conditionButtonAsksTheAdvancedQuery();
     void citationFillsTheNewLineAndStaysOpen();
     void screenshots();
 
@@ -41,6 +50,12 @@ private:
     {
         form_->openTableItem(QString::fromUtf8(caption));
         form_->enterEntrySystem();
+    }
+    static std::optional<QueryRequest> typedCondition(const char* condition)
+    {
+        QueryRequest r;
+        r.condition = QString::fromUtf8(condition);
+        return r;
     }
     // The grid got the focus: the commands go to its level.
     void focus(LevelGrid* g) { Q_EMIT g->focused(g->level()); }
@@ -142,18 +157,58 @@ void TestMasterDetail::queryAssociationShowsTheMatchingRows()
     QCOMPARE(goods->model()->rowCount(), 0); // no condition
     // The condition field's button: a second statement is refused and nothing stored.
     view().setConditionEditor([](QWidget*, const QString&, const QString&) {
-        return std::optional<QString>(QStringLiteral("1=1; DROP TABLE 商品"));
+        return typedCondition("1=1; DROP TABLE 商品");
     });
     QVERIFY(view().pageButton(QStringLiteral("条件")));
     QVERIFY(!view().editCondition());
     QVERIFY(db_->tableExists(QStringLiteral("商品")));
     QCOMPARE(messenger_.lastCaption(), QStringLiteral("错误   "));
     view().setConditionEditor([](QWidget*, const QString&, const QString&) {
-        return std::optional<QString>(QStringLiteral("单位 = '台'"));
+        return typedCondition("单位 = '台'");
     });
     QVERIFY(view().editCondition());
     QCOMPARE(goods->model()->rowCount(), 1);
     QCOMPARE(db_->scalar(QStringLiteral("SELECT 条件 FROM 商品查询方案 WHERE 方案='未设条件'")).toString(), QStringLiteral("单位 = '台'"));
+}
+
+void TestMasterDetail::conditionButtonAsksTheAdvancedQuery()
+{
+    openEntry("商品查询方案查询表");
+    form_->moveNext();
+    form_->moveNext(); // 未设条件
+    LevelGrid* goods = view().level2();
+    QCOMPARE(goods->model()->rowCount(), 0);
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        auto* dialog = qobject_cast<TQueryForm*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        asked = true;
+        dialog->fieldBox()->setCurrentIndex(2); // 类别
+        Q_EMIT dialog->fieldBox()->activated(2);
+        dialog->operatorBox()->setCurrentIndex(0);
+        dialog->valueBox()->setEditText(QStringLiteral("食品"));
+        dialog->addButton()->click();
+        dialog->sortRows()->fieldBox(0)->setCurrentIndex(0); // 编号, descending
+        dialog->sortRows()->directionBox(0)->setCurrentIndex(1);
+        dialog->okButton()->click();
+    });
+    QVERIFY(view().pageButton(QStringLiteral("条件")));
+    view().pageButton(QStringLiteral("条件"))->click();
+    QVERIFY(asked);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT 条件 FROM 商品查询方案 WHERE 方案='未设条件'")).toString(),
+             QStringLiteral("类别 = '食品'"));
+    // The rows of the condition, in the order the dialog gave.
+    QCOMPARE(goods->model()->rowCount(), 2);
+    QCOMPARE(goods->rows()->rowValues(0).value(QStringLiteral("编号")).toString(), QStringLiteral("SP002"));
+
+    // "取消" changes nothing.
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    QVERIFY(!view().editCondition());
+    QCOMPARE(goods->model()->rowCount(), 2);
 }
 
 void TestMasterDetail::citationFillsTheNewLineAndStaysOpen()
