@@ -284,6 +284,25 @@ void StandardPage::layoutPage()
         applyGeometry(*g);
 }
 
+int StandardPage::preferredHeight(int width) const
+{
+    const PageMetrics m = metrics();
+    const int frame = 2 * frameWidth() + 4;
+    std::optional<PageGeometry> g = fixedColumns_ ? PageLayout::fixedColumns(m, fieldCount()) : std::nullopt;
+    if (!fixedColumns_) {
+        // The lowest area whose rows leave the columns within the width.
+        for (int rows = 1; rows <= std::max(1, fieldCount()); ++rows) {
+            const int area = panel_->y() + (rows + 1) * (m.bounded().rowInterval + 1);
+            g = PageLayout::automatic(m, fieldCount(), area, panel_->y());
+            if (g && panel_->x() + g->panel.width() <= width)
+                return area + frame;
+        }
+    }
+    if (!g)
+        g = PageLayout::stacked(m, fieldCount());
+    return panel_->y() + g->panel.height() + frame;
+}
+
 void StandardPage::setFixedColumns(bool on)
 {
     fixedColumns_ = on;

@@ -48,6 +48,9 @@ public:
     // Lays the page out by the current rule; the automatic layout keeps the previous
     // positions when the page area is lower than two rows.
     void layoutPage();
+    // The height at which every box shows without scrolling when the page is `width`
+    // wide, by the current rule: for a view that shares its room with other panes.
+    int preferredHeight(int width) const;
 
     // Entry system: boxes editable, drop-down lists offered. Query system: read only.
     void setEntryMode(bool on);

@@ -32,6 +32,7 @@ namespace kesto {
 namespace {
 
 const QString ErrorCaption = QStringLiteral("错误   ");
+constexpr int MinimumPageHeight = 60; // a row of boxes stays in sight whatever the splitter
 
 bool guarded(const std::function<void()>& work)
 {
@@ -130,6 +131,7 @@ void RelationView::detachPanel()
         const bool signals_ = tabs->blockSignals(true);
         tabs->removeTab(0);
         if (pageWidget) {
+            pageWidget->setMinimumHeight(0);
             pageWidget->setParent(nullptr);
             tabs->insertTab(0, pageWidget, caption);
         }
@@ -149,15 +151,24 @@ void RelationView::placePanel(int tab)
         // The page above, the related grids below it.
         const QString caption = tabs->tabText(0);
         QWidget* pageWidget = tabs->widget(0);
+        const QSize room = pageWidget->size();
         const bool signals_ = tabs->blockSignals(true);
         tabs->removeTab(0);
         firstTab_ = new QSplitter(Qt::Vertical);
         firstTab_->setObjectName(QStringLiteral("MasterDetailSplitter"));
         firstTab_->addWidget(pageWidget);
         firstTab_->addWidget(panel_);
+        // The tab widget hid the page when another tab was current; the splitter keeps a
+        // hidden widget hidden and gives it no room.
+        pageWidget->show();
         firstTab_->setChildrenCollapsible(false);
-        firstTab_->setStretchFactor(0, 1);
+        // The page as high as its boxes need, at most two thirds of the tab; the grids
+        // take the rest and every later change of the window's height.
+        const int pageHeight = std::min(page_.preferredHeight(room.width()), room.height() * 2 / 3);
+        pageWidget->setMinimumHeight(std::min(pageHeight, MinimumPageHeight));
+        firstTab_->setStretchFactor(0, 0);
         firstTab_->setStretchFactor(1, 1);
+        firstTab_->setSizes({pageHeight, std::max(room.height() - pageHeight, 1)});
         tabs->insertTab(0, firstTab_, caption);
         tabs->setCurrentIndex(0);
         tabs->blockSignals(signals_);

@@ -13,6 +13,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 #include <QLabel>
@@ -40,6 +43,8 @@ private Q_SLOTS:
     void queryAssociationShowsTheMatchingRows();
     void conditionButtonAsksTheAdvancedQuery();
     void citationFillsTheNewLineAndStaysOpen();
+    void pageInSightAboveTheGridsItsButtonsFollowIt();
+    void selectDataLocatesAndTakesPictures();
     void screenshots();
 
 private:
@@ -231,6 +236,76 @@ void TestMasterDetail::citationFillsTheNewLineAndStaysOpen()
     // Nothing was written.
     QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库明细")).toInt(), 2);
     dialog->close();
+}
+
+void TestMasterDetail::selectDataLocatesAndTakesPictures()
+{
+    openEntry("出库单主从表");
+    SelectDataDialog* goods = view().openCitation(2, QStringLiteral("商品编号"));
+    QVERIFY(goods);
+    const auto action = [](SelectDataDialog* d, const char* text) {
+        return d->toolBar()->findChild<QAction*>(QString::fromUtf8(text));
+    };
+    QVERIFY(action(goods, "查找")->isEnabled());
+    QVERIFY(!action(goods, "图片")->isEnabled()); // 商品 has no picture field
+    // One value: the first row whose column starts with it; two: all must match.
+    QVERIFY(goods->locate({{1, QStringLiteral("电水")}}));
+    QCOMPARE(goods->grid()->currentValues().value(QStringLiteral("编号")).toString(), QStringLiteral("SP005"));
+    QVERIFY(goods->locate({{2, QStringLiteral("食品")}, {1, QStringLiteral("矿泉水")}}));
+    QCOMPARE(goods->grid()->currentValues().value(QStringLiteral("编号")).toString(), QStringLiteral("SP002"));
+    QVERIFY(!goods->locate({{2, QStringLiteral("文具")}, {1, QStringLiteral("矿泉水")}}));
+    QCOMPARE(messenger_.lastText(), QStringLiteral("没有此二个数据的组合！  "));
+    QCOMPARE(goods->grid()->currentValues().value(QStringLiteral("编号")).toString(), QStringLiteral("SP002"));
+    goods->close();
+
+    // A source with a picture field: the picture goes into the current row; other files not.
+    SelectDataDialog staff(*db_, QStringLiteral("员工"), true);
+    QVERIFY(action(&staff, "图片")->isEnabled());
+    QVERIFY(staff.locate({{0, QStringLiteral("E002")}}));
+    QTemporaryDir dir;
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(dir.filePath(QStringLiteral("p.png"))));
+    QVERIFY(staff.insertPicture(dir.filePath(QStringLiteral("p.png"))));
+    QImage stored;
+    QVERIFY(stored.loadFromData(db_->scalar(QStringLiteral("SELECT 照片 FROM 员工 WHERE 工号='E002'")).toByteArray()));
+    QCOMPARE(stored.size(), QSize(6, 4));
+    QFile text(dir.filePath(QStringLiteral("a.txt")));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    QVERIFY(!staff.insertPicture(text.fileName()));
+    QVERIFY(stored.loadFromData(db_->scalar(QStringLiteral("SELECT 照片 FROM 员工 WHERE 工号='E002'")).toByteArray()));
+}
+
+void TestMasterDetail::pageInSightAboveTheGridsItsButtonsFollowIt()
+{
+    form_->resize(1100, 720);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    for (const char* caption : {"出库单主从表", "商品查询方案查询表"}) {
+        openEntry(caption);
+        QTest::qWait(20);
+        auto* split = form_->findChild<QSplitter*>(QStringLiteral("MasterDetailSplitter"));
+        QVERIFY(split);
+        StandardPage* page = editing_->page();
+        QCOMPARE(split->widget(0), page);
+        QVERIFY(page->isVisible());
+        // Every box of the master record shows, the grids below take the rest.
+        QVERIFY2(split->sizes().value(0) >= page->preferredHeight(page->width()), caption);
+        QVERIFY(split->sizes().value(1) > split->sizes().value(0));
+    }
+    // The condition's button stays at its box's right end when the box is laid out again.
+    QToolButton* button = view().pageButton(QStringLiteral("条件"));
+    QVERIFY(button);
+    QWidget* box = button->parentWidget();
+    box->resize(box->width() + 40, box->height());
+    QCOMPARE(button->geometry().right(), box->width() - 3);
+    form_->enterQuerySystem();
+    form_->enterEntrySystem();
+    button = view().pageButton(QStringLiteral("条件"));
+    QVERIFY(button);
+    QCOMPARE(button->geometry().right(), button->parentWidget()->width() - 3);
 }
 
 void TestMasterDetail::screenshots()
