@@ -126,9 +126,8 @@ void BM_LineWriteCorePath(benchmark::State& state)
                       {QStringLiteral("数量"), 2.0}, {QStringLiteral("金额"), 12.5}},
                      &hooks);
     }
-    state.PauseTiming();
+    // After the loop nothing is timed (pausing there aborts the run).
     cleanUp(db);
-    state.ResumeTiming();
 }
 
 void BM_LineWriteBareStatements(benchmark::State& state)
@@ -161,9 +160,8 @@ void BM_LineWriteBareStatements(benchmark::State& state)
         Database::run(master);
         t.commit();
     }
-    state.PauseTiming();
+    // After the loop nothing is timed (pausing there aborts the run).
     cleanUp(db);
-    state.ResumeTiming();
 }
 
 // A master move: the level-2 grid shows the lines of the next order.
@@ -171,11 +169,14 @@ void BM_Level2Open(benchmark::State& state)
 {
     Database& db = *g_db;
     setIndexes(db, state.range(0) != 0);
+    // The grid is opened once with its table; each move sets the link's condition, as
+    // the level grid does.
     TableWindowModel model(db);
+    model.setSource(QStringLiteral("明细"), LevelLink::condition(db.dialect(), QStringLiteral("单号"), order(0)));
     int i = 0;
     for (auto _ : state) {
         ++i;
-        model.setSource(QStringLiteral("明细"), LevelLink::condition(db.dialect(), QStringLiteral("单号"), order(i % Orders)));
+        model.setCondition(LevelLink::condition(db.dialect(), QStringLiteral("单号"), order(i % Orders)));
         benchmark::DoNotOptimize(model.data(model.index(0, 0)));
     }
 }

@@ -469,6 +469,18 @@ void TableWindowModel::setSource(const QString& table, const QString& condition,
     load(readSource(table, {}, condition, order), false);
 }
 
+void TableWindowModel::setCondition(const QString& condition)
+{
+    if (source_.table.isEmpty()) {
+        if (!source_.statement.isEmpty())
+            setStatement(source_.statement, condition, source_.order);
+        return;
+    }
+    Source next = source_;
+    next.condition = condition.trimmed();
+    load(next, true);
+}
+
 void TableWindowModel::setStatement(const QString& statement, const QString& condition, const QString& order)
 {
     load(readSource({}, statement, condition, order), false);

@@ -60,6 +60,10 @@ public:
     // columns and the count; raises DbError, keeping the previous source, when the
     // statement fails. Display names and column kinds are reset to the table's own.
     void setSource(const QString& table, const QString& condition = {}, const QString& order = {});
+    // The same table with another condition (a related grid following its master): the
+    // columns, the key, the display names and the column kinds are kept, so only the
+    // count runs. A statement source, or none, reads everything as setSource does.
+    void setCondition(const QString& condition);
     // Shows the rows of a SELECT statement (a join) filtered and sorted as above. It has
     // no key: its rows are paged by position, sorted by the order and then by every
     // column, so that windows neither overlap nor skip rows.

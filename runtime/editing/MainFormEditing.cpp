@@ -290,10 +290,18 @@ void MainFormEditing::connectMenus()
         if (!relations_->runOnTarget(RelationView::Command::Insert))
             newRecord(&RecordEditor::insert);
     });
-    on("tool/图片", [this] { editor_->pictureCommand(&form_); });
-    on("编辑/插入图片", [this] { editor_->pictureCommand(&form_); });
-    on("编辑/删除图片", [this] { editor_->deletePicture(); });
+    for (const char* path : {"tool/图片", "编辑/插入图片"})
+        on(path, [this] {
+            if (!relations_->runOnTarget(RelationView::Command::Picture))
+                editor_->pictureCommand(&form_);
+        });
+    on("编辑/删除图片", [this] {
+        if (!relations_->runOnTarget(RelationView::Command::DeletePicture))
+            editor_->deletePicture();
+    });
     on("编辑/选择多行", [this] {
+        if (relations_->runOnTarget(RelationView::Command::MultiSelect))
+            return;
         const bool on = editor_->toggleMultiSelect();
         if (QAction* a = form_.menus().action(s("编辑/选择多行"))) {
             a->setCheckable(true);

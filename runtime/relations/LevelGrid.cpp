@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "core/db/Database.h"
 #include "core/editing/AutoNumbering.h"
+#include "core/editing/FileFields.h"
 #include "core/grid/TableWindowModel.h"
 #include "core/relations/DuplicateCheck.h"
 #include "core/relations/Formulas.h"
@@ -13,6 +14,7 @@
 #include "runtime/relations/PendingRowModel.h"
 
 #include <QEvent>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -143,8 +145,8 @@ void LevelGrid::follow(const QVariantMap& upper)
     upper_ = upper;
     if (!isOpen())
         return;
-    model_->setSource(rules_.table, LevelLink::condition(db_.dialect(), setup_.linkField, upper.value(setup_.upperLinkField)),
-                      setup_.order);
+    // The table, its columns and its order stay: only the rows of the new upper row are counted.
+    model_->setCondition(LevelLink::condition(db_.dialect(), setup_.linkField, upper.value(setup_.upperLinkField)));
     applyColumns();
     if (model_->rowCount() > 0)
         view_->setCurrentIndex(rows_->index(0, std::max(0, lastColumn_)));
@@ -328,6 +330,50 @@ bool LevelGrid::recompute(int row)
     const bool ok = guarded([&] { Formulas::recompute(db_, *rules_.store, rules_.formulas, key, rules_.hooks.get()); });
     afterWrite(row);
     return ok;
+}
+
+bool LevelGrid::insertPicture(const QString& path)
+{
+    if (fields_.pictureField < 0 || currentRow() < 0)
+        return false;
+    std::optional<QByteArray> bytes;
+    if (!guarded([&] { bytes = FileFields::pictureBytes(path); }) || !bytes)
+        return false;
+    return applyValues({{fields_.names.value(fields_.pictureField), *bytes}});
+}
+
+bool LevelGrid::pictureCommand(QWidget* parent)
+{
+    if (fields_.pictureField < 0 || currentRow() < 0)
+        return false;
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                                      QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.png)"));
+    return !path.isEmpty() && insertPicture(path);
+}
+
+bool LevelGrid::deletePicture()
+{
+    if (fields_.pictureField < 0 || currentRow() < 0)
+        return false;
+    // A typed NULL: the server kind binds it to the picture column.
+    return applyValues({{fields_.names.value(fields_.pictureField), QVariant(QMetaType(QMetaType::QByteArray))}});
+}
+
+bool LevelGrid::toggleMultiSelect()
+{
+    const bool on = view_->selectionMode() != QAbstractItemView::ExtendedSelection;
+    view_->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    view_->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    return on;
+}
+
+QList<int> LevelGrid::selectedRows() const
+{
+    QList<int> rows;
+    if (view_->selectionMode() == QAbstractItemView::ExtendedSelection)
+        for (const QModelIndex& i : view_->selectionModel()->selectedRows())
+            rows << i.row();
+    return rows;
 }
 
 QWidget* LevelGrid::openEnlarged(int row, int field)

@@ -81,6 +81,18 @@ public:
     void reread();
     // Citation "选择": the new row takes the values; a stored row is written with them.
     bool applyValues(const QVariantMap& values);
+    // "图片": a picture file the program can show goes into the level's picture field of
+    // the current row (a stored row is written with it); any other file is ignored.
+    bool insertPicture(const QString& path);
+    // The same, asking for the file first.
+    bool pictureCommand(QWidget* parent);
+    // "删除图片": the current row's picture field emptied.
+    bool deletePicture();
+    // "选择多行": several rows selectable for "删除"; returns the new state.
+    bool toggleMultiSelect();
+    // The rows "删除" takes: the selected ones with several rows selectable, else none
+    // (the current row).
+    QList<int> selectedRows() const;
     // A picture cell enlarged in its own window; nullptr for other cells.
     QWidget* openEnlarged(int row, int field);
     // Entry system: the columns whose current cell shows the citation button "…".

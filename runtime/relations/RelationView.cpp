@@ -16,9 +16,11 @@
 #include "runtime/query/AdvancedQuery.h"
 #include "runtime/relations/SelectDataDialog.h"
 #include "runtime/relations/LevelGrid.h"
+#include "runtime/shell/MainMenus.h"
 #include "runtime/shell/TMainForm.h"
 #include "core/db/OrderClause.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QSplitter>
@@ -483,7 +485,15 @@ bool RelationView::runOnTarget(Command c, const QList<int>& selectedRows)
     case Command::Append: g->append(); break;
     case Command::Insert: g->insert(); break;
     case Command::Edit: g->edit(); break;
-    case Command::Delete: g->remove(selectedRows); break;
+    case Command::Delete: g->remove(selectedRows.isEmpty() ? g->selectedRows() : selectedRows); break;
+    case Command::Picture: g->pictureCommand(&form_); break;
+    case Command::DeletePicture: g->deletePicture(); break;
+    case Command::MultiSelect:
+        if (QAction* a = form_.menus().action(QStringLiteral("编辑/选择多行"))) {
+            a->setCheckable(true);
+            a->setChecked(g->toggleMultiSelect());
+        }
+        break;
     case Command::Post: break;
     }
     return true;

@@ -36,10 +36,11 @@ public:
     RelationView(TMainForm& form, RecordEditor& editor, StandardPage& page);
     ~RelationView() override;
 
-    enum class Command { Append, Insert, Edit, Post, Delete };
+    enum class Command { Append, Insert, Edit, Post, Delete, Picture, DeletePicture, MultiSelect };
     // Runs an editing command on the level that had the focus last. "写入" writes the
     // related levels first, then leaves the main table to the caller. Returns true when
-    // the command is done (the caller runs it on the main table otherwise).
+    // the command is done (the caller runs it on the main table otherwise). "图片" asks
+    // for the file; "选择多行" also sets the menu's check mark.
     bool runOnTarget(Command c, const QList<int>& selectedRows = {});
     // 1 the main table, 2 or 3 a related level.
     int target() const { return target_; }

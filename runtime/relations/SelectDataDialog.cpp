@@ -4,7 +4,6 @@
 #include "core/Error.h"
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
-#include "core/editing/FileFields.h"
 #include "core/query/RowSearch.h"
 #include "core/workspace/Navigator.h"
 #include "runtime/query/FindDialog.h"
@@ -12,7 +11,6 @@
 #include "runtime/shell/NavigatorPanel.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -60,12 +58,7 @@ SelectDataDialog::SelectDataDialog(Database& db, const QString& sourceTable, boo
     add("修改", [this] { grid_->edit(); }, entry);
     add("写入", [this] { grid_->post(); }, entry);
     add("删除", [this] { grid_->remove(); }, entry);
-    add("图片", [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                          QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.png)"));
-        if (!path.isEmpty())
-            insertPicture(path);
-    }, entry && fields.pictureField >= 0);
+    add("图片", [this] { grid_->pictureCommand(this); }, entry && fields.pictureField >= 0);
     add("查找", [this] {
         TFindForm dialog(queryContext(), this);
         if (dialog.exec() == QDialog::Accepted)
@@ -93,16 +86,7 @@ QueryContext SelectDataDialog::queryContext() const
 
 bool SelectDataDialog::insertPicture(const QString& path)
 {
-    if (fields_.pictureField < 0 || grid_->currentRow() < 0)
-        return false;
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = FileFields::pictureBytes(path);
-    } catch (const Error& e) {
-        Messenger::current().error(e.message(), QStringLiteral("错误   "));
-        return false;
-    }
-    return bytes && grid_->applyValues({{fields_.names.value(fields_.pictureField), *bytes}});
+    return grid_->insertPicture(path);
 }
 
 bool SelectDataDialog::locate(const QList<QPair<int, QString>>& pairs)

@@ -131,6 +131,34 @@ TEST_P(TableWindowModelTest, ConditionAndOrderAreApplied)
     }
 }
 
+// A related grid following its master changes only the condition: the order, the
+// display names and the kinds stay, the rows are those of the new condition.
+TEST_P(TableWindowModelTest, ANewConditionKeepsTheColumnsAndTheOrder)
+{
+    fill(60);
+    const QString no = dialect().ident(QStringLiteral("编号"));
+    const QString group = dialect().ident(QStringLiteral("组"));
+    TableWindowModel m(db());
+    m.setWindowSize(7);
+    m.setSource(QStringLiteral("货物"), group + QStringLiteral(" = 1"), no + QStringLiteral(" DESC"));
+    m.setDisplayNames({QStringLiteral("号")});
+    m.setColumnKinds({FieldKind::String});
+    for (const auto& [g, first] : {std::pair{0, 60}, {2, 59}, {5, 0}}) {
+        m.setCondition(group + QStringLiteral(" = ") + QString::number(g));
+        SCOPED_TRACE(g);
+        ASSERT_EQ(m.rowCount(), first ? 20 : 0);
+        EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("号"));
+        EXPECT_EQ(m.columnKind(0), FieldKind::String);
+        EXPECT_EQ(m.order(), no + QStringLiteral(" DESC"));
+        if (first) {
+            EXPECT_EQ(id(m, 0), first);
+        }
+    }
+    // A refused condition keeps the rows shown.
+    EXPECT_THROW(m.setCondition(QStringLiteral("无此列 = 1")), DbError);
+    EXPECT_EQ(m.condition(), group + QStringLiteral(" = 5"));
+}
+
 // Sorting on a column full of ties must still give every row exactly once across
 // windows, and the same sequence whether read from the top or (sorting the other way)
 // from the end.
