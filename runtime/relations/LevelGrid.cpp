@@ -50,6 +50,7 @@ LevelGrid::LevelGrid(Database& db, int level, QWidget* parent)
     layout->addWidget(view_, 1);
     view_->setObjectName(QStringLiteral("DBGrid%1").arg(level));
     view_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection); // until "选择多行"
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
@@ -361,16 +362,16 @@ bool LevelGrid::deletePicture()
 
 bool LevelGrid::toggleMultiSelect()
 {
-    const bool on = view_->selectionMode() != QAbstractItemView::ExtendedSelection;
-    view_->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    view_->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-    return on;
+    multiSelect_ = !multiSelect_;
+    view_->setSelectionMode(multiSelect_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    view_->setSelectionBehavior(multiSelect_ ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    return multiSelect_;
 }
 
 QList<int> LevelGrid::selectedRows() const
 {
     QList<int> rows;
-    if (view_->selectionMode() == QAbstractItemView::ExtendedSelection)
+    if (multiSelect_)
         for (const QModelIndex& i : view_->selectionModel()->selectedRows())
             rows << i.row();
     return rows;

@@ -136,6 +136,7 @@ private:
     TableFields fields_;
     QVariantMap upper_;
     bool editing_ = false;
+    bool multiSelect_ = false;
     int lastColumn_ = -1;
     QList<int> cited_;
     QToolButton* citeButton_;

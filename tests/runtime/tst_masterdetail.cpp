@@ -40,6 +40,7 @@ private Q_SLOTS:
     void levelTwoFollowsTheMasterWithItsColumnsHidden();
     void linesWrittenUpdateStockAndTotalAndComeBackOnDelete();
     void levelThreeFollowsLevelTwo();
+    void severalLinesSelectedAreDeletedTogether();
     void queryAssociationShowsTheMatchingRows();
     void conditionButtonAsksTheAdvancedQuery();
     void citationFillsTheNewLineAndStaysOpen();
@@ -148,6 +149,28 @@ void TestMasterDetail::levelThreeFollowsLevelTwo()
     QVERIFY(qAbs(scalar("SELECT 税额 FROM 出库明细 WHERE 明细号='CK20261210001-2'") - 9 * 18.2 * 0.13) < 1e-9);
     QCOMPARE(scalar("SELECT 金额 FROM 出库明细 WHERE 明细号='CK20261210001-1'"), 91.0);
     QVERIFY(qAbs(scalar("SELECT 合计金额 FROM 出库单") - (91.0 + 9 * 18.2)) < 1e-9);
+}
+
+void TestMasterDetail::severalLinesSelectedAreDeletedTogether()
+{
+    openEntry("入库单主从表");
+    LevelGrid* lines = view().level2();
+    QCOMPARE(lines->model()->rowCount(), 2);
+    const double before = scalar("SELECT SUM(库存数量) FROM 商品");
+    focus(lines);
+    act("编辑/选择多行")->trigger();
+    QVERIFY(act("编辑/选择多行")->isChecked());
+    QVERIFY(!editing_->editor()->multiSelect()); // the level's grid, not the main one
+    lines->view()->selectAll();
+    QCOMPARE(lines->selectedRows().size(), 2);
+    act("tool/删除")->trigger();
+    QCOMPARE(lines->model()->rowCount(), 0);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 入库明细 WHERE 单号='RK20261201001'")).toInt(), 0);
+    // Both lines' quantities left the stock.
+    QCOMPARE(scalar("SELECT SUM(库存数量) FROM 商品"), before - 12 - 15);
+    act("编辑/选择多行")->trigger();
+    QVERIFY(!act("编辑/选择多行")->isChecked());
+    QCOMPARE(lines->view()->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
 void TestMasterDetail::queryAssociationShowsTheMatchingRows()
