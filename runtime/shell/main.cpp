@@ -13,6 +13,7 @@
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/query/MainFormQueries.h"
+#include "runtime/statistics/MainFormStatistics.h"
 #include "runtime/reports/TPrintReporForm.h"
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/CommandLine.h"
@@ -240,6 +241,7 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     // The page and the editing commands ride on the window's signals.
     auto* editing = new kesto::MainFormEditing(mainForm);
     auto* queries = new kesto::MainFormQueries(mainForm);
+    new kesto::MainFormStatistics(mainForm);
     editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
     // "特殊报表": the report over the rows the window shows, in its order.
     QObject::connect(&mainForm, &kesto::TMainForm::specialReportRequested, &mainForm, [&](const QString& prn) {
