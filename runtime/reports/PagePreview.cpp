@@ -48,6 +48,7 @@ PagePreview::PagePreview(std::shared_ptr<report::PagedDocument> document, const 
         else
             setZoom(zoomBox->itemText(i).chopped(1).toInt());
     });
+    zoomBox->setCurrentIndex(4); // 100%
     bar->addWidget(zoomBox);
     button(QStringLiteral("打印"), "printButton", [this] { print(); });
     button(QStringLiteral("保存PDF"), "pdfButton", [this] { saveAsPdf(); });

@@ -232,6 +232,7 @@ FooterGrid::FooterGrid(Database& db, QWidget* parent) : QWidget(parent), db_(db)
     view_->setObjectName(QStringLiteral("resultGrid"));
     view_->setModel(model_);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view_->verticalHeader()->hide(); // the footer's cells line up with the columns
     footer_ = new QTableWidget(1, 0, this);
     footer_->setObjectName(QStringLiteral("footerRow"));
     footer_->horizontalHeader()->hide();

@@ -149,9 +149,18 @@ TPrintForm::TPrintForm(Database& db, Source source, QWidget* parent) : QDialog(p
         auto* g = new QGroupBox(QStringLiteral("页面尺寸"), this);
         auto* f = new QHBoxLayout(g);
         auto* size = new QComboBox(g);
+        size->setEditable(true);
         size->addItem(QStringLiteral("A4 210*297 mm"));
         size->setEditText(QStringLiteral("A4(297*210)"));
         f->addWidget(size);
+        // Shown only: the page is A4.
+        for (const auto& [label, value] : {std::pair{"宽度", "210"}, std::pair{"长度", "297"}}) {
+            f->addWidget(new QLabel(QString::fromUtf8(label), g));
+            auto* box = new QLineEdit(QString::fromUtf8(value), g);
+            box->setReadOnly(true);
+            box->setMaximumWidth(40);
+            f->addWidget(box);
+        }
         auto* portrait = new QRadioButton(QStringLiteral("纵向"), g);
         portrait->setChecked(true);
         landscape_ = new QRadioButton(QStringLiteral("横向"), g);
