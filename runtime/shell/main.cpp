@@ -11,6 +11,7 @@
 #include "reportdesigner/render/PdfReport.h"
 #include "reportdesigner/template/DemoReport.h"
 #include "runtime/editing/MainFormEditing.h"
+#include "runtime/exchange/ExchangeCommandLine.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/query/MainFormQueries.h"
 #include "runtime/statistics/MainFormStatistics.h"
@@ -323,6 +324,10 @@ int main(int argc, char** argv)
         return resetPassword(cmd, argc, argv);
     case kesto::CommandLine::Action::Report:
         return pdfReport(cmd, argc, argv);
+    case kesto::CommandLine::Action::Export:
+    case kesto::CommandLine::Action::Backup:
+    case kesto::CommandLine::Action::Restore:
+        return kesto::runExchangeCommand(cmd, argc, argv);
     case kesto::CommandLine::Action::Run:
         break;
     }
