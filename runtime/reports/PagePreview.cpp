@@ -3,6 +3,7 @@
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "reportdesigner/render/ListReport.h"
+#include "runtime/reports/PrintPages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -150,22 +151,8 @@ void PagePreview::resizeEvent(QResizeEvent* e)
 void printDocument(report::PagedDocument& document, QPrinter& printer, int from, int to)
 {
     const QSize page = document.pageSize();
-    printer.setPageOrientation(page.width() > page.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setFullPage(true);
-    QPainter p;
-    if (!p.begin(&printer))
-        throw Error(QStringLiteral("打印机不能打印！  "));
-    const QRectF target = printer.pageLayout().fullRectPixels(printer.resolution());
-    for (int i = from; i <= to; ++i) {
-        if (i > from)
-            printer.newPage();
-        p.save();
-        const double scale = std::min(target.width() / page.width(), target.height() / page.height());
-        p.scale(scale, scale);
-        document.drawPage(p, i - 1);
-        p.restore();
-    }
-    p.end();
+    setPrinterPage(printer, page);
+    printPages(printer, page, from, to, [&](QPainter& p, int number, const QRectF&) { document.drawPage(p, number - 1); });
 }
 
 void PagePreview::printTo(QPrinter& printer, int from, int to)

@@ -3,10 +3,14 @@
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/statistics/GeneralStatistics.h"
+#include "core/statistics/ResultFile.h"
 #include "runtime/statistics/PickGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -98,10 +102,34 @@ QList<QStringList> TComForm::table() const
     return out;
 }
 
+bool TComForm::exportTo(const QString& path)
+{
+    QList<QStringList> rows = table();
+    const QStringList headers = rows.takeFirst();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ResultFile::writeTable(path, QStringLiteral("数据统计表"), headers, rows);
+    } catch (const Error& e) {
+        QApplication::restoreOverrideCursor();
+        Messenger::current().error(e.message(), QStringLiteral("错误   "));
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
 void TComForm::exportTable(bool word)
 {
-    Q_UNUSED(word);
-    Messenger::current().warning(QStringLiteral("导出文件的功能尚未安装，不能导出！  "), QStringLiteral("警告  "));
+    const QString path = QFileDialog::getSaveFileName(
+        this, word ? QStringLiteral("导出到Word") : QStringLiteral("导出到Excel"), QStringLiteral("数据统计表"),
+        word ? QStringLiteral("Word文档 (*.docx)") : QStringLiteral("Excel工作簿 (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    const QString file = path.endsWith(word ? QStringLiteral(".docx") : QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+                             ? path
+                             : path + (word ? QStringLiteral(".docx") : QStringLiteral(".xlsx"));
+    if (exportTo(file))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 } // namespace kesto

@@ -24,8 +24,10 @@ public:
     void clearRows();
     // The grid as text, title row first (the export's table).
     QList<QStringList> table() const;
-    // "导出到Word" / "导出到Excel".
+    // "导出到Word" / "导出到Excel": asks for the file, writes it, opens it.
     void exportTable(bool word);
+    // Writes "数据统计表" and the grid to `path` (.docx or .xlsx); false (error shown) on failure.
+    bool exportTo(const QString& path);
 
 private:
     Database& db_;

@@ -3,12 +3,16 @@
 #include "controls/Messenger.h"
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
+#include "core/statistics/ResultFile.h"
 #include "runtime/reports/PagePreview.h"
 #include "runtime/statistics/StatisticsWidgets.h"
 #include "runtime/statistics/SummaryPanel.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,9 +56,7 @@ TSumRepForm::TSumRepForm(Database& db, const QString& system, QWidget* parent) :
     bar->addAction(QStringLiteral("开始汇总"), this, [this] { run(); });
     bar->addAction(QStringLiteral("打印预览"), this, [this] { preview(); });
     bar->addAction(QStringLiteral("打印"), this, [this] { printNow(); });
-    bar->addAction(QStringLiteral("导出"), this, [] {
-        Messenger::current().warning(QStringLiteral("导出文件的功能尚未安装，不能导出！  "), QStringLiteral("警告  "));
-    });
+    bar->addAction(QStringLiteral("导出"), this, [this] { exportResult(); });
     bar->addAction(QStringLiteral("退出"), this, &QDialog::close);
     layout->addWidget(bar);
 
@@ -133,6 +135,32 @@ void TSumRepForm::printNow()
     } catch (const Error& e) {
         Messenger::current().error(e.message(), QStringLiteral("错误   "));
     }
+}
+
+bool TSumRepForm::exportTo(const QString& path)
+{
+    if (grid_->statement().isEmpty())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ResultFile::writeQuery(db_, path, QStringLiteral("数据报表"), grid_->model()->columnNames(), grid_->statement());
+    } catch (const Error& e) {
+        QApplication::restoreOverrideCursor();
+        Messenger::current().error(e.message(), QStringLiteral("错误   "));
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void TSumRepForm::exportResult()
+{
+    if (grid_->statement().isEmpty())
+        return;
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QStringLiteral("数据报表.xlsx"),
+                                                      QStringLiteral("Excel工作簿 (*.xlsx);;Word文档 (*.docx)"));
+    if (!path.isEmpty() && exportTo(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void TSumRepForm::editText(bool header, int place)

@@ -29,6 +29,9 @@ public:
     std::shared_ptr<report::PagedDocument> document();
     void preview();
     void printNow();
+    // "导出": the result rows to a workbook or a document; false (error shown) on failure.
+    bool exportTo(const QString& path);
+    void exportResult();
 
 private:
     void editText(bool header, int place);

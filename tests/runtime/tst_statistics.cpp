@@ -18,10 +18,12 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrinter>
 #include <QListWidget>
 #include <QTableView>
 #include <QTimer>
 
+#include "core/exchange/ZipParts.h"
 #include "support/MainFormSession.h"
 
 using namespace kesto;
@@ -99,6 +101,22 @@ void TestStatistics::generalStatisticsFillsTheGrid()
     QCOMPARE(dialog.grid()->cellText(1, 3), QStringLiteral("420"));
     QCOMPARE(dialog.table().size(), 3);
     QVERIFY(messenger_.shown.isEmpty());
+
+    // "数据统计表" in a workbook and a document, read back.
+    QTemporaryDir dir;
+    QVERIFY(dialog.exportTo(dir.filePath(QStringLiteral("s.xlsx"))));
+    QVERIFY(dialog.exportTo(dir.filePath(QStringLiteral("s.docx"))));
+    const QString sheet = test::zipPart(dir.filePath(QStringLiteral("s.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString doc = test::zipPart(dir.filePath(QStringLiteral("s.docx")), QStringLiteral("word/document.xml"));
+    for (const QString& part : {sheet, doc}) {
+        QVERIFY(part.contains(QStringLiteral("数据统计表")));
+        QVERIFY(part.contains(QStringLiteral("库存数量")));
+        QVERIFY(part.contains(QStringLiteral("36.75")));
+    }
+    // A file that cannot be written is reported and leaves nothing behind.
+    QVERIFY(!dialog.exportTo(dir.filePath(QStringLiteral("missing/s.docx"))));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing/s.docx"))));
+    QCOMPARE(messenger_.shown.size(), 1);
 }
 
 void TestStatistics::pickGridRules()
@@ -142,6 +160,11 @@ void TestStatistics::plainReportPagesAndLayout()
         QTemporaryDir dir;
         preview.savePdf(dir.filePath(QStringLiteral("plain.pdf")));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("plain.pdf"))).size() > 1000);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+        preview.printTo(printer, 1, 1);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("printed.pdf"))).size() > 1000);
     }
     // Reopening restores the saved columns and widths.
     TPrintForm again(*db_, printSource());
@@ -207,6 +230,10 @@ void TestStatistics::summaryReportGroupsAndTotals()
     auto doc = dialog.document();
     QVERIFY(doc);
     QCOMPARE(doc->pageCount(), 1);
+    QTemporaryDir dir;
+    QVERIFY(dialog.exportTo(dir.filePath(QStringLiteral("r.xlsx"))));
+    QVERIFY(test::zipPart(dir.filePath(QStringLiteral("r.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml"))
+                .contains(QStringLiteral("方便面")));
     // A value the column cannot take is reported and leaves the grid empty.
     dialog.panel()->conditions()->setRow(1, QStringLiteral("数量"), 0, QStringLiteral("x"));
     dialog.run();
