@@ -258,6 +258,21 @@ void TestStatistics::chartByMonth()
     QTemporaryDir dir;
     QVERIFY(saveChartPng(data, dir.filePath(QStringLiteral("chart.png"))));
     QVERIFY(!QImage(dir.filePath(QStringLiteral("chart.png"))).isNull());
+
+    // Another table: its own columns; staff by the year they joined, in year order.
+    dialog.panel()->chooseTable(QStringLiteral("员工"));
+    dialog.panel()->groups()->setChecked(QStringLiteral("入职时间"), true);
+    dialog.setTimeGroup(SummaryStatement::TimeGroup::Year);
+    dialog.analyse();
+    QCOMPARE(dialog.chart()->data().labels, (QStringList{"2010", "2012", "2015"}));
+    QCOMPARE(dialog.chart()->data().series.first().title, QStringLiteral("工资"));
+    QCOMPARE(dialog.grid()->footer().value(1), QStringLiteral("21500"));
+    // A condition value the column cannot take: the message, an empty grid and chart.
+    dialog.panel()->conditions()->setRow(0, QStringLiteral("工资"), 0, QStringLiteral("many"));
+    dialog.analyse();
+    QCOMPARE(messenger_.shown.size(), 1);
+    QVERIFY(dialog.chart()->data().labels.isEmpty());
+    QVERIFY(dialog.grid()->statement().isEmpty());
 }
 
 void TestStatistics::screenshots()
