@@ -318,6 +318,25 @@ void TestStatistics::screenshots()
         dialog.panel()->groups()->setChecked(QStringLiteral("商品名称"), true);
         dialog.analyse();
         shoot(dialog, QStringLiteral("chart"));
+        dialog.panel()->chooseTable(QStringLiteral("员工"));
+        dialog.panel()->groups()->setChecked(QStringLiteral("入职时间"), true);
+        dialog.setTimeGroup(SummaryStatement::TimeGroup::Year);
+        dialog.analyse();
+        shoot(dialog, QStringLiteral("chart-by-year"));
+        PagePreview preview(chartDocument(dialog.chart()->data()), QStringLiteral("打印图表"));
+        preview.fitPage();
+        shoot(preview, QStringLiteral("chart-preview"));
+    }
+    {
+        form_->openTableItem(QStringLiteral("入库单主从表"));
+        form_->enterQuerySystem();
+        TPrintForm dialog(*db_, *MainFormStatistics::masterDetailSource(*form_));
+        dialog.grid()->selectAll();
+        dialog.detailGrid()->selectAll();
+        dialog.pageNumberBox()->setChecked(true);
+        shoot(dialog, QStringLiteral("master-detail-form"));
+        PagePreview preview(dialog.document(), QStringLiteral("打印预览"));
+        shoot(preview, QStringLiteral("master-detail-preview"));
     }
 }
 
