@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QPainter>
 #include <algorithm>
 
@@ -107,8 +106,11 @@ int ReportRenderer::pageCount()
     if (!pageCount_) {
         Paginator p = paginator();
         int n = 0;
-        while (!p.nextPage().isEmpty())
+        while (!p.nextPage().isEmpty()) {
             ++n;
+            if (progress_)
+                progress_(1, n, p.masterRowsDone());
+        }
         pageCount_ = n;
     }
     return *pageCount_;
@@ -128,6 +130,8 @@ int ReportRenderer::render(PageSink& sink)
                 drawBand(painter, *band, place.top, Context{n, place.masterRow, place.table, place.detailRow});
         }
         sink.endPage();
+        if (progress_)
+            progress_(2, n, p.masterRowsDone());
     }
     return n;
 }
@@ -272,15 +276,16 @@ QString ReportRenderer::fieldText(const ReportElement& e, const Context& c, bool
 
 QString ReportRenderer::sysText(const ReportElement& e, const Context& c) const
 {
-    const QLocale locale = QLocale::system();
+    // Dates and times as every grid of the program shows them, whatever the machine's
+    // locale: yyyy-MM-dd, hh:mm:ss.
     const QString& type = e.dataType;
     QString value;
     if (type == QLatin1String("dtDate"))
-        value = locale.toString(clock_().date(), QLocale::ShortFormat);
+        value = displayText(clock_().date(), FieldKind::Date);
     else if (type == QLatin1String("dtDateTime"))
-        value = locale.toString(clock_(), QLocale::ShortFormat);
+        value = displayText(clock_(), FieldKind::DateTime);
     else if (type == QLatin1String("dtTime"))
-        value = locale.toString(clock_().time(), QLocale::ShortFormat);
+        value = displayText(clock_().time(), FieldKind::Time);
     else if (type == QLatin1String("dtPageCount"))
         value = QString::number(pageCount_.value_or(0));
     else if (type == QLatin1String("dtPageNumber"))
