@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace kesto::report {
 namespace {
@@ -38,8 +39,9 @@ QPen penOf(const TemplatePen& p, bool black)
 
 QFont fontOf(const TemplateFont& f)
 {
+    // Pixels at 96 dpi as the page's coordinates, whatever the screen's resolution.
     QFont font(f.name);
-    font.setPointSize(std::max(1, f.size));
+    font.setPixelSize(std::max(1, int(std::lround(f.size * 96.0 / 72.0))));
     font.setBold(f.bold);
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
@@ -309,7 +311,11 @@ const QImage& ReportRenderer::picture(int element, const Context& c)
         auto it = filePictures_.find(element);
         if (it == filePictures_.end()) {
             QImage image;
-            const QString path = QDir(folder_).filePath(e.fileName);
+            QString path = QDir(folder_).filePath(e.fileName);
+            // A path written on another machine, C:\pics\logo.bmp: the file of that name
+            // in the data folder.
+            if (!QFileInfo::exists(path))
+                path = QDir(folder_).filePath(e.fileName.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1));
             const QString suffix = QFileInfo(path).suffix().toUpper();
             static const QStringList known = {QStringLiteral("BMP"), QStringLiteral("JPG"), QStringLiteral("JPEG"),
                                               QStringLiteral("JPGE")};

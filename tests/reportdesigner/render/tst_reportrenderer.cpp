@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QPicture>
 
 using namespace kesto;
@@ -202,6 +204,31 @@ TEST_P(ReportRendererTest, SystemValuesAndTheirFormats)
     const QStringList texts = test::TextCapture::textsOf(page);
     for (const Case& c : cases)
         EXPECT_TRUE(texts.contains(QString::fromUtf8(c.printed))) << c.printed << " in " << texts.join(u'|').toStdString();
+}
+
+// A template made on another machine names its picture by that machine's path; the
+// file of that name in the data folder is drawn.
+TEST_P(ReportRendererTest, AFilePictureNamedByAnotherMachinesPathIsFoundInTheDataFolder)
+{
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder() + QStringLiteral("logo.bmp")));
+    ReportTemplate t = design();
+    t.page.height = 100000;
+    ReportElement& pic = t.addElement(ElementKind::Pic, t.fixedBand(BandKind::Detail).id, 0, 0, {});
+    pic.source = QStringLiteral("文件");
+    pic.fileName = QStringLiteral("C:\\pics\\logo.bmp");
+    pic.setEdges(200, 0, 240, 15);
+    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_}, folder());
+    PictureFolderSink sink(folder());
+    ASSERT_EQ(r.render(sink), 1);
+    QPicture page;
+    ASSERT_TRUE(page.load(PictureFolderSink::pageFile(folder(), 1)));
+    QImage drawn(t.page.width, 200, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter(&drawn).drawPicture(0, 0, page);
+    // The first detail band starts at the top margin; the box lies right of the left one.
+    EXPECT_EQ(drawn.pixelColor(t.page.leftMargin + 220, t.page.topMargin + 7), QColor(Qt::red));
 }
 
 TEST_P(ReportRendererTest, ProgressFollowsBothPassesToTheLastMasterRow)
