@@ -154,33 +154,38 @@ int bareQueryAndDraw(Database& db, int rows, const QString& folder)
     PictureFolderSink sink(folder);
     QPainter* p = nullptr;
     int page = 0, y = 0;
-    auto startPage = [&] {
+    // As the report does: no page header on page 1; the column header on page 1 and
+    // again after a page that ended at a detail band.
+    auto startPage = [&](bool columnHeader) {
         p = &sink.beginPage(pageW, pageH);
         p->fillRect(QRect(0, 0, pageW, pageH), Qt::white);
         p->setFont(font);
         ++page;
         y = top;
-        p->drawText(QRect(l + 500, y + 2, 80, HeaderH), flags, QStringLiteral("第%1页").arg(page));
-        p->drawText(QRect(l + 600, y + 2, 80, HeaderH), flags, QStringLiteral("?"));
-        y += HeaderH;
-        if (page == 1) {
+        if (page > 1) {
+            p->drawText(QRect(l + 500, y + 2, 80, HeaderH), flags, QStringLiteral("第%1页").arg(page));
+            p->drawText(QRect(l + 600, y + 2, 80, HeaderH), flags, QStringLiteral("?"));
+            y += HeaderH;
+        } else {
             p->drawText(QRect(l + 200, y + 2, 300, TitleH), flags, QStringLiteral("货物清单"));
             y += TitleH;
+        }
+        if (columnHeader) {
             for (int i = 0; i < MasterFields.size(); ++i)
                 p->drawText(QRect(l + i * 100 + 2, y + 2, 96, ColumnsH), flags, MasterFields[i]);
             y += ColumnsH;
         }
         p->drawText(QRect(l + 2, footerTop + 2, 120, FooterH), flags, today);
     };
-    auto room = [&](int height) {
+    auto room = [&](int height, bool detailBand = false) {
         if (!p || y + height > footerTop) {
             if (p)
                 sink.endPage();
-            startPage();
+            startPage(!p || detailBand);
         }
     };
     while (master.next()) {
-        room(DetailH + 5);
+        room(DetailH + 5, true);
         p->drawLine(l, y, l, y + DetailH + 1);
         p->drawLine(l + 717, y, l + 717, y + DetailH);
         p->drawLine(l, y + DetailH, l + 718, y + DetailH);
