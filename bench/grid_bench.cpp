@@ -27,39 +27,6 @@ const QString Table = QStringLiteral("货物");
 
 std::unique_ptr<Database> g_db;
 
-double statusMB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-// Peak and resident growth over one benchmark; the kernel's peak is reset first so the
-// figure belongs to this benchmark alone.
-class MemoryWatch {
-public:
-    MemoryWatch()
-    {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        start_ = statusMB("VmRSS");
-    }
-    void report(benchmark::State& state) const
-    {
-        state.counters["peak_growth_MB"] = statusMB("VmHWM") - start_;
-        state.counters["rss_growth_MB"] = statusMB("VmRSS") - start_;
-    }
-
-private:
-    double start_ = 0;
-};
-
 void build(Database& db)
 {
     if (db.tableExists(Table) && db.scalar(QStringLiteral("SELECT COUNT(*) FROM 货物")).toInt() == TableRows)
@@ -95,7 +62,7 @@ qsizetype readScreen(const TableWindowModel& m, int firstRow)
 
 void BM_OpenAndFirstScreen(benchmark::State& state)
 {
-    MemoryWatch watch;
+    bench::MemoryWatch watch;
     for (auto _ : state) {
         TableWindowModel m(*g_db);
         m.setSource(Table);
@@ -111,7 +78,7 @@ void BM_JumpToLastAndBack(benchmark::State& state)
     const QString order = state.range(0) == 1 ? QStringLiteral("编号")
                           : state.range(0) == 2 ? QStringLiteral("单价")
                                                 : QString();
-    MemoryWatch watch;
+    bench::MemoryWatch watch;
     int fetches = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -132,7 +99,7 @@ void BM_JumpToLastAndBack(benchmark::State& state)
 // Scrolling through 200,000 rows: the cache must stay at its bound.
 void BM_ScrollThrough(benchmark::State& state)
 {
-    MemoryWatch watch;
+    bench::MemoryWatch watch;
     for (auto _ : state) {
         TableWindowModel m(*g_db);
         m.setSource(Table);
@@ -148,7 +115,7 @@ void BM_ScrollThrough(benchmark::State& state)
 // What no grid can avoid: the count and one page of rows, on the same connection.
 void BM_BareCountAndPage(benchmark::State& state)
 {
-    MemoryWatch watch;
+    bench::MemoryWatch watch;
     for (auto _ : state) {
         benchmark::DoNotOptimize(g_db->scalar(QStringLiteral("SELECT COUNT(*) FROM 货物")).toLongLong());
         QSqlQuery q = g_db->query(QStringLiteral("SELECT * FROM 货物 LIMIT 100"));

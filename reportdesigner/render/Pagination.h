@@ -55,6 +55,8 @@ class Paginator {
 public:
     Paginator(PageHeights heights, int masterRows, DetailCount detailCount);
     bool atEnd() const;
+    // Master rows finished on the pages so far.
+    int masterRowsDone() const { return row_; }
     // The next page; empty once at the end.
     Page nextPage();
 

@@ -4,6 +4,7 @@
 #include "core/config/ConfigFile.h"
 #include "core/db/OrderClause.h"
 #include "reportdesigner/render/PageSink.h"
+#include "reportdesigner/render/ReadSnapshot.h"
 #include "reportdesigner/render/ReportRenderer.h"
 #include "reportdesigner/template/TemplateFile.h"
 #include "reportdesigner/template/TemplateRegistry.h"
@@ -43,6 +44,7 @@ int writePdfReport(Database& db, const QString& templatePath, const QString& dat
     const ReportTemplate t = readTemplateFile(templatePath, ReadPurpose::Print);
     const QString iniPath = QDir(dataFolder).filePath(IniName);
     const QString order = orderClause(db.dialect(), ConfigFile(iniPath).readString(QStringLiteral("OrderField"), t.tableName));
+    const ReadSnapshot snapshot(db); // both passes see the same rows
     ReportRenderer renderer(db, t, ReportSource{{}, order, iniPath}, dataFolder);
     if (renderer.pageCount() == 0)
         throw Error(QStringLiteral("the report has no pages: table %1 has no rows").arg(t.tableName));

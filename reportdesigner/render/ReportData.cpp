@@ -129,17 +129,15 @@ int ReportData::detailCount(int row, int table)
     Detail& d = details_[table];
     if (!d.detailField.isEmpty() && master_[row].isNull(d.masterField))
         return 0;
-    const auto found = d.counts.constFind(row);
-    if (found != d.counts.constEnd())
-        return *found;
-    // Only one master row is ever being laid out, so keep the counts of that row alone.
-    if (!d.counts.isEmpty() && !d.counts.contains(row))
-        d.counts.clear();
-    bindLink(d.count, d, row);
-    Database::run(d.count);
-    const int n = d.count.next() ? d.count.value(0).toInt() : 0;
-    d.count.finish();
-    d.counts.insert(row, n);
+    if (d.counts.empty())
+        d.counts.assign(master_.size(), -1);
+    int& n = d.counts[row];
+    if (n < 0) {
+        bindLink(d.count, d, row);
+        Database::run(d.count);
+        n = d.count.next() ? d.count.value(0).toInt() : 0;
+        d.count.finish();
+    }
     return n;
 }
 

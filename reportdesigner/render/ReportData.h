@@ -60,7 +60,7 @@ private:
         QSqlQuery count;
         int cachedRow = -1;
         QList<QSqlRecord> cache;
-        QHash<int, int> counts;
+        std::vector<int> counts; // by master row, -1 not yet counted: pass 2 reuses pass 1's
     };
     void requireTable(const QString& table);
     QStringList boundFields(const QString& table) const;

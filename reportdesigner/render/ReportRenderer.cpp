@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace kesto::report {
 namespace {
@@ -39,8 +39,9 @@ QPen penOf(const TemplatePen& p, bool black)
 
 QFont fontOf(const TemplateFont& f)
 {
+    // Pixels at 96 dpi as the page's coordinates, whatever the screen's resolution.
     QFont font(f.name);
-    font.setPointSize(std::max(1, f.size));
+    font.setPixelSize(std::max(1, int(std::lround(f.size * 96.0 / 72.0))));
     font.setBold(f.bold);
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
@@ -107,8 +108,11 @@ int ReportRenderer::pageCount()
     if (!pageCount_) {
         Paginator p = paginator();
         int n = 0;
-        while (!p.nextPage().isEmpty())
+        while (!p.nextPage().isEmpty()) {
             ++n;
+            if (progress_)
+                progress_(1, n, p.masterRowsDone());
+        }
         pageCount_ = n;
     }
     return *pageCount_;
@@ -128,6 +132,8 @@ int ReportRenderer::render(PageSink& sink)
                 drawBand(painter, *band, place.top, Context{n, place.masterRow, place.table, place.detailRow});
         }
         sink.endPage();
+        if (progress_)
+            progress_(2, n, p.masterRowsDone());
     }
     return n;
 }
@@ -272,15 +278,16 @@ QString ReportRenderer::fieldText(const ReportElement& e, const Context& c, bool
 
 QString ReportRenderer::sysText(const ReportElement& e, const Context& c) const
 {
-    const QLocale locale = QLocale::system();
+    // Dates and times as every grid of the program shows them, whatever the machine's
+    // locale: yyyy-MM-dd, hh:mm:ss.
     const QString& type = e.dataType;
     QString value;
     if (type == QLatin1String("dtDate"))
-        value = locale.toString(clock_().date(), QLocale::ShortFormat);
+        value = displayText(clock_().date(), FieldKind::Date);
     else if (type == QLatin1String("dtDateTime"))
-        value = locale.toString(clock_(), QLocale::ShortFormat);
+        value = displayText(clock_(), FieldKind::DateTime);
     else if (type == QLatin1String("dtTime"))
-        value = locale.toString(clock_().time(), QLocale::ShortFormat);
+        value = displayText(clock_().time(), FieldKind::Time);
     else if (type == QLatin1String("dtPageCount"))
         value = QString::number(pageCount_.value_or(0));
     else if (type == QLatin1String("dtPageNumber"))
@@ -304,7 +311,11 @@ const QImage& ReportRenderer::picture(int element, const Context& c)
         auto it = filePictures_.find(element);
         if (it == filePictures_.end()) {
             QImage image;
-            const QString path = QDir(folder_).filePath(e.fileName);
+            QString path = QDir(folder_).filePath(e.fileName);
+            // A path written on another machine, C:\pics\logo.bmp: the file of that name
+            // in the data folder.
+            if (!QFileInfo::exists(path))
+                path = QDir(folder_).filePath(e.fileName.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1));
             const QString suffix = QFileInfo(path).suffix().toUpper();
             static const QStringList known = {QStringLiteral("BMP"), QStringLiteral("JPG"), QStringLiteral("JPEG"),
                                               QStringLiteral("JPGE")};

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <functional>
 
 class QPainter;
 
@@ -21,6 +22,12 @@ public:
     ReportRenderer(Database& db, ReportTemplate t, const ReportSource& source, QString folder,
                    Clock clock = {});
     ~ReportRenderer();
+
+    // Told after each page of either pass: the pass (1 or 2), the pages laid out so far in
+    // it and the master rows finished.
+    using Progress = std::function<void(int pass, int pages, int masterRowsDone)>;
+    void setProgress(Progress progress) { progress_ = std::move(progress); }
+    int masterRowCount() const { return data_.masterCount(); }
 
     // Pass 1: the number of pages.
     int pageCount();
@@ -51,6 +58,7 @@ private:
     ReportData data_;
     QString folder_;
     Clock clock_;
+    Progress progress_;
     std::optional<int> pageCount_;
     QString lastTable_;
     QHash<int, QList<int>> elementsOfBand_;

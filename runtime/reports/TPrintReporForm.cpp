@@ -3,12 +3,18 @@
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "reportdesigner/render/PageSink.h"
+#include "reportdesigner/render/ReadSnapshot.h"
 #include "reportdesigner/render/ReportRenderer.h"
 #include "reportdesigner/template/TemplateFile.h"
+#include "runtime/reports/TProgressForm.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -35,7 +41,7 @@ protected:
         if (!bounds.isEmpty()) {
             p.save();
             p.scale(double(w) / bounds.width(), double(h) / bounds.height());
-            p.drawPicture(0, 0, picture);
+            drawPicturePage(p, picture);
             p.restore();
         }
         p.setPen(Qt::black);
@@ -82,6 +88,8 @@ TPrintReporForm::TPrintReporForm(Database& db, QString templatePath, report::Rep
     add("上一页", &TPrintReporForm::priorPage);
     add("下一页", &TPrintReporForm::nextPage);
     add("最后页", &TPrintReporForm::lastPage);
+    add("打印设置", &TPrintReporForm::printSetup);
+    add("打印", &TPrintReporForm::print);
     add("退出", &QDialog::close);
     layout->addWidget(bar);
     scroll_ = new QScrollArea(this);
@@ -117,7 +125,17 @@ void TPrintReporForm::generate()
         const report::ReportTemplate t = report::readTemplateFile(templatePath_, report::ReadPurpose::Print);
         pageWidth_ = t.page.width;
         pageHeight_ = t.page.height;
+        const QString caption = s("正在生成报表，请稍后......");
+        TProgressForm progress(caption, this);
+        progress.show();
+        progress.step(0, caption);
+        const report::ReadSnapshot snapshot(db_);
         report::ReportRenderer renderer(db_, t, source_, dataFolder_);
+        progress.setMaximum(renderer.masterRowCount());
+        // Both passes run the bar over the master rows; the caption names the next page.
+        renderer.setProgress([&](int, int pages, int rowsDone) {
+            progress.step(rowsDone, s("正在生成报表，请稍后... 第") + QString::number(pages + 1) + s("页"));
+        });
         report::PictureFolderSink sink(pages_.path());
         pageCount_ = renderer.render(sink);
     } catch (const Error& e) {
@@ -127,6 +145,8 @@ void TPrintReporForm::generate()
             dir.remove(f);
         Messenger::current().error(e.message(), s("错误   "));
     }
+    if (printer_)
+        setPrinterPage(*printer_, pageSize());
     if (pageCount_ > 0)
         showPage(1);
     updateCaption();
@@ -168,6 +188,74 @@ void TPrintReporForm::setZoom(int percent)
 {
     if (zoom_.setFixed(percent))
         layOutImage();
+}
+
+QPrinter& TPrintReporForm::printer()
+{
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        setPrinterPage(*printer_, pageSize());
+    }
+    return *printer_;
+}
+
+void TPrintReporForm::printSetup()
+{
+    QPageSetupDialog dialog(&printer(), this);
+    dialog.exec();
+}
+
+void TPrintReporForm::print()
+{
+    if (pageCount_ == 0)
+        return;
+    QPrinter& target = printer();
+    target.setCollateCopies(true);
+    QPrintDialog dialog(&target, this);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, pageCount_);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (target.printRange() == QPrinter::PageRange)
+        printRange(target.fromPage(), target.toPage());
+    else
+        printRange(1, pageCount_);
+}
+
+PrintOutcome TPrintReporForm::printRange(int first, int last)
+{
+    if (pageCount_ == 0)
+        return {};
+    bool stopped = false;
+    auto ask = [&](int page) {
+        if (stopped)
+            return false;
+        if (!QFile::exists(report::PictureFolderSink::pageFile(pages_.path(), page))) {
+            Messenger::current().info(s("没有该页  "), s("没有该页名   "));
+            stopped = true;
+            return false;
+        }
+        const QString question = s("共") + QString::number(pageCount_) + s("页，") + s("现在要打印第")
+            + QString::number(page) + s("页");
+        if (Messenger::current().question(question, s("警告  "), Messenger::Buttons::YesNo) != Messenger::Answer::Yes) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    };
+    auto draw = [&](QPainter& painter, int page, const QRectF&) {
+        const QString file = report::PictureFolderSink::pageFile(pages_.path(), page);
+        QPicture picture;
+        if (!picture.load(file))
+            throw Error(QStringLiteral("cannot read the page file %1").arg(file));
+        drawPicturePage(painter, picture);
+    };
+    try {
+        return printPages(printer(), pageSize(), first, last, draw, ask, PrintJobs::PerPageOnPrinter);
+    } catch (const Error& e) {
+        Messenger::current().error(e.message(), s("错误   "));
+    }
+    return {};
 }
 
 void TPrintReporForm::layOutImage()

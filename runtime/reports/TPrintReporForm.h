@@ -2,12 +2,14 @@
 
 #include "reportdesigner/render/PreviewZoom.h"
 #include "reportdesigner/render/ReportData.h"
+#include "runtime/reports/PrintPages.h"
 
 #include <QDialog>
 #include <QPicture>
 #include <QTemporaryDir>
 
 class QAction;
+class QPrinter;
 class QScrollArea;
 
 namespace kesto {
@@ -27,8 +29,9 @@ public:
                     QWidget* parent = nullptr);
     ~TPrintReporForm() override;
 
-    // Generates the pages; done on the first showing, later calls do nothing. An error
-    // removes the pages made so far, is shown once, and leaves an empty preview.
+    // Generates the pages in one read-only snapshot of the data, with the progress window;
+    // done on the first showing, later calls do nothing. An error removes the pages made
+    // so far, is shown once, and leaves an empty preview.
     void generate();
     int pageCount() const { return pageCount_; }
     int currentPage() const { return current_; }
@@ -42,6 +45,17 @@ public:
     void fitPage();
     void fitWidth();
     void setZoom(int percent);
+
+    // "打印": the print dialog, then the pages it names.
+    void print();
+    // "打印设置": the printer set-up dialog.
+    void printSetup();
+    // Prints pages first … last, asking before each; "否" or a missing page file stops
+    // the rest. One job per page on a printer, one for the range into a file. Errors are
+    // shown; nothing happens without pages.
+    PrintOutcome printRange(int first, int last);
+    // The printer "打印" and "打印设置" use, set to the report's paper.
+    QPrinter& printer();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -66,6 +80,7 @@ private:
     report::PreviewZoom zoom_;
     QScrollArea* scroll_ = nullptr;
     report::PreviewPage* image_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
 };
 
 } // namespace kesto

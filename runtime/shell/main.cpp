@@ -254,7 +254,7 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
         source.dataIniPath = kesto::Folders::dataIniPath();
         auto* preview = new kesto::TPrintReporForm(*db, prn, source, kesto::Folders::dataFolder(), &mainForm);
         preview->setAttribute(Qt::WA_DeleteOnClose);
-        preview->show();
+        preview->open(); // modal over the main window, freed when it closes
     });
 
     QObject::connect(&logon, &kesto::TLogonForm::loggedOn, &mainForm, [&] {

@@ -5,8 +5,12 @@
 #include "core/db/Database.h"
 #include "reportdesigner/template/TemplateFile.h"
 #include "runtime/reports/TPrintReporForm.h"
+#include "runtime/reports/TProgressForm.h"
 
 #include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +23,10 @@ private slots:
     void movesBetweenPagesAndRemovesThemOnClose();
     void zoomsFitTheView();
     void anErrorLeavesAnEmptyPreview();
+    void generationShowsItsProgress();
+    void printsARangeAskingBeforeEachPage_data();
+    void printsARangeAskingBeforeEachPage();
+    void printingWithoutPagesDoesNothing();
 
 private:
     // A template of `rows` detail bands per page over a table of ten rows.
@@ -121,6 +129,118 @@ void TestPrintPreview::anErrorLeavesAnEmptyPreview()
     form.lastPage();
     QCOMPARE(form.currentPage(), 0);
     QVERIFY(QDir(form.pageFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// The progress window stays on top while both passes run, its caption naming the page
+// in work; it goes when the pages are done. Its steps let timers run, so a timer
+// watches it.
+void TestPrintPreview::generationShowsItsProgress()
+{
+    ScopedMessenger installed(&messages_);
+    QStringList captions;
+    bool onTop = true;
+    int maximum = 0;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TProgressForm*>(w); p && p->isVisible()) {
+                if (captions.isEmpty() || captions.last() != p->windowTitle())
+                    captions.append(p->windowTitle());
+                onTop = onTop && p->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                maximum = p->maximum();
+            }
+    });
+    watcher.start(0);
+    TPrintReporForm form(*db_, writeTemplate(QStringLiteral("单据"), 4), report::ReportSource{}, dir_->path());
+    form.show();
+    watcher.stop();
+    QCOMPARE(form.pageCount(), 3);
+    const QString working = QStringLiteral("正在生成报表，请稍后... 第%1页");
+    // Pass 1, then pass 2, each naming the next page after each page.
+    QCOMPARE(captions, (QStringList{QStringLiteral("正在生成报表，请稍后......"), working.arg(2), working.arg(3),
+                                    working.arg(4), working.arg(2), working.arg(3), working.arg(4)}));
+    QVERIFY(onTop);
+    QCOMPARE(maximum, 10);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TProgressForm*>(w));
+}
+
+using Answer = Messenger::Answer;
+
+void TestPrintPreview::printsARangeAskingBeforeEachPage_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<int>("removedPage"); // 0: none
+    QTest::addColumn<QList<int>>("askedPages");
+    QTest::addColumn<int>("printed");
+    QTest::newRow("pages 2 to 3 of 3: two questions, two pages")
+        << 2 << 3 << QList<Answer>{Answer::Yes, Answer::Yes} << 0 << QList<int>{2, 3} << 2;
+    QTest::newRow("No at the first question prints nothing")
+        << 1 << 3 << QList<Answer>{Answer::No} << 0 << QList<int>{1} << 0;
+    QTest::newRow("No at the second stops the rest")
+        << 1 << 3 << QList<Answer>{Answer::Yes, Answer::No} << 0 << QList<int>{1, 2} << 1;
+    QTest::newRow("a missing page file stops, the page before stays printed")
+        << 1 << 3 << QList<Answer>{Answer::Yes, Answer::Yes, Answer::Yes} << 2 << QList<int>{1} << 1;
+}
+
+// Printed into a file: one job for the range, asking before each page.
+void TestPrintPreview::printsARangeAskingBeforeEachPage()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(int, removedPage);
+    QFETCH(QList<int>, askedPages);
+    QFETCH(int, printed);
+    ScopedMessenger installed(&messages_);
+    messages_.answers = answers;
+    TPrintReporForm form(*db_, writeTemplate(QStringLiteral("单据"), 4), report::ReportSource{}, dir_->path());
+    form.show();
+    QCOMPARE(form.pageCount(), 3);
+    if (removedPage > 0)
+        QVERIFY(QFile::remove(QDir(form.pageFolder()).filePath(QString::number(removedPage) + QStringLiteral(".trp"))));
+    const QString pdf = dir_->filePath(QStringLiteral("out.pdf"));
+    form.printer().setOutputFileName(pdf);
+
+    const PrintOutcome out = form.printRange(first, last);
+
+    QList<int> asked;
+    for (const RecordingMessenger::Shown& m : messages_.shown)
+        if (m.kind == Messenger::Kind::Question) {
+            QCOMPARE(m.caption, QStringLiteral("警告  "));
+            asked.append(m.text.mid(m.text.indexOf(QStringLiteral("第")) + 1).chopped(1).toInt());
+            QCOMPARE(m.text, QStringLiteral("共3页，现在要打印第%1页").arg(asked.last()));
+        }
+    QCOMPARE(asked, askedPages);
+    QCOMPARE(out.pages, printed);
+    QCOMPARE(out.jobs, printed > 0 ? 1 : 0);
+    if (removedPage > 0) {
+        QCOMPARE(messages_.lastText(), QStringLiteral("没有该页  "));
+        QCOMPARE(messages_.lastCaption(), QStringLiteral("没有该页名   "));
+    }
+    QCOMPARE(QFile::exists(pdf), printed > 0);
+    if (printed > 0 && !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished());
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(printed))));
+    }
+}
+
+void TestPrintPreview::printingWithoutPagesDoesNothing()
+{
+    ScopedMessenger installed(&messages_);
+    TPrintReporForm form(*db_, writeTemplate(QStringLiteral("无此表"), 4), report::ReportSource{}, dir_->path());
+    form.show();
+    messages_.shown.clear();
+    const QString pdf = dir_->filePath(QStringLiteral("none.pdf"));
+    form.printer().setOutputFileName(pdf);
+    const PrintOutcome out = form.printRange(1, 1);
+    QCOMPARE(out.pages, 0);
+    QVERIFY(messages_.shown.isEmpty());
+    QVERIFY(!QFile::exists(pdf));
 }
 
 QTEST_MAIN(TestPrintPreview)

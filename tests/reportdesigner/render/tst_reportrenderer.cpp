@@ -3,12 +3,15 @@
 #include "core/config/ConfigFile.h"
 #include "core/metadata/RelationSections.h"
 #include "reportdesigner/render/PageSink.h"
+#include "reportdesigner/render/ReadSnapshot.h"
 #include "reportdesigner/render/ReportRenderer.h"
 #include "support/TestDatabases.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QPicture>
 
 using namespace kesto;
@@ -82,9 +85,11 @@ protected:
     }
 
     // Renders into page files and reads back each page's texts.
-    QList<QStringList> render(const ReportTemplate& t, int* counted = nullptr)
+    QList<QStringList> render(const ReportTemplate& t, int* counted = nullptr,
+                              const ReportRenderer::Progress& progress = {})
     {
         ReportRenderer r(db(), t, ReportSource{{}, dialect().ident(QStringLiteral("客户")), ini_}, folder());
+        r.setProgress(progress);
         const QString pages = folder() + QStringLiteral("pages");
         QDir().mkpath(pages);
         PictureFolderSink sink(pages);
@@ -157,6 +162,129 @@ TEST_P(ReportRendererTest, EveryMasterRowPrintsWhenEachHasDetailRows)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("M299")));
     EXPECT_EQ(pages[0].count(QStringLiteral("sum 1")), 300);
+}
+
+// System values in the page header, with a fixed clock: dates and times as the grids
+// show them, whatever the machine's locale. (Texts stay in one script: the capture
+// splits a text where its font changes.)
+TEST_P(ReportRendererTest, SystemValuesAndTheirFormats)
+{
+    struct Case {
+        const char* dataType;
+        const char* prefix;
+        const char* postfix;
+        const char* printed;
+    } cases[] = {
+        {"dtDate", "", "", "2026-01-02"},
+        {"dtDateTime", "", "", "2026-01-02 03:04:05"},
+        {"dtTime", "at ", "", "at 03:04:05"},
+        {"dtPageNumber", "No.", " p", "No.1 p"},
+        {"", "No.", " p", "No. p"},
+        {"dtMTableName", "", "", "订单"},
+        {"dtDetailCount", "", " rows", "3 rows"},
+    };
+    ReportTemplate t = design();
+    ReportBand& header = t.fixedBand(BandKind::PageHeader);
+    header.present = true;
+    header.height = 20;
+    t.firstPageHeader = true;
+    t.page.height = 100000;
+    for (const Case& c : cases) {
+        ReportElement& e = t.addElement(ElementKind::SysData, header.id, 0, 0, {});
+        e.dataType = QString::fromUtf8(c.dataType);
+        e.prefix = QString::fromUtf8(c.prefix);
+        e.postfix = QString::fromUtf8(c.postfix);
+    }
+    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_}, folder(),
+                     [] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)); });
+    PictureFolderSink sink(folder());
+    ASSERT_EQ(r.render(sink), 1);
+    QPicture page;
+    ASSERT_TRUE(page.load(PictureFolderSink::pageFile(folder(), 1)));
+    const QStringList texts = test::TextCapture::textsOf(page);
+    for (const Case& c : cases)
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.printed))) << c.printed << " in " << texts.join(u'|').toStdString();
+}
+
+// A template made on another machine names its picture by that machine's path; the
+// file of that name in the data folder is drawn.
+TEST_P(ReportRendererTest, AFilePictureNamedByAnotherMachinesPathIsFoundInTheDataFolder)
+{
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder() + QStringLiteral("logo.bmp")));
+    ReportTemplate t = design();
+    t.page.height = 100000;
+    ReportElement& pic = t.addElement(ElementKind::Pic, t.fixedBand(BandKind::Detail).id, 0, 0, {});
+    pic.source = QStringLiteral("文件");
+    pic.fileName = QStringLiteral("C:\\pics\\logo.bmp");
+    pic.setEdges(200, 0, 240, 15);
+    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_}, folder());
+    PictureFolderSink sink(folder());
+    ASSERT_EQ(r.render(sink), 1);
+    QPicture page;
+    ASSERT_TRUE(page.load(PictureFolderSink::pageFile(folder(), 1)));
+    QImage drawn(t.page.width, 200, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter(&drawn).drawPicture(0, 0, page);
+    // The first detail band starts at the top margin; the box lies right of the left one.
+    EXPECT_EQ(drawn.pixelColor(t.page.leftMargin + 220, t.page.topMargin + 7), QColor(Qt::red));
+}
+
+TEST_P(ReportRendererTest, ProgressFollowsBothPassesToTheLastMasterRow)
+{
+    struct Step {
+        int pass, pages, rows;
+    };
+    QList<Step> steps;
+    int counted = 0;
+    const QList<QStringList> pages =
+        render(design(), &counted, [&](int pass, int n, int rows) { steps.append({pass, n, rows}); });
+    ASSERT_EQ(steps.size(), 2 * counted);
+    for (int i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Step& s = steps[i];
+        EXPECT_EQ(s.pass, i < counted ? 1 : 2);
+        EXPECT_EQ(s.pages, i % counted + 1);
+        if (i % counted > 0) {
+            EXPECT_GE(s.rows, steps[i - 1].rows);
+        }
+    }
+    EXPECT_EQ(steps[counted - 1].rows, 3);
+    EXPECT_EQ(steps.last().rows, 3);
+}
+
+// Rows another connection adds between the passes must not reach the second pass:
+// its pages would no longer be the ones counted for "page x of y".
+TEST_P(ReportRendererTest, BothPassesReadOneSnapshotWhileOthersWrite)
+{
+    auto other = reconnect();
+    const QStringList lineCols = {QStringLiteral("订单号"), QStringLiteral("数量")};
+    bool written = false;
+    auto writeBetweenPasses = [&](int pass, int, int) {
+        if (pass != 1 || written)
+            return;
+        written = true;
+        other->begin();
+        for (int i = 0; i < 20; ++i)
+            other->insertRow(Lines, lineCols, {QStringLiteral("B2"), 1000.0 + i});
+        other->commit();
+    };
+    int counted = 0;
+    QList<QStringList> pages;
+    {
+        const ReadSnapshot snapshot(db());
+        pages = render(design(), &counted, writeBetweenPasses);
+    }
+    ASSERT_TRUE(written);
+    EXPECT_EQ(counted, pages.size());
+    for (const QStringList& p : pages) {
+        EXPECT_FALSE(p.contains(QStringLiteral("1000"))) << p.join(u'|').toStdString();
+        EXPECT_TRUE(p.contains(QStringLiteral("of %1").arg(pages.size())));
+    }
+    // The snapshot wrote nothing and is gone: the new rows are there now.
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + dialect().ident(Lines)).toInt(), 24);
 }
 
 KESTO_ON_EVERY_BACKEND(ReportRendererTest);
