@@ -45,7 +45,14 @@ std::optional<QDate> dateOf(const QVariant& v)
         return v.toDate();
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime().date();
-    const auto text = FieldValues::normalizeDateTime(v.toString());
+    const QString stored = v.toString();
+    // The stored ISO form first: it is what the range selected, and parsing it is cheap.
+    if (stored.size() >= 10) {
+        const QDate d = QDate::fromString(QStringView(stored).left(10), Qt::ISODate);
+        if (d.isValid() && (stored.size() == 10 || stored.at(10) == QLatin1Char(' ') || stored.at(10) == QLatin1Char('T')))
+            return d;
+    }
+    const auto text = FieldValues::normalizeDateTime(stored);
     if (!text)
         return std::nullopt;
     return QDate::fromString(text->left(10), QStringLiteral("yyyy-MM-dd"));
