@@ -1,7 +1,10 @@
 #include "core/auth/UserStore.h"
 
+#include "core/Error.h"
 #include "core/auth/PasswordHash.h"
+#include "core/auth/SystemGrants.h"
 #include "core/db/Database.h"
+#include "core/editing/RowKey.h"
 
 #include <QSqlQuery>
 
@@ -19,7 +22,61 @@ bool* rightSlot(UserRights& r, int i)
     return fields[i];
 }
 
+QString id(Database& db, const char* name)
+{
+    return db.dialect().ident(QLatin1String(name));
+}
+
+bool hasOrderKey(Database& db)
+{
+    for (const ColumnInfo& c : db.columns(Table))
+        if (c.name.compare(OrderColumn, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString nameOf(Database& db, int order)
+{
+    const Dialect& d = db.dialect();
+    QSqlQuery q = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                 .arg(id(db, "FUser"), d.ident(Table), d.ident(OrderColumn)));
+    q.addBindValue(order);
+    Database::run(q);
+    if (!q.next())
+        throw Error(QStringLiteral("该用户已不存在！  "));
+    return q.value(0).toString();
+}
+
+void refuseTakenName(Database& db, const QString& name, int except)
+{
+    if (nameTaken(db, name, except))
+        throw Error(QStringLiteral("用户名称已存在！  "));
+}
+
 } // namespace
+
+void ensureOrderKey(Database& db)
+{
+    if (!db.tableExists(Table) || hasOrderKey(db))
+        return;
+    const Dialect& d = db.dialect();
+    Transaction t(db);
+    db.exec(QStringLiteral("ALTER TABLE %1 ADD %2 Integer").arg(d.ident(Table), d.ident(OrderColumn)));
+    // Numbered in the rows' stored order, which is what "the first user" meant so far.
+    const KeyColumn key = KeyColumn::of(db, Table);
+    QSqlQuery rows = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(key.column, d.ident(Table)));
+    QVariantList keys;
+    while (rows.next())
+        keys.append(rows.value(0));
+    QSqlQuery set = db.prepare(QStringLiteral("UPDATE %1 SET %2=? WHERE ").arg(d.ident(Table), d.ident(OrderColumn))
+                               + key.condition());
+    for (int i = 0; i < keys.size(); ++i) {
+        set.addBindValue(i + 1);
+        set.addBindValue(keys[i]);
+        Database::run(set);
+    }
+    t.commit();
+}
 
 bool hasUsers(Database& db)
 {
@@ -28,12 +85,14 @@ bool hasUsers(Database& db)
 
 QList<UserRow> users(Database& db)
 {
+    ensureOrderKey(db);
     const Dialect& d = db.dialect();
-    QStringList cols = {d.ident(QStringLiteral("FUser")), d.ident(QStringLiteral("FPass"))};
+    QStringList cols = {id(db, "FUser"), id(db, "FPass")};
     for (const char* c : rightColumns)
         cols.append(d.ident(QLatin1String(c)));
+    cols.append(d.ident(OrderColumn));
     QSqlQuery q = db.query(QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
-                           + d.ident(Table));
+                           + d.ident(Table) + QStringLiteral(" ORDER BY ") + d.ident(OrderColumn));
     QList<UserRow> out;
     while (q.next()) {
         UserRow row;
@@ -41,13 +100,29 @@ QList<UserRow> users(Database& db)
         row.passHash = q.value(1).toString();
         for (int i = 0; i < 11; ++i)
             *rightSlot(row.rights, i) = q.value(2 + i).toBool();
+        row.order = q.value(13).toInt();
         out.append(row);
     }
     return out;
 }
 
-void addUser(Database& db, const QString& name, const QString& password, const UserRights& rights)
+bool nameTaken(Database& db, const QString& name, int except)
 {
+    for (const UserRow& row : users(db))
+        if (row.order != except && row.user.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+int addUser(Database& db, const QString& name, const QString& password, const UserRights& rights)
+{
+    Transaction t(db);
+    refuseTakenName(db, name, 0);
+    const Dialect& d = db.dialect();
+    const int order =
+        db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1),0) FROM %2").arg(d.ident(OrderColumn), d.ident(Table)))
+            .toInt()
+        + 1;
     QStringList columns = {QStringLiteral("FUser"), QStringLiteral("FPass")};
     QVariantList values = {name, hashPassword(password)};
     UserRights r = rights;
@@ -55,7 +130,60 @@ void addUser(Database& db, const QString& name, const QString& password, const U
         columns.append(QLatin1String(rightColumns[i]));
         values.append(*rightSlot(r, i));
     }
+    columns.append(OrderColumn);
+    values.append(order);
     db.insertRow(Table, columns, values);
+    t.commit();
+    return order;
+}
+
+void updateUser(Database& db, int order, const QString& name, const QString& password, const UserRights& rights)
+{
+    Transaction t(db);
+    const QString old = nameOf(db, order);
+    refuseTakenName(db, name, order);
+    const Dialect& d = db.dialect();
+    QStringList sets = {id(db, "FUser") + QStringLiteral("=?")};
+    QVariantList values = {name};
+    UserRights r = rights;
+    for (int i = 0; i < 10; ++i) {
+        sets.append(d.ident(QLatin1String(rightColumns[i])) + QStringLiteral("=?"));
+        values.append(*rightSlot(r, i));
+    }
+    // An empty password box keeps the stored hash.
+    if (!password.isEmpty()) {
+        sets.append(id(db, "FPass") + QStringLiteral("=?"));
+        values.append(hashPassword(password));
+    }
+    QSqlQuery q = db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                                 .arg(d.ident(Table), sets.join(QLatin1Char(',')), d.ident(OrderColumn)));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    q.addBindValue(order);
+    Database::run(q);
+    if (old != name)
+        SystemGrants::rename(db, old, name);
+    t.commit();
+}
+
+void deleteUser(Database& db, int order)
+{
+    Transaction t(db);
+    const QString name = nameOf(db, order);
+    SystemGrants::removeAll(db, name);
+    QSqlQuery q = db.prepare(
+        QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(db.dialect().ident(Table), db.dialect().ident(OrderColumn)));
+    q.addBindValue(order);
+    Database::run(q);
+    t.commit();
+}
+
+bool hasAdministrator(Database& db)
+{
+    for (const UserRow& row : users(db))
+        if (row.rights.type)
+            return true;
+    return false;
 }
 
 namespace {

@@ -2,9 +2,8 @@
 
 #include "core/auth/UserRights.h"
 
-#include <QString>
 #include <QList>
-#include <optional>
+#include <QString>
 
 namespace kesto {
 
@@ -14,17 +13,40 @@ struct UserRow {
     QString user;
     QString passHash;
     UserRights rights;
+    int order = 0; // the row's ordering key: the first user has the smallest
 };
 
-// The users table `UserPopedom`. Passwords are kept only as salted hashes.
+// The users table `UserPopedom`. Passwords are kept only as salted hashes. Names are
+// unique without regard to letter case, as the logon compares them.
 namespace UserStore {
 
 inline const QString Table = QStringLiteral("UserPopedom");
+// The ordering key, after the rights: the first user stays first whatever a backend
+// does to its rows' addresses.
+inline const QString OrderColumn = QStringLiteral("FOrder");
+
+// Adds the ordering key to a users table made before it existed, numbering the rows
+// in the order they were stored. Nothing happens when the key is there.
+void ensureOrderKey(Database& db);
 
 bool hasUsers(Database& db);
+// Every user, first user first.
 QList<UserRow> users(Database& db);
-// Adds a user; the password is hashed here.
-void addUser(Database& db, const QString& name, const QString& password, const UserRights& rights);
+// Whether another user (not the one of ordering key `except`) has this name in any
+// letter case.
+bool nameTaken(Database& db, const QString& name, int except = 0);
+// Adds a user after the others and returns its ordering key; the password is hashed
+// here. Raises Error when the name is taken.
+int addUser(Database& db, const QString& name, const QString& password, const UserRights& rights);
+// Changes the user of ordering key `order`: name, the ten function rights (its `Sys`
+// flag stays) and, when `password` is not empty, the password. A new name takes the
+// user's system grants along, in the same transaction. Raises Error when the name is
+// taken or the user is gone.
+void updateUser(Database& db, int order, const QString& name, const QString& password, const UserRights& rights);
+// Deletes the user and its system grants together.
+void deleteUser(Database& db, int order);
+// Whether some user has the administrator right ("系统设置").
+bool hasAdministrator(Database& db);
 // Stores the hash of `password` for the user named exactly `name`; the number of users
 // changed (0: no such user).
 int setPassword(Database& db, const QString& name, const QString& password);

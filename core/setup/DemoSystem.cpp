@@ -285,6 +285,11 @@ void defineCatalogueAndRules(Database& db)
         d.setValue(FormSection, QStringLiteral("SysName"), QStringLiteral("星岚信息管理系统（示例）"));
         d.setValue(FormSection, QStringLiteral("DBSysName"), Trade);
         d.setValue(FormSection, QStringLiteral("Star"), QStringLiteral("1"));
+        // Outbound orders due within a week are listed after logon.
+        d.setValue(QStringLiteral("Awoke"), QStringLiteral("出库单"), QStringLiteral("日期"));
+        d.setValue(QStringLiteral("出库单Awoke"), QStringLiteral("Day"), QStringLiteral("7"));
+        d.setValue(QStringLiteral("出库单Awoke"), QStringLiteral("Caption"), QStringLiteral("单号"));
+        d.setValue(QStringLiteral("出库单Awoke"), QStringLiteral("Memo"), QStringLiteral("客户"));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "core/setup/SystemSchema.h"
 
+#include "core/auth/UserStore.h"
 #include "core/db/Database.h"
 
 namespace kesto {
@@ -41,7 +42,7 @@ void createSystemTables(Database& db)
                  {"FQuery", Column::Bool}, {"FLoad", Column::Bool}, {"FDerive", Column::Bool},
                  {"FStat", Column::Bool}, {"FPrint", Column::Bool}, {"FCopy", Column::Bool},
                  {"FReturn", Column::Bool}, {"FForm", Column::Bool}, {"FType", Column::Bool},
-                 {"Sys", Column::Bool}});
+                 {"Sys", Column::Bool}, {"FOrder", Column::Int}});
     createTable(db, QStringLiteral("SysQx"),
                 {{"FUser", Column::Text}, {"SysName", Column::Text}, {"Popedom", Column::Bool}});
     createTable(db, QStringLiteral("SysIni"),
@@ -52,6 +53,7 @@ void createSystemTables(Database& db)
     createTable(db, QStringLiteral("Special"),
                 {{"FName", Column::Text}, {"FSysName", Column::Text}, {"FTableName", Column::Text},
                  {"FInput", Column::Bool}, {"FParam", Column::Text}, {"FSQLMemo", Column::Memo}});
+    UserStore::ensureOrderKey(db);
     t.commit();
 }
 

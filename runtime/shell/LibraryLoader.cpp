@@ -2,6 +2,7 @@
 
 #include "controls/Messenger.h"
 #include "core/config/Folders.h"
+#include "runtime/shell/ToolPlugins.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -29,14 +30,16 @@ bool LibraryLoader::isLoaded() const
     return entry_ != nullptr;
 }
 
-LibraryLoader::Entry LibraryLoader::resolve()
+LibraryLoader::Entry LibraryLoader::resolve(QString& failure)
 {
     if (entry_)
         return entry_;
     auto lib = std::make_unique<QLibrary>(Folders::withSeparator(folder_) + fileName());
-    if (!lib->load())
+    if (!lib->load()) {
+        failure = QStringLiteral("不能加载") + fileName();
         return nullptr;
-    entry_ = reinterpret_cast<Entry>(lib->resolve(entryName_.toLatin1().constData()));
+    }
+    entry_ = reinterpret_cast<Entry>(resolveOrExplain(*lib, entryName_, failure));
     if (!entry_) {
         lib->unload();
         return nullptr;
@@ -47,9 +50,10 @@ LibraryLoader::Entry LibraryLoader::resolve()
 
 bool LibraryLoader::call(quintptr callerWindow)
 {
-    const Entry entry = resolve();
+    QString failure;
+    const Entry entry = resolve(failure);
     if (!entry) {
-        Messenger::current().error(QStringLiteral("不能加载") + fileName(), QStringLiteral("错误   "));
+        Messenger::current().error(failure, QStringLiteral("错误   "));
         return false;
     }
     entry(callerWindow);

@@ -23,15 +23,15 @@ public:
     bool isLoaded() const;
 
     // Loads the library (once) and calls its entry with the caller's window id. A
-    // library that cannot be loaded, or lacks the entry, shows "不能加载" + its file
-    // name and returns false.
+    // library that cannot be loaded shows "不能加载" + its file name, one that lacks the
+    // entry the loader's own reason; both return false.
     bool call(quintptr callerWindow);
 
     // For tests: an entry at hand stands in for the library, which is then not loaded.
     void useEntry(Entry entry) { entry_ = entry; }
 
 private:
-    Entry resolve();
+    Entry resolve(QString& failure);
 
     QString baseName_;
     QString entryName_;

@@ -13,6 +13,7 @@
 #include "core/metadata/Catalogue.h"
 #include "core/metadata/RelationSections.h"
 #include "core/workspace/Navigator.h"
+#include "runtime/shell/MainFormTools.h"
 #include "runtime/shell/MainMenus.h"
 #include "runtime/shell/NavigatorPanel.h"
 #include "runtime/shell/TWayForm.h"
@@ -60,6 +61,7 @@ TMainForm::TMainForm(Database& db, QWidget* parent)
     connectCommands();
     menus_->apply(states_);
     applySettings();
+    tools_ = new MainFormTools(*this);
 }
 
 TMainForm::~TMainForm() = default;

@@ -24,6 +24,7 @@ class QVBoxLayout;
 namespace kesto {
 
 class Database;
+class MainFormTools;
 class MainMenus;
 class NavigatorPanel;
 class TableWindowModel;
@@ -117,6 +118,8 @@ public:
     LibraryLoader& devraLoader() { return devra_; }
     void startReportDesigner();
     LibraryLoader& kestopLoader() { return kestop_; }
+    // The rest of "工具" and "帮助": plug-ins, form designer, accessories, help, about.
+    MainFormTools& tools() const { return *tools_; }
 
     // --- state ---
     Database& database() { return db_; }
@@ -173,6 +176,9 @@ Q_SIGNALS:
     // Any splitter was dragged: overlays over the grids hide.
     void splitterDragged();
     void commandRequested(const QString& path);
+    // Start-up has listed the systems the user may use (never empty), before the
+    // catalogue of the current one opens: the reminders are checked here.
+    void systemsListed(const QStringList& systems);
     void specialReportRequested(const QString& prnFile);
 
 protected:
@@ -217,6 +223,7 @@ private:
     DataSettings settings_;
     LibraryLoader devra_;
     LibraryLoader kestop_;
+    MainFormTools* tools_ = nullptr;
 
     QString currentSystem_;
     QString currentTable_;

@@ -68,6 +68,7 @@ void TMainForm::startUp()
         return;
     }
     fillSystemsMenu(systems);
+    Q_EMIT systemsListed(systems);
     // A user limited to some systems never sees another one's tables, even when the
     // last session ended in it.
     if (!systems.contains(currentSystem_))

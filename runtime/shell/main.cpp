@@ -20,6 +20,7 @@
 #include "runtime/shell/CommandLine.h"
 #include "runtime/shell/TLogonForm.h"
 #include "runtime/shell/TMainForm.h"
+#include "runtime/users/MainFormUsers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -243,6 +244,7 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     auto* editing = new kesto::MainFormEditing(mainForm);
     auto* queries = new kesto::MainFormQueries(mainForm);
     new kesto::MainFormStatistics(mainForm);
+    new kesto::MainFormUsers(mainForm);
     editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
     // "特殊报表": the report over the rows the window shows, in its order.
     QObject::connect(&mainForm, &kesto::TMainForm::specialReportRequested, &mainForm, [&](const QString& prn) {

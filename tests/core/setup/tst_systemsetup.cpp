@@ -32,7 +32,7 @@ TEST(SystemSetup, InitMakesIniDatabaseSystemTablesAndAHashedAdministrator)
     for (const ColumnInfo& c : db->columns(QStringLiteral("UserPopedom")))
         cols << c.name;
     EXPECT_EQ(cols, (QStringList{"FUser", "FPass", "FInput", "FQuery", "FLoad", "FDerive", "FStat", "FPrint",
-                                 "FCopy", "FReturn", "FForm", "FType", "Sys"}));
+                                 "FCopy", "FReturn", "FForm", "FType", "Sys", "FOrder"}));
 
     const QList<UserRow> users = UserStore::users(*db);
     ASSERT_EQ(users.size(), 1);

@@ -1,0 +1,102 @@
+#include "runtime/shell/ToolPlugins.h"
+
+#include "controls/Messenger.h"
+#include "core/config/ConfigFile.h"
+#include "core/config/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#if __has_include(<dlfcn.h>)
+#include <dlfcn.h>
+#endif
+
+namespace kesto {
+namespace ToolPlugins {
+
+std::optional<Target> split(const QString& value)
+{
+    const qsizetype dot = value.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == value.size() - 1)
+        return std::nullopt;
+    return Target{value.left(dot), value.mid(dot + 1)};
+}
+
+} // namespace ToolPlugins
+
+QFunctionPointer resolveOrExplain(QLibrary& lib, const QString& symbol, QString& failure)
+{
+#if __has_include(<dlfcn.h>)
+    dlerror(); // forget an older failure
+#endif
+    const QFunctionPointer f = lib.resolve(symbol.toLatin1().constData());
+    if (f)
+        return f;
+    QString reason;
+#if __has_include(<dlfcn.h>)
+    if (const char* e = dlerror())
+        reason = QString::fromLocal8Bit(e);
+#endif
+    failure = reason.isEmpty() ? QStringLiteral("%1: %2").arg(lib.fileName(), symbol) : reason;
+    return nullptr;
+}
+
+ToolPluginHost::ToolPluginHost(QString folder)
+    : folder_(folder.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(folder))
+{
+}
+
+// The libraries stay loaded: what a plug-in left behind may point into it.
+ToolPluginHost::~ToolPluginHost() = default;
+
+QLibrary* ToolPluginHost::load(const QString& library)
+{
+    if (auto found = loaded_.find(library); found != loaded_.end())
+        return found->get();
+    QStringList candidates;
+    if (QFileInfo(library).isAbsolute()) {
+        candidates.append(library);
+    } else {
+        candidates.append(QDir(folder_).filePath(library));
+        if (!library.contains(QLatin1Char('/')))
+            candidates.append(library); // the system's own search, which skips the current folder
+    }
+    for (const QString& c : candidates) {
+        auto lib = std::make_shared<QLibrary>(c);
+        if (lib->load()) {
+            loaded_.insert(library, lib);
+            return lib.get();
+        }
+    }
+    return nullptr;
+}
+
+bool ToolPluginHost::run(const ConfigFile& dataIni, const QString& caption, quintptr callerWindow,
+                         const QString& netPath)
+{
+    const QString value = dataIni.readString(ToolPlugins::section(), caption);
+    const QString error = QStringLiteral("错误   ");
+    // Split on every click: a value without a "." names nothing to call.
+    const std::optional<ToolPlugins::Target> target = ToolPlugins::split(value);
+    if (!target) {
+        Messenger::current().error(QStringLiteral("不能加载") + value, error);
+        return false;
+    }
+    QLibrary* lib = load(target->library);
+    if (!lib) {
+        Messenger::current().error(QStringLiteral("不能加载") + target->library, error);
+        return false;
+    }
+    QString failure;
+    const auto entry = reinterpret_cast<Entry>(resolveOrExplain(*lib, target->procedure, failure));
+    if (!entry) {
+        Messenger::current().error(failure, error);
+        return false;
+    }
+    const QByteArray path = netPath.toUtf8();
+    entry(callerWindow, path.constData());
+    return true;
+}
+
+} // namespace kesto
