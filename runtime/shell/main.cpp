@@ -12,6 +12,7 @@
 #include "reportdesigner/template/DemoReport.h"
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/editing/RecordEditor.h"
+#include "runtime/forms/DemoScreen.h"
 #include "runtime/query/MainFormQueries.h"
 #include "runtime/reports/TPrintReporForm.h"
 #include "runtime/shell/AppFonts.h"
@@ -128,6 +129,7 @@ int makeSystem(const kesto::CommandLine& cmd, int argc, char** argv)
         if (demo) {
             kesto::makeDemoSystem(folder, cmd.admin, *password);
             kesto::report::writeDemoReport(folder);
+            kesto::addDemoScreen(folder);
         } else
             kesto::initSystem(folder, cmd.admin, *password);
     } catch (const kesto::Error& e) {
