@@ -71,6 +71,9 @@ public:
     };
     void enterEntrySystem(const TableContext& t);
     void enterQuerySystem(const TableContext& t);
+    // A designed screen in the page area hides "界面调整"; the standard page shows it
+    // again as the right allows.
+    void setCustomScreen(bool on) { show(Cmd::AppearanceMenu, !on); }
 
 private:
     // Shows a command only within what its right enables.

@@ -2,7 +2,7 @@
 
 #include "core/Error.h"
 #include "core/text/TextCodec.h"
-#include "reportdesigner/template/TemplateIni.h"
+#include "core/config/TemplateIni.h"
 
 #include <QFile>
 #include <QSaveFile>

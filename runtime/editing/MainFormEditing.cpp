@@ -9,6 +9,9 @@
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/editing/RecordWindow.h"
 #include "runtime/editing/StandardPage.h"
+#include "runtime/forms/CustomPage.h"
+#include "runtime/forms/CustomScreens.h"
+#include "runtime/forms/TUserCustForm.h"
 #include "runtime/relations/RelationView.h"
 #include "runtime/shell/MainMenus.h"
 #include "runtime/shell/TMainForm.h"
@@ -36,6 +39,7 @@ MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
     page_ = new StandardPage;
     page_->setObjectName(QStringLiteral("ScrollBox1"));
     form_.setPageWidget(page_);
+    current_ = page_;
     editor_ = new RecordEditor(form_.database(), this);
 
     connect(&form_, &TMainForm::tableOpened, this, &MainFormEditing::tableOpened);
@@ -50,14 +54,14 @@ MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
         // During a table opening the page is rebuilt by tableOpened() afterwards. Until
         // then the editor lets go of the old model, which is deleted next: an opening
         // that fails, or none at all (back from the platform), leaves it closed.
-        if (!model || form_.currentTable().isEmpty() || page_->fields().names != form_.fields().names) {
+        if (!model || form_.currentTable().isEmpty() || pageFields().names != form_.fields().names) {
             if (editor_->isOpen()) {
                 editor_->close();
                 modeChanged();
             }
             return;
         }
-        editor_->open(form_.currentTable(), form_.fields(), model, page_, form_.autoNumber());
+        editor_->open(form_.currentTable(), form_.fields(), model, current_, form_.autoNumber());
         modeChanged();
         editor_->setCurrentRow(form_.currentRow());
     });
@@ -105,7 +109,7 @@ void MainFormEditing::connectGrid()
     // The page shows the grid's current row: its viewers hold that row's memo or picture.
     connect(cells_, &GridCellEditing::enlargeRequested, this, [this](int row, int field) {
         if (editor_->setCurrentRow(row))
-            page_->openEnlarged(field);
+            current_->openEnlarged(field);
     });
 }
 
@@ -132,17 +136,59 @@ void MainFormEditing::tableOpened()
         modeChanged();
         return;
     }
-    page_->build(form_.fields(), form_.settings());
-    page_->setFixedColumns(form_.tableKind() == TableKind::MasterDetail);
-    editor_->open(form_.currentTable(), form_.fields(), model, page_, form_.autoNumber());
+    choosePage();
+    editor_->open(form_.currentTable(), form_.fields(), model, current_, form_.autoNumber());
     modeChanged();
     editor_->setCurrentRow(form_.currentRow());
+}
+
+const TableFields& MainFormEditing::pageFields() const
+{
+    if (current_ == customPage_ && customPage_)
+        return customPage_->fields();
+    return page_->fields();
+}
+
+void MainFormEditing::showPage(RecordPage* page)
+{
+    if (page != current_) {
+        form_.setPageWidget(page, true);
+        current_ = page;
+    }
+    relations_->setPage(*page);
+}
+
+void MainFormEditing::choosePage()
+{
+    const bool masterDetail = form_.tableKind() == TableKind::MasterDetail;
+    std::optional<form::FormTemplate> screen;
+    try {
+        screen = CustomScreens::screenFor(Folders::dataIni(), Folders::programFolder(), form_.currentTable(),
+                                          masterDetail);
+    } catch (const Error&) {
+        // Settings that cannot be read give the standard page.
+    }
+    if (screen) {
+        if (!customPage_) {
+            customPage_ = new CustomPage;
+            customPage_->setObjectName(QStringLiteral("CustomScreen"));
+        }
+        showPage(customPage_);
+        customPage_->build(*screen, form_.fields(), form_.settings().edit3D);
+    } else {
+        showPage(page_);
+        page_->build(form_.fields(), form_.settings());
+        page_->setFixedColumns(masterDetail);
+    }
+    form_.setCustomScreen(screen.has_value());
 }
 
 void MainFormEditing::modeChanged()
 {
     const bool entry = form_.mode() == WorkMode::Entry;
     page_->setEntryMode(entry);
+    if (customPage_)
+        customPage_->setEntryMode(entry);
     editor_->setEntryMode(entry);
     // The query system's grid is read only.
     if (cells_)
@@ -316,6 +362,10 @@ void MainFormEditing::connectMenus()
     on("编辑/复制记录", [this] { newRecord(&RecordEditor::copyRecord); });
     on("编辑/利用SQL编辑", [this] { editor_->sqlEditCommand(&form_); });
     on("工具/修改下拉框选项", [this] { dropDownOptions(); });
+    on("系统设置/使用自定义界面", [this] {
+        TUserCustForm d(&form_);
+        d.exec();
+    });
 
     const auto look = [&](const char* path, auto command) {
         on(path, [this, command] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/WinColor.h"
+#include "core/workspace/TableFields.h"
 
 #include <QColor>
 #include <QObject>
@@ -8,7 +9,9 @@
 
 namespace kesto {
 
+class CustomPage;
 class GridCellEditing;
+class RecordPage;
 class RecordEditor;
 class RelationView;
 class StandardPage;
@@ -31,6 +34,11 @@ public:
     explicit MainFormEditing(TMainForm& form);
 
     StandardPage* page() const { return page_; }
+    // The designed screen, once a table with one was opened (null before).
+    CustomPage* customPage() const { return customPage_; }
+    // The page that shows the current record: the designed screen of the table's view
+    // when one is assigned and its file is there, else the standard page.
+    RecordPage* currentPage() const { return current_; }
     RecordEditor* editor() const { return editor_; }
     GridCellEditing* cells() const { return cells_; }
     RelationView* relations() const { return relations_; }
@@ -48,6 +56,10 @@ protected:
 
 private:
     void tableOpened();
+    // Puts the standard page or the table's designed screen into the page area.
+    void choosePage();
+    void showPage(RecordPage* page);
+    const TableFields& pageFields() const;
     void modeChanged();
     void connectMenus();
     void storeSettings();
@@ -63,6 +75,8 @@ private:
 
     TMainForm& form_;
     StandardPage* page_;
+    CustomPage* customPage_ = nullptr;
+    RecordPage* current_;
     RecordEditor* editor_;
     GridCellEditing* cells_ = nullptr;
     RelationView* relations_ = nullptr;

@@ -11,7 +11,7 @@
 #include "runtime/editing/AdvancedBatchModifyDialog.h"
 #include "runtime/editing/BatchModifyDialog.h"
 #include "runtime/editing/SqlEditDialog.h"
-#include "runtime/editing/StandardPage.h"
+#include "runtime/editing/RecordPage.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -49,7 +49,7 @@ QString RecordEditor::countText(qint64 count)
     return QStringLiteral("当前数据库记录总数为") + QString::number(count) + QStringLiteral("个！   ");
 }
 
-void RecordEditor::open(const QString& table, const TableFields& fields, TableWindowModel* model, StandardPage* page,
+void RecordEditor::open(const QString& table, const TableFields& fields, TableWindowModel* model, RecordPage* page,
                         std::optional<AutoNumber> autoNumber)
 {
     // What was typed into the table open so far is written there first.
@@ -79,7 +79,7 @@ void RecordEditor::open(const QString& table, const TableFields& fields, TableWi
                 return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
             }
         });
-        connect(page_, &StandardPage::edited, this, [this] {
+        connect(page_, &RecordPage::edited, this, [this] {
             if (entry_ && state_ == State::Browse)
                 beginEdit();
         });
@@ -91,12 +91,12 @@ void RecordEditor::open(const QString& table, const TableFields& fields, TableWi
                 beginEdit();
             post();
         };
-        connect(page_, &StandardPage::choiceAppended, this, writeNow);
-        connect(page_, &StandardPage::writeRequested, this, writeNow);
-        connect(page_, &StandardPage::fileRequested, this, [this](int field) {
+        connect(page_, &RecordPage::choiceAppended, this, writeNow);
+        connect(page_, &RecordPage::writeRequested, this, writeNow);
+        connect(page_, &RecordPage::fileRequested, this, [this](int field) {
             fileCommand(field, page_);
         });
-        connect(page_, &StandardPage::documentRequested, this, [this] { documentCommand(page_); });
+        connect(page_, &RecordPage::documentRequested, this, [this] { documentCommand(page_); });
     }
     setCurrentRow(model_ && model_->rowCount() > 0 ? 0 : -1);
 }

@@ -19,7 +19,7 @@ class QWidget;
 namespace kesto {
 
 class Database;
-class StandardPage;
+class RecordPage;
 class TableWindowModel;
 
 // The editing commands of the entry system on the open table: "增加", "插入", "修改",
@@ -43,7 +43,7 @@ public:
 
     // The open table; `model` already shows it and `page` (may be null) was built from
     // the same fields. `autoNumber` is the table's applied automatic number.
-    void open(const QString& table, const TableFields& fields, TableWindowModel* model, StandardPage* page,
+    void open(const QString& table, const TableFields& fields, TableWindowModel* model, RecordPage* page,
               std::optional<AutoNumber> autoNumber = std::nullopt);
     void close();
     bool isOpen() const { return store_ != nullptr; }
@@ -152,7 +152,7 @@ private:
     Database& db_;
     std::unique_ptr<RecordStore> store_;
     QPointer<TableWindowModel> model_;
-    QPointer<StandardPage> page_;
+    QPointer<RecordPage> page_;
     std::optional<AutoNumber> autoNumber_;
     WriteHooks* hooks_ = nullptr;
     std::function<QDate()> today_;

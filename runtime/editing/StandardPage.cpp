@@ -6,8 +6,6 @@
 #include "core/grid/DisplayText.h"
 #include "runtime/editing/ColumnCountDialog.h"
 #include "runtime/editing/DateBox.h"
-#include "runtime/editing/MemoWindow.h"
-#include "runtime/editing/PictureWindow.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -19,7 +17,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTimeEdit>
 #include <QToolButton>
 
 namespace kesto {
@@ -29,7 +26,6 @@ constexpr int MemoWidth = 180;
 constexpr int MemoHeight = 146;
 constexpr int PictureWidth = 158;
 constexpr int PictureHeight = 168;
-constexpr int ChoiceItemHeight = 13;
 const QString ViewerHint = QStringLiteral("双击放大显示");
 const QString ErrorCaption = QStringLiteral("错误   ");
 
@@ -38,27 +34,9 @@ bool isKind(const QString& typeName, const char* kind)
     return typeName == QLatin1String(kind);
 }
 
-QTime timeOf(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QTime)
-        return v.toTime();
-    const auto t = FieldValues::normalizeTime(v.toString());
-    return t ? QTime::fromString(*t, QStringLiteral("hh:mm:ss")) : QTime(0, 0);
-}
-
-// A small square button drawn inside the right end of a box.
-QToolButton* addBoxButton(QWidget* box, const QString& text)
-{
-    auto* b = new QToolButton(box);
-    b->setText(text);
-    b->setCursor(Qt::ArrowCursor);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 } // namespace
 
-StandardPage::StandardPage(QWidget* parent) : QScrollArea(parent)
+StandardPage::StandardPage(QWidget* parent) : RecordPage(parent)
 {
     setWidgetResizable(false);
     setFrameShape(QFrame::NoFrame);
@@ -69,16 +47,7 @@ StandardPage::StandardPage(QWidget* parent) : QScrollArea(parent)
     labelFont_ = font();
     editFont_ = font();
 
-    choiceList_ = new QListWidget(content_);
-    choiceList_->setUniformItemSizes(true);
-    // Rows of 13 pixels: the list's height rule counts in them.
-    choiceList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    choiceList_->setFrameShape(QFrame::Box);
-    choiceList_->setLineWidth(1);
-    QFont listFont = choiceList_->font();
-    listFont.setPixelSize(ChoiceItemHeight - 1);
-    choiceList_->setFont(listFont);
-    choiceList_->hide();
+    choiceList_ = FieldBoxes::makeChoiceList(content_);
     connect(choiceList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pickChoice(item->text()); });
 
     memoViewer_ = new QPlainTextEdit(content_);
@@ -154,8 +123,7 @@ void StandardPage::build(const TableFields& fields, const DataSettings& settings
     qDeleteAll(boxes_);
     labels_.clear();
     boxes_.clear();
-    fileButtons_.clear();
-    listButtons_.clear();
+    fieldBoxes_.clear();
     fields_ = fields;
     settings_ = boundedLayout(settings);
     current_ = -1;
@@ -168,8 +136,6 @@ void StandardPage::build(const TableFields& fields, const DataSettings& settings
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setFont(labelFont_);
         labels_ << l;
-        fileButtons_ << nullptr;
-        listButtons_ << nullptr;
         boxes_ << makeBox(i);
     }
     values_ = QVariantList(fields_.count());
@@ -184,55 +150,26 @@ void StandardPage::build(const TableFields& fields, const DataSettings& settings
 
 QWidget* StandardPage::makeBox(int i)
 {
-    const QString type = kindOf(i);
-    const QString code = fields_.styleCodes.value(i);
-    QWidget* box = nullptr;
-    if (isKind(type, "ftDate") || isKind(type, "ftDateTime")) {
-        auto* e = new DateBox(isKind(type, "ftDateTime"), panel_);
-        connect(e, &DateBox::valueEdited, this, [this, i](const QVariant& v) { onBoxChanged(i, v); });
-        box = e;
-    } else if (isKind(type, "ftTime")) {
-        auto* e = new QTimeEdit(panel_);
-        e->setDisplayFormat(QStringLiteral("hh:mm:ss"));
-        connect(e, &QTimeEdit::timeChanged, this,
-                [this, i](const QTime& t) { onBoxChanged(i, t.toString(QStringLiteral("hh:mm:ss"))); });
-        box = e;
-    } else if (code == QLatin1String("2") && !isKind(type, "ftMemo") && !isKind(type, "ftGraphic")) {
-        auto* c = new QComboBox(panel_);
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->addItems(choicesOf(i));
-        connect(c, &QComboBox::currentTextChanged, this, [this, i](const QString& t) { onBoxChanged(i, t); });
+    FieldBoxEvents events;
+    events.changed = [this, i](const QVariant& v) { onBoxChanged(i, v); };
+    events.fileClicked = [this, i](bool document) {
+        enterBox(i);
+        if (document)
+            Q_EMIT documentRequested(i);
+        else
+            Q_EMIT fileRequested(i);
+    };
+    events.listClicked = [this, i] {
+        if (choiceList_->isVisible() && listField_ == i)
+            choiceList_->hide();
+        else
+            showChoiceList(i);
+    };
+    const FieldBox made = FieldBoxes::make(fields_, i, panel_, choicesOf(i), events);
+    fieldBoxes_ << made;
+    QWidget* box = made.box;
+    if (auto* c = qobject_cast<QComboBox*>(box))
         c->lineEdit()->installEventFilter(this);
-        box = c;
-    } else {
-        auto* e = new QLineEdit(panel_);
-        const bool viewerOnly = isKind(type, "ftMemo") || isKind(type, "ftGraphic") || isKind(type, "ftBlob");
-        e->setReadOnly(viewerOnly);
-        connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) { onBoxChanged(i, t); });
-        if (isKind(type, "ftBlob") || fields_.names.at(i) == FileFields::FileName) {
-            QToolButton* b = addBoxButton(e, QStringLiteral("…"));
-            const bool document = fields_.names.at(i) == FileFields::FileName;
-            connect(b, &QToolButton::clicked, this, [this, i, document] {
-                enterBox(i);
-                if (document)
-                    Q_EMIT documentRequested(i);
-                else
-                    Q_EMIT fileRequested(i);
-            });
-            fileButtons_[i] = b;
-        } else if (code == QLatin1String("3")) {
-            QToolButton* b = addBoxButton(e, QStringLiteral("▼"));
-            connect(b, &QToolButton::clicked, this, [this, i] {
-                if (choiceList_->isVisible() && listField_ == i)
-                    choiceList_->hide();
-                else
-                    showChoiceList(i);
-            });
-            listButtons_[i] = b;
-        }
-        box = e;
-    }
     box->setFont(editFont_);
     box->installEventFilter(this);
     box->setProperty("field", i);
@@ -241,12 +178,12 @@ QWidget* StandardPage::makeBox(int i)
 
 QToolButton* StandardPage::fileButton(int field) const
 {
-    return fileButtons_.value(field);
+    return fieldBoxes_.value(field).fileButton;
 }
 
 QToolButton* StandardPage::listButton(int field) const
 {
-    return listButtons_.value(field);
+    return fieldBoxes_.value(field).listButton;
 }
 
 void StandardPage::applyGeometry(const PageGeometry& g)
@@ -254,10 +191,7 @@ void StandardPage::applyGeometry(const PageGeometry& g)
     for (int i = 0; i < fieldCount() && i < g.boxes.size(); ++i) {
         labels_[i]->setGeometry(g.labels.at(i));
         boxes_[i]->setGeometry(g.boxes.at(i));
-        const int side = g.boxes.at(i).height() - 4;
-        for (QToolButton* b : {fileButtons_[i], listButtons_[i]})
-            if (b)
-                b->setGeometry(g.boxes.at(i).width() - side - 2, 2, side, side);
+        FieldBoxes::placeButtons(fieldBoxes_[i], g.boxes.at(i).size());
     }
     panel_->resize(g.panel);
     settings_.panelWidth = g.panel.width();
@@ -321,20 +255,8 @@ void StandardPage::setEntryMode(bool on)
 {
     entry_ = on;
     hideOverlays();
-    for (int i = 0; i < fieldCount(); ++i) {
-        QWidget* b = boxes_[i];
-        const QString type = kindOf(i);
-        if (auto* e = qobject_cast<QLineEdit*>(b))
-            e->setReadOnly(!on || isKind(type, "ftMemo") || isKind(type, "ftGraphic") || isKind(type, "ftBlob"));
-        else if (auto* s = qobject_cast<QAbstractSpinBox*>(b))
-            s->setReadOnly(!on);
-        else if (auto* c = qobject_cast<QComboBox*>(b))
-            c->setEnabled(on);
-        if (listButtons_[i])
-            listButtons_[i]->setVisible(on);
-        if (auto* d = qobject_cast<DateBox*>(b))
-            d->calendarButton()->setVisible(on);
-    }
+    for (int i = 0; i < fieldCount(); ++i)
+        FieldBoxes::setEditable(fieldBoxes_[i], kindOf(i), on);
     memoViewer_->setReadOnly(!on);
 }
 
@@ -346,25 +268,7 @@ void StandardPage::showInBox(int i)
     const QString type = kindOf(i);
     const bool was = filling_;
     filling_ = true;
-    QWidget* b = boxes_[i];
-    if (auto* d = qobject_cast<DateBox*>(b)) {
-        d->setValue(v);
-    } else if (auto* t = qobject_cast<QTimeEdit*>(b)) {
-        t->setTime(timeOf(v));
-    } else if (auto* c = qobject_cast<QComboBox*>(b)) {
-        c->setEditText(v.toString());
-    } else if (auto* e = qobject_cast<QLineEdit*>(b)) {
-        QString text;
-        const auto kind = fieldKindFromName(type);
-        if (isKind(type, "ftMemo") || isKind(type, "ftGraphic") || isKind(type, "ftBlob"))
-            text = displayText(v, *kind);
-        else if (fields_.names.at(i) == FileFields::FileName || !kind)
-            text = v.toString();
-        else
-            text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
-        e->setText(text);
-        e->setCursorPosition(0);
-    }
+    FieldBoxes::show(fieldBoxes_[i], fields_, i, v);
     if (i == current_ && isKind(type, "ftMemo") && memoViewer_->isVisible())
         memoViewer_->setPlainText(v.toString());
     if (i == current_ && isKind(type, "ftGraphic") && pictureViewer_->isVisible()) {
@@ -373,14 +277,6 @@ void StandardPage::showInBox(int i)
         pictureViewer_->setPixmap(p);
     }
     filling_ = was;
-}
-
-void StandardPage::closeEnlarged()
-{
-    for (const QPointer<QWidget>& w : std::as_const(enlarged_))
-        if (w)
-            w->close();
-    enlarged_.clear();
 }
 
 void StandardPage::showRecord(const QVariantList& values)
@@ -491,14 +387,11 @@ void StandardPage::enterBox(int field)
         placeViewer(memoViewer_, field, MemoHeight);
     }
     if (entry_) {
-        if (auto* c = qobject_cast<QComboBox*>(boxes_[field])) {
-            // The choices are read afresh each time the box is entered.
+        // The choices are read afresh each time the box is entered.
+        if (qobject_cast<QComboBox*>(boxes_[field])) {
             const bool was = filling_;
             filling_ = true;
-            const QString text = c->currentText();
-            c->clear();
-            c->addItems(choicesOf(field));
-            c->setEditText(text);
+            FieldBoxes::refillChoices(fieldBoxes_[field], choicesOf(field));
             filling_ = was;
         }
     }
@@ -511,18 +404,8 @@ void StandardPage::showChoiceList(int field)
         return;
     enterBox(field);
     listField_ = field;
-    const QStringList choices = choicesOf(field);
-    choiceList_->clear();
-    for (const QString& c : choices) {
-        auto* item = new QListWidgetItem(c, choiceList_);
-        item->setSizeHint(QSize(1, ChoiceItemHeight));
-    }
-    const int n = int(choices.size());
-    const int height = n > 6 ? 7 * ChoiceItemHeight : n * ChoiceItemHeight + 5;
     const QRect box = boxes_[field]->geometry().translated(panel_->pos());
-    choiceList_->setGeometry(box.left() + 5, box.top() + 24, box.width(), height);
-    choiceList_->raise();
-    choiceList_->show();
+    FieldBoxes::showChoiceList(choiceList_, choicesOf(field), box);
 }
 
 void StandardPage::pickChoice(const QString& item)
@@ -538,25 +421,7 @@ void StandardPage::pickChoice(const QString& item)
 
 QWidget* StandardPage::openEnlarged(int field)
 {
-    const QString type = kindOf(field);
-    if (isKind(type, "ftMemo")) {
-        auto* w = new MemoWindow(values_.value(field).toString(), entry_, this);
-        connect(w, &MemoWindow::textEdited, this, [this, field](const QString& text) {
-            setValue(field, text);
-            Q_EMIT edited(field);
-            Q_EMIT writeRequested(field);
-        });
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        enlarged_.append(w);
-        w->show();
-        return w;
-    }
-    if (isKind(type, "ftGraphic")) {
-        auto* w = new PictureWindow(values_.value(field).toByteArray(), this);
-        w->show();
-        return w;
-    }
-    return nullptr;
+    return enlarge(field, kindOf(field), values_.value(field), entry_);
 }
 
 bool StandardPage::eventFilter(QObject* watched, QEvent* event)

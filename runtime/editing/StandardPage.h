@@ -3,11 +3,12 @@
 #include "core/config/FormSettings.h"
 #include "core/editing/PageLayout.h"
 #include "core/workspace/TableFields.h"
+#include "runtime/editing/FieldBoxes.h"
+#include "runtime/editing/RecordPage.h"
 
 #include <QFont>
 #include <QList>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
@@ -31,7 +32,7 @@ namespace kesto {
 // the record editor writes at "写入". The layout variables start from DataSettings and
 // change with the "界面调整" commands; settings() hands them back for the main window to
 // store when it closes.
-class StandardPage : public QScrollArea {
+class StandardPage : public RecordPage {
     Q_OBJECT
 public:
     explicit StandardPage(QWidget* parent = nullptr);
@@ -50,32 +51,32 @@ public:
     void layoutPage();
     // The height at which every box shows without scrolling when the page is `width`
     // wide, by the current rule: for a view that shares its room with other panes.
-    int preferredHeight(int width) const;
+    int preferredHeight(int width) const override;
 
     // Entry system: boxes editable, drop-down lists offered. Query system: read only.
-    void setEntryMode(bool on);
-    bool entryMode() const { return entry_; }
+    void setEntryMode(bool on) override;
+    bool entryMode() const override { return entry_; }
 
     // Where the drop-down choices come from when a box is shown (the dictionary, read
     // afresh); without one the choices of the field lists are used.
-    void setChoicesProvider(std::function<QStringList(int field)> provider);
+    void setChoicesProvider(std::function<QStringList(int field)> provider) override;
 
     // --- the record in memory ---
-    void showRecord(const QVariantList& values); // nothing marked changed
+    void showRecord(const QVariantList& values) override; // nothing marked changed
     // The same record read again after its own write: nothing marked changed, and an
     // enlarged memo stays open for the next key.
-    void refreshRecord(const QVariantList& values);
-    void clearRecord();                          // an empty record (a new one)
-    QVariant value(int field) const;
-    QVariantList values() const { return values_; }
+    void refreshRecord(const QVariantList& values) override;
+    void clearRecord() override;                          // an empty record (a new one)
+    QVariant value(int field) const override;
+    QVariantList values() const override { return values_; }
     // Sets a value as if typed (marked changed); the box shows it.
-    void setValue(int field, const QVariant& value);
-    QVariantMap changedValues() const; // field name -> value
-    bool isModified() const { return !changed_.isEmpty(); }
+    void setValue(int field, const QVariant& value) override;
+    QVariantMap changedValues() const override; // field name -> value
+    bool isModified() const override { return !changed_.isEmpty(); }
 
     // --- controls, for the window and tests ---
     QLabel* label(int field) const { return labels_.value(field); }
-    QWidget* box(int field) const { return boxes_.value(field); }
+    QWidget* box(int field) const override { return boxes_.value(field); }
     QWidget* panel() const { return panel_; }
     QToolButton* fileButton(int field) const;   // blob fields and "文件名"
     QToolButton* listButton(int field) const;   // multi-choice fields
@@ -85,7 +86,7 @@ public:
     int currentBox() const { return current_; }
     // The picture field "图片" acts on: the one whose box had the focus last, at first
     // the table's first picture field.
-    int pictureField() const { return pictureField_; }
+    int pictureField() const override { return pictureField_; }
     // What a box getting the focus does: the viewers and lists of its field appear.
     void enterBox(int field);
     // Shows the multi-choice list under the box, filled with the field's choices.
@@ -93,7 +94,7 @@ public:
     // Picks an item of the shown list: appends it to the field (see choiceAppended).
     void pickChoice(const QString& item);
     // Opens the enlarged memo or picture window of a field (modeless, owned by the page).
-    QWidget* openEnlarged(int field);
+    QWidget* openEnlarged(int field) override;
 
     // --- layout variables and "界面调整" ---
     const DataSettings& settings() const { return settings_; }
@@ -126,27 +127,11 @@ public:
     void defaultFormColorCommand();
     bool formColorCommand();
 
-Q_SIGNALS:
-    // The user changed a box; the record should go into edit mode.
-    void edited(int field);
-    // An item was appended to a multi-choice field: the record is written at once.
-    void choiceAppended(int field);
-    // The enlarged memo changed in the entry system: the record is written at once.
-    void writeRequested(int field);
-    void boxFocused(int field);
-    // The file button (or a double-click) of a blob field, or of "文件名".
-    void fileRequested(int field);
-    void documentRequested(int field);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // An enlarged memo writes into the record it was opened for; it closes when the page
-    // shows another record, so its typing can never land in that one.
-    QList<QPointer<QWidget>> enlarged_;
-    void closeEnlarged();
     QWidget* makeBox(int field);
     void showInBox(int field);
     void onBoxChanged(int field, const QVariant& value);
@@ -169,8 +154,7 @@ private:
     QWidget* panel_ = nullptr;
     QList<QLabel*> labels_;
     QList<QWidget*> boxes_;
-    QList<QToolButton*> fileButtons_;
-    QList<QToolButton*> listButtons_;
+    QList<FieldBox> fieldBoxes_;
     QListWidget* choiceList_ = nullptr;
     QPlainTextEdit* memoViewer_ = nullptr;
     QLabel* pictureViewer_ = nullptr;

@@ -12,7 +12,7 @@
 #include "core/relations/DuplicateCheck.h"
 #include "runtime/editing/RecordEditor.h"
 #include "core/relations/LevelLink.h"
-#include "runtime/editing/StandardPage.h"
+#include "runtime/editing/RecordPage.h"
 #include "runtime/query/AdvancedQuery.h"
 #include "runtime/relations/SelectDataDialog.h"
 #include "runtime/relations/LevelGrid.h"
@@ -64,8 +64,8 @@ QString sortTextOf(const Database& db, const ConfigFile& ini, const QString& tab
 
 } // namespace
 
-RelationView::RelationView(TMainForm& form, RecordEditor& editor, StandardPage& page)
-    : QObject(&editor), form_(form), editor_(editor), page_(page)
+RelationView::RelationView(TMainForm& form, RecordEditor& editor, RecordPage& page)
+    : QObject(&editor), form_(form), editor_(editor), page_(nullptr)
 {
     panel_ = new QSplitter(Qt::Vertical);
     panel_->setObjectName(QStringLiteral("RelatedPanel"));
@@ -88,7 +88,7 @@ RelationView::RelationView(TMainForm& form, RecordEditor& editor, StandardPage& 
             rebuild();
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (isInside(now, &page_) || isInside(now, form_.DBGrid1()))
+        if (isInside(now, page_) || isInside(now, form_.DBGrid1()))
             target_ = 1;
     });
     for (LevelGrid* g : {level2_, level3_})
@@ -102,15 +102,25 @@ RelationView::RelationView(TMainForm& form, RecordEditor& editor, StandardPage& 
     connect(level2_, &LevelGrid::written, this, [this] { levelWritten(2); });
     connect(level3_, &LevelGrid::written, this, [this] { levelWritten(3); });
     connect(&editor_, &RecordEditor::countChanged, this, [this] { showDuplicates(main_); });
-    connect(&page_, &StandardPage::boxFocused, this, [this](int field) {
-        if (form_.mode() == WorkMode::Entry && form_.fields().cTypes.value(field) == QLatin1String("结果型"))
-            recomputeMain();
-    });
+    setPage(page);
     if (QTableView* grid = form_.DBGrid1())
         connect(grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
             if (form_.mode() == WorkMode::Entry && form_.fields().cTypes.value(index.column()) == QLatin1String("结果型"))
                 recomputeMain();
         });
+}
+
+void RelationView::setPage(RecordPage& page)
+{
+    if (page_ == &page)
+        return;
+    if (page_)
+        disconnect(page_, nullptr, this, nullptr);
+    page_ = &page;
+    connect(page_, &RecordPage::boxFocused, this, [this](int field) {
+        if (form_.mode() == WorkMode::Entry && form_.fields().cTypes.value(field) == QLatin1String("结果型"))
+            recomputeMain();
+    });
 }
 
 RelationView::~RelationView()
@@ -166,7 +176,7 @@ void RelationView::placePanel(int tab)
         firstTab_->setChildrenCollapsible(false);
         // The page as high as its boxes need, at most two thirds of the tab; the grids
         // take the rest and every later change of the window's height.
-        const int pageHeight = std::min(page_.preferredHeight(room.width()), room.height() * 2 / 3);
+        const int pageHeight = std::min(page_->preferredHeight(room.width()), room.height() * 2 / 3);
         pageWidget->setMinimumHeight(std::min(pageHeight, MinimumPageHeight));
         firstTab_->setStretchFactor(0, 0);
         firstTab_->setStretchFactor(1, 1);
@@ -269,7 +279,7 @@ void RelationView::placeButtons()
     const Relations rel(Folders::dataIniPath());
     const QString system = form_.currentSystem();
     const auto addButton = [this](const QString& field, auto slot) {
-        QWidget* box = page_.box(form_.fields().indexOf(field));
+        QWidget* box = page_->box(form_.fields().indexOf(field));
         if (!box)
             return;
         auto* b = new QToolButton(box);
@@ -327,7 +337,7 @@ SelectDataDialog* RelationView::openCitation(int level, const QString& field)
         // The main record goes into edit mode and takes the values; "写入" stores them.
         editor_.edit();
         for (auto it = values.cbegin(); it != values.cend(); ++it)
-            page_.setValue(form_.fields().indexOf(it.key()), it.value());
+            page_->setValue(form_.fields().indexOf(it.key()), it.value());
     });
     dialog->open();
     return dialog;
@@ -398,7 +408,7 @@ QVariantMap RelationView::mainValues() const
 {
     // The page holds the record being edited, a new one included.
     QVariantMap out;
-    const QVariantList values = page_.values();
+    const QVariantList values = page_->values();
     const QStringList& names = form_.fields().names;
     for (int i = 0; i < names.size() && i < values.size(); ++i)
         out.insert(names.at(i), values.at(i));
@@ -515,7 +525,7 @@ bool RelationView::editCondition()
     if (!guarded([&] { QueryAssociationView::filter(form_.database(), level2_->table(), chosen->condition, chosen->order); }))
         return false;
     editor_.edit();
-    page_.setValue(field, chosen->condition);
+    page_->setValue(field, chosen->condition);
     if (!editor_.post())
         return false;
     // The order is kept for this opening only; the record stores the condition.

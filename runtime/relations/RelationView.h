@@ -19,7 +19,7 @@ namespace kesto {
 
 class LevelGrid;
 class RecordEditor;
-class StandardPage;
+class RecordPage;
 class TMainForm;
 
 // The relations and rules of the open table at run time. It builds the main table's
@@ -33,7 +33,10 @@ class TMainForm;
 class RelationView : public QObject {
     Q_OBJECT
 public:
-    RelationView(TMainForm& form, RecordEditor& editor, StandardPage& page);
+    RelationView(TMainForm& form, RecordEditor& editor, RecordPage& page);
+    // The page the main record shows on changes (a custom screen or the standard page);
+    // set before the table's opening is announced.
+    void setPage(RecordPage& page);
     ~RelationView() override;
 
     enum class Command { Append, Insert, Edit, Post, Delete, Picture, DeletePicture, MultiSelect };
@@ -89,7 +92,7 @@ private:
 
     TMainForm& form_;
     RecordEditor& editor_;
-    StandardPage& page_;
+    RecordPage* page_;
     LevelRules main_;
     LevelGrid* level2_ = nullptr;
     LevelGrid* level3_ = nullptr;

@@ -311,7 +311,7 @@ void TMainForm::setFormColor(WinColor color)
     applyColors();
 }
 
-void TMainForm::setPageWidget(QScrollArea* page)
+void TMainForm::setPageWidget(QScrollArea* page, bool keepOld)
 {
     if (!page || page == scrollBox_)
         return;
@@ -322,8 +322,20 @@ void TMainForm::setPageWidget(QScrollArea* page)
     pageControl_->removeTab(0);
     pageControl_->insertTab(0, page, caption);
     pageControl_->setCurrentIndex(0);
-    delete old;
+    if (keepOld) {
+        old->hide();
+        old->setParent(this);
+    } else {
+        delete old;
+    }
     applyColors();
+}
+
+void TMainForm::setCustomScreen(bool on)
+{
+    customScreen_ = on;
+    states_.setCustomScreen(on);
+    menus_->apply(states_);
 }
 
 // --- tools ----------------------------------------------------------------------------

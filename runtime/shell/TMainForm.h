@@ -157,8 +157,12 @@ public:
     QTabWidget* pageControl() const { return pageControl_; }
     QScrollArea* scrollBox() const { return scrollBox_; }
     // Puts the page (a scroll area of its own) in the first tab in place of the
-    // placeholder; the window takes ownership and applies the page-area colour.
-    void setPageWidget(QScrollArea* page);
+    // placeholder; the window takes ownership and applies the page-area colour. The page
+    // it replaces is deleted, or kept hidden when `keepOld` (pages that take turns).
+    void setPageWidget(QScrollArea* page, bool keepOld = false);
+    // Set while the page area shows a designed screen: "界面调整" is hidden meanwhile.
+    void setCustomScreen(bool on);
+    bool customScreen() const { return customScreen_; }
     QWidget* pagePanel() const { return pagePanel_; }
     QWidget* leftColumn() const { return leftColumn_; }
     QWidget* rightArea() const { return rightArea_; }
@@ -260,6 +264,7 @@ private:
     QVBoxLayout* rightLayout_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
     QScrollArea* scrollBox_ = nullptr;
+    bool customScreen_ = false;
     QWidget* pagePanel_ = nullptr;
     QWidget* bottomPanel_ = nullptr;
     QVBoxLayout* bottomLayout_ = nullptr;

@@ -13,6 +13,7 @@
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/exchange/ExchangeCommandLine.h"
 #include "runtime/editing/RecordEditor.h"
+#include "runtime/forms/DemoScreen.h"
 #include "runtime/query/MainFormQueries.h"
 #include "runtime/statistics/MainFormStatistics.h"
 #include "runtime/reports/TPrintReporForm.h"
@@ -131,6 +132,7 @@ int makeSystem(const kesto::CommandLine& cmd, int argc, char** argv)
         if (demo) {
             kesto::makeDemoSystem(folder, cmd.admin, *password);
             kesto::report::writeDemoReport(folder);
+            kesto::addDemoScreen(folder);
         } else
             kesto::initSystem(folder, cmd.admin, *password);
     } catch (const kesto::Error& e) {

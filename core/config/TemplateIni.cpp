@@ -1,8 +1,8 @@
-#include "reportdesigner/template/TemplateIni.h"
+#include "core/config/TemplateIni.h"
 
 #include "core/config/ConfigFile.h"
 
-namespace kesto::report {
+namespace kesto {
 namespace {
 
 QString folded(const QString& name)
@@ -18,7 +18,7 @@ const IniEntries& noEntries()
 
 } // namespace
 
-TemplateSections TemplateSections::parse(const QString& text)
+TemplateSections TemplateSections::parse(const QString& text, bool keepRepeatedKeys)
 {
     TemplateSections out;
     IniEntries* current = nullptr;
@@ -52,11 +52,12 @@ TemplateSections TemplateSections::parse(const QString& text)
         IniEntry entry{t.left(eq).trimmed().toString(), t.mid(eq + 1).trimmed().toString()};
         sawKey = true;
         bool repeated = false;
-        for (const IniEntry& e : std::as_const(*current))
-            if (e.key.compare(entry.key, Qt::CaseInsensitive) == 0) {
-                repeated = true;
-                break;
-            }
+        if (!keepRepeatedKeys)
+            for (const IniEntry& e : std::as_const(*current))
+                if (e.key.compare(entry.key, Qt::CaseInsensitive) == 0) {
+                    repeated = true;
+                    break;
+                }
         if (!repeated)
             current->append(std::move(entry));
     }
@@ -115,6 +116,18 @@ void TemplateSectionWriter::set(const QString& section, const QString& key, cons
     sections_[*it].entries.append({key, value});
 }
 
+void TemplateSectionWriter::assign(const QString& section, const QString& key, const QString& value)
+{
+    const auto it = index_.constFind(folded(section));
+    if (it != index_.constEnd())
+        for (IniEntry& e : sections_[*it].entries)
+            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+                e.value = value;
+                return;
+            }
+    set(section, key, value);
+}
+
 void TemplateSectionWriter::set(const QString& section, const QString& key, int value)
 {
     set(section, key, QString::number(value));
@@ -139,4 +152,4 @@ QString TemplateSectionWriter::text(bool blankLineBetweenSections) const
     return out;
 }
 
-} // namespace kesto::report
+} // namespace kesto

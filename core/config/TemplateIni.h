@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-namespace kesto::report {
+namespace kesto {
 
 // A template read once: every section found by name in constant time. Windows rules:
 // names match without regard to case and the first of two equal sections counts.
@@ -14,7 +14,10 @@ namespace kesto::report {
 // template of thousands of sections.)
 class TemplateSections {
 public:
-    static TemplateSections parse(const QString& text);
+    // `keepRepeatedKeys`: a key given twice in one section is listed twice in entries()
+    // (lists whose keys are names, where Windows reads every line); lookups still take
+    // the first.
+    static TemplateSections parse(const QString& text, bool keepRepeatedKeys = false);
 
     bool has(const QString& section) const;
     // Keys in file order; empty for a missing section.
@@ -41,6 +44,9 @@ public:
     void set(const QString& section, const QString& key, const QString& value);
     void set(const QString& section, const QString& key, int value);
     void set(const QString& section, const QString& key, bool value);
+    // A key already in the section takes the new value in its place, as writing an INI
+    // key does; otherwise the key is added at the end.
+    void assign(const QString& section, const QString& key, const QString& value);
     // CRLF lines; a blank line between sections when asked.
     QString text(bool blankLineBetweenSections) const;
 
@@ -53,4 +59,4 @@ private:
     QHash<QString, qsizetype> index_;
 };
 
-} // namespace kesto::report
+} // namespace kesto
