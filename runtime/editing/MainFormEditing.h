@@ -48,6 +48,7 @@ protected:
 
 private:
     void tableOpened();
+    void showJoinRow(int row);
     void modeChanged();
     void connectMenus();
     void storeSettings();
