@@ -213,6 +213,18 @@ void BM_BareLikeScan(benchmark::State& state)
             g_db->scalar(QStringLiteral("SELECT COUNT(*) FROM 人员 WHERE 姓名 LIKE '%张小%'")).toLongLong());
 }
 
+// The sorted variants' own floor: one sort of the column, read through with the key.
+void BM_BareSortPeople(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QSqlQuery q = g_db->query(QStringLiteral("SELECT 编号 FROM 人员 ORDER BY 单价, 编号"));
+        qint64 sum = 0;
+        while (q.next())
+            sum += q.value(0).toLongLong();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 const QString LateName = QStringLiteral("商品995000");
 
 // Arg 0: the grid in key order; arg 1: sorted by an unindexed column.
@@ -269,6 +281,7 @@ BENCHMARK(BM_SingleItemLikeQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareCountAndPageLike)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstLetterSearch)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 BENCHMARK(BM_BareLikeScan)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareSortPeople)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LocateLate)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 BENCHMARK(BM_BareLookup)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ValueList)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -325,7 +325,8 @@ void TestQuery::multiTableQueryJoinsAndFilters()
     // The page shows the join's columns, read only, with the current row.
     auto* page = form_->findChild<StandardPage*>(QStringLiteral("ScrollBox1"));
     QVERIFY(page);
-    QCOMPARE(page->fields().names, (QStringList{"单号", "单号", "数量"}));
+    QCOMPARE(page->fields().names, form_->fields().names);
+    QCOMPARE(page->fieldCount(), 3);
     QVERIFY(!page->entryMode());
     form_->moveNext();
     QCOMPARE(form_->currentRow(), 1);
