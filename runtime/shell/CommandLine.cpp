@@ -17,7 +17,8 @@ CommandLine CommandLine::parse(const QStringList& args)
 {
     CommandLine c;
     bool help = false, devra = false, init = false, demo = false, haveHome = false, haveAdmin = false,
-         reset = false, haveReport = false, havePdf = false;
+         reset = false, haveReport = false, havePdf = false, haveExport = false, haveFormat = false,
+         backup = false, haveTo = false, restore = false;
 
     for (int i = 0; i < args.size(); ++i) {
         QString option = args[i];
@@ -35,7 +36,10 @@ CommandLine CommandLine::parse(const QStringList& args)
         const bool takesValue = option == QLatin1String("--home") || option == QLatin1String("--init")
             || option == QLatin1String("--demo") || option == QLatin1String("--admin")
             || option == QLatin1String("--reset-password") || option == QLatin1String("--report")
-            || option == QLatin1String("--pdf");
+            || option == QLatin1String("--pdf") || option == QLatin1String("--export")
+            || option == QLatin1String("--xlsx") || option == QLatin1String("--docx")
+            || option == QLatin1String("--csv") || option == QLatin1String("--to")
+            || option == QLatin1String("--restore");
         if (takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
@@ -82,6 +86,27 @@ CommandLine CommandLine::parse(const QStringList& args)
             if (!once(havePdf))
                 return failure(QStringLiteral("--pdf given twice"));
             c.pdf = value;
+        } else if (option == QLatin1String("--export")) {
+            if (!once(haveExport))
+                return failure(QStringLiteral("--export given twice"));
+            c.table = value;
+        } else if (option == QLatin1String("--xlsx") || option == QLatin1String("--docx")
+                   || option == QLatin1String("--csv")) {
+            if (!once(haveFormat))
+                return failure(QStringLiteral("give one of --xlsx, --docx, --csv"));
+            c.exportFormat = option.mid(2);
+            c.file = value;
+        } else if (option == QLatin1String("--backup")) {
+            if (!once(backup))
+                return failure(QStringLiteral("--backup given twice"));
+        } else if (option == QLatin1String("--to")) {
+            if (!once(haveTo))
+                return failure(QStringLiteral("--to given twice"));
+            c.file = value;
+        } else if (option == QLatin1String("--restore")) {
+            if (!once(restore))
+                return failure(QStringLiteral("--restore given twice"));
+            c.file = value;
         } else if (option == QLatin1String("--admin")) {
             if (!once(haveAdmin))
                 return failure(QStringLiteral("--admin given twice"));
@@ -100,6 +125,18 @@ CommandLine CommandLine::parse(const QStringList& args)
     }
     if (init && demo)
         return failure(QStringLiteral("--init and --demo cannot be combined"));
+    if (haveExport != haveFormat)
+        return failure(haveExport ? QStringLiteral("--export needs --xlsx, --docx or --csv FILE")
+                                  : QStringLiteral("--xlsx, --docx and --csv are only used with --export"));
+    if (haveTo && !backup)
+        return failure(QStringLiteral("--to is only used with --backup"));
+    if (int(haveExport) + int(backup) + int(restore) > 0) {
+        if (int(haveExport) + int(backup) + int(restore) > 1 || init || demo || devra || reset || haveReport
+            || haveAdmin)
+            return failure(QStringLiteral("--export, --backup and --restore each go alone (with --home)"));
+        c.action = haveExport ? Action::Export : backup ? Action::Backup : Action::Restore;
+        return c;
+    }
     if ((init || demo) && devra)
         return failure(QStringLiteral("--devra cannot be combined with --init or --demo"));
     if (reset && (init || demo || devra))
@@ -148,6 +185,17 @@ QString CommandLine::usage()
         "      Render the report NAME (a report registered for a table, or a .prn\n"
         "      file) over all rows of its table in the table's default order and\n"
         "      write it as one PDF file; no display is needed.\n"
+        "  kesto --export T --xlsx|--docx|--csv FILE [--home DIR]\n"
+        "      Write every row of the table T, in its default order, into FILE as a\n"
+        "      workbook, a document (a table) or UTF-8 CSV.\n"
+        "  kesto --backup [--to FILE] [--home DIR]\n"
+        "      Copy the system database (a consistent copy while it is in use) and the\n"
+        "      sys.ini files into the folder Backup of the program folder, or the\n"
+        "      database into FILE and the sys.ini files beside it. SQLite systems only:\n"
+        "      a database server is backed up with the server's own tools.\n"
+        "  kesto --restore FILE [--home DIR]\n"
+        "      Replace the system database by the backup FILE and the sys.ini files by\n"
+        "      those beside it; run it while no one uses the system.\n"
         "  kesto --help\n"
         "      This text.\n"
         "\n"
@@ -167,10 +215,12 @@ QString CommandLine::usage()
         "                    and end (for looking at the program without a person).\n"
         "\n"
         "Exit status: 0 on success, 1 when the work failed (the database could not be\n"
-        "opened, no such user, too many failed logons, no such report or table), 2 for\n"
+        "opened, no such user, too many failed logons, no such report or table, a file\n"
+        "not saved), 2 for\n"
         "a bad command line.\n"
         "The display is chosen as for any Qt program, e.g. QT_QPA_PLATFORM=offscreen;\n"
-        "--init, --demo, --reset-password, --report and --help need none.\n");
+        "--init, --demo, --reset-password, --report, --export, --backup, --restore and\n"
+        "--help need none.\n");
 }
 
 bool CommandLine::runsWithoutWindow() const

@@ -15,6 +15,9 @@ struct CommandLine {
         Devra, // the development platform on its own
         ResetPassword, // store a new password for the user `user`
         Report, // render the report `report` into the PDF `pdf`
+        Export, // write the table `table` into `file` (format by `exportFormat`)
+        Backup, // copy the database and sys.ini into the backup folder or `file`
+        Restore, // put the backup `file` (and the sys.ini beside it) back
         Error, // a bad command line; `error` says why
     };
 
@@ -25,6 +28,9 @@ struct CommandLine {
     QString user;   // --reset-password NAME
     QString report; // --report NAME: a registered report or a .prn file
     QString pdf;    // --pdf FILE
+    QString table;  // --export T
+    QString exportFormat; // "xlsx", "docx" or "csv"
+    QString file;   // --xlsx/--docx/--csv FILE, --to FILE, --restore FILE
     QString error;
 
     // `args` without the program name.

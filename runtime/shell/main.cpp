@@ -11,8 +11,10 @@
 #include "reportdesigner/render/PdfReport.h"
 #include "reportdesigner/template/DemoReport.h"
 #include "runtime/editing/MainFormEditing.h"
+#include "runtime/exchange/ExchangeCommandLine.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/query/MainFormQueries.h"
+#include "runtime/statistics/MainFormStatistics.h"
 #include "runtime/reports/TPrintReporForm.h"
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/CommandLine.h"
@@ -240,6 +242,7 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     // The page and the editing commands ride on the window's signals.
     auto* editing = new kesto::MainFormEditing(mainForm);
     auto* queries = new kesto::MainFormQueries(mainForm);
+    new kesto::MainFormStatistics(mainForm);
     editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
     // "特殊报表": the report over the rows the window shows, in its order.
     QObject::connect(&mainForm, &kesto::TMainForm::specialReportRequested, &mainForm, [&](const QString& prn) {
@@ -321,6 +324,10 @@ int main(int argc, char** argv)
         return resetPassword(cmd, argc, argv);
     case kesto::CommandLine::Action::Report:
         return pdfReport(cmd, argc, argv);
+    case kesto::CommandLine::Action::Export:
+    case kesto::CommandLine::Action::Backup:
+    case kesto::CommandLine::Action::Restore:
+        return kesto::runExchangeCommand(cmd, argc, argv);
     case kesto::CommandLine::Action::Run:
         break;
     }

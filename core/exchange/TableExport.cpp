@@ -1,0 +1,107 @@
+#include "core/exchange/TableExport.h"
+
+#include "core/Error.h"
+#include "core/db/Database.h"
+#include "core/db/OrderClause.h"
+#include "core/metadata/FieldDictionary.h"
+
+#include <QSqlQuery>
+
+namespace kesto::exchange {
+
+namespace {
+
+const QString SetDerive = QStringLiteral("SetDerive");
+
+} // namespace
+
+QString exportStatement(const Database& db, const ExportSource& source)
+{
+    const Dialect& d = db.dialect();
+    QStringList columns;
+    for (const ExportField& f : source.fields)
+        columns << d.ident(f.column);
+    QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
+                  + d.ident(source.table);
+    if (!source.condition.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + source.condition;
+    if (!source.order.trimmed().isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + source.order;
+    return sql;
+}
+
+qint64 exportRows(Database& db, const ExportSource& source, const QString& path, const ExportOptions& options)
+{
+    if (source.fields.isEmpty())
+        throw Error(QStringLiteral("没有设置导出字段！  "));
+    const QString suffix = path.section(QLatin1Char('.'), -1).toLower();
+    TableLayout layout;
+    if (suffix == QLatin1String("xlsx") || (suffix == QLatin1String("docx") && options.form == DocumentForm::Text))
+        layout.title = QStringLiteral("数据表");
+    if (options.serial)
+        layout.columns << Column{QStringLiteral("序号"), CellKind::Number, 6};
+    for (const ExportField& f : source.fields)
+        layout.columns << Column{f.title, cellKindOf(f.kind), 0};
+    layout.landscape = layout.columns.size() > 8;
+
+    // Read forward only: the rows stream from the database into the file.
+    QSqlQuery rows = db.query(exportStatement(db, source));
+    std::unique_ptr<TableFileWriter> writer = openForSuffix(path, layout, options.form);
+    if (!writer)
+        throw Error(QStringLiteral("不能导出为这种文件：%1").arg(path));
+    qint64 n = 0;
+    const int columns = int(source.fields.size());
+    QVariantList values;
+    while (rows.next()) {
+        ++n;
+        values.clear();
+        if (options.serial)
+            values << n;
+        for (int i = 0; i < columns; ++i)
+            values << rows.value(i);
+        writer->addRow(values);
+    }
+    writer->finish();
+    return n;
+}
+
+ExportSource wholeTable(Database& db, ConfigFile dataIni, const QString& table)
+{
+    ExportSource source;
+    source.table = table;
+    QList<FieldEntry> entries = FieldDictionary(db).entries(table);
+    if (entries.isEmpty()) {
+        for (const ColumnInfo& c : db.columns(table))
+            source.fields << ExportField{c.name, c.name, c.kind};
+    } else {
+        for (const FieldEntry& e : entries) {
+            const auto type = dtypeFromName(e.DType);
+            source.fields << ExportField{e.FName, e.FAlias.isEmpty() ? e.FName : e.FAlias,
+                                         type ? fieldKindOf(*type) : FieldKind::String};
+        }
+    }
+    source.order = orderClause(db.dialect(), dataIni.readString(QStringLiteral("OrderField"), table));
+    return source;
+}
+
+QList<int> storedTicks(const ConfigFile& programIni)
+{
+    QList<int> positions;
+    for (const IniEntry& e : programIni.readSectionValues(SetDerive)) {
+        bool ok = false;
+        const int p = e.value.trimmed().toInt(&ok);
+        if (ok && p >= 0)
+            positions << p;
+    }
+    return positions;
+}
+
+void storeTicks(ConfigFile programIni, const QList<int>& positions)
+{
+    IniEntries entries;
+    for (qsizetype i = 0; i < positions.size(); ++i)
+        entries << IniEntry{QString::number(i + 1), QString::number(positions.at(i))};
+    programIni.rewriteSection(SetDerive, entries);
+}
+
+} // namespace kesto::exchange

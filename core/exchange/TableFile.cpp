@@ -1,0 +1,157 @@
+#include "core/exchange/TableFile.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTime>
+#include <cmath>
+
+namespace kesto::exchange {
+
+CellKind cellKindOf(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::Integer:
+    case FieldKind::AutoInc:
+    case FieldKind::Float:
+    case FieldKind::Currency:
+    case FieldKind::BCD:
+        return CellKind::Number;
+    case FieldKind::Date:
+        return CellKind::Date;
+    case FieldKind::DateTime:
+        return CellKind::DateTime;
+    case FieldKind::Time:
+        return CellKind::Time;
+    case FieldKind::Graphic:
+    case FieldKind::Blob:
+        return CellKind::Empty;
+    case FieldKind::String:
+    case FieldKind::WideString:
+    case FieldKind::Memo:
+        break;
+    }
+    return CellKind::Text;
+}
+
+namespace {
+
+QDateTime asDateTime(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0));
+    QString text = value.toString().trimmed();
+    text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    for (const auto* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
+                               "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(text, QLatin1String(format));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+QTime asTime(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QTime)
+        return value.toTime();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().time();
+    const QString text = value.toString().trimmed();
+    for (const auto* format : {"HH:mm:ss", "HH:mm:ss.zzz", "HH:mm", "H:mm:ss"}) {
+        const QTime t = QTime::fromString(text, QLatin1String(format));
+        if (t.isValid())
+            return t;
+    }
+    return {};
+}
+
+QString numberText(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::QString:
+        return value.toString();
+    default:
+        break;
+    }
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    if (std::trunc(d) == d && std::fabs(d) < 1e15)
+        return QString::number(static_cast<qint64>(d));
+    return QString::number(d, 'g', 15);
+}
+
+} // namespace
+
+QString cellText(const QVariant& value, CellKind kind)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (kind) {
+    case CellKind::Empty:
+        return {};
+    case CellKind::Number:
+        return numberText(value);
+    case CellKind::Date: {
+        const QDateTime dt = asDateTime(value);
+        return dt.isValid() ? dt.date().toString(QStringLiteral("yyyy-MM-dd")) : value.toString();
+    }
+    case CellKind::DateTime: {
+        const QDateTime dt = asDateTime(value);
+        return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : value.toString();
+    }
+    case CellKind::Time: {
+        const QTime t = asTime(value);
+        return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : value.toString();
+    }
+    case CellKind::Text:
+        break;
+    }
+    if (value.metaType().id() == QMetaType::QByteArray)
+        return {};
+    return value.toString();
+}
+
+QString xmlSafe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+            continue;
+        }
+        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+std::unique_ptr<TableFileWriter> openForSuffix(const QString& path, const TableLayout& layout,
+                                               DocumentForm form)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("xlsx"))
+        return openXlsx(path, layout);
+    if (suffix == QLatin1String("docx"))
+        return openDocx(path, layout, form);
+    if (suffix == QLatin1String("csv"))
+        return openCsv(path, layout);
+    return nullptr;
+}
+
+} // namespace kesto::exchange

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/db/DataType.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace kesto::exchange {
+
+// How a column's values go into a file: workbooks keep numbers and dates typed, the
+// other formats write the display text. Pictures and files are written as empty cells.
+enum class CellKind { Text, Number, Date, DateTime, Time, Empty };
+
+CellKind cellKindOf(FieldKind kind);
+
+struct Column {
+    QString title;
+    CellKind kind = CellKind::Text;
+    int width = 0; // in characters; 0 sizes the column from its title
+};
+
+// What every file of rows carries: a title line above the heading (none when empty),
+// the columns, and the page orientation for documents.
+struct TableLayout {
+    QString title;
+    QList<Column> columns;
+    bool landscape = false;
+};
+
+// The two forms of a document: tab-separated lines, or a bordered table.
+enum class DocumentForm { Text, Table };
+
+// A file being written row by row; nothing reads all rows first. The file appears under
+// its name only when finish() succeeds: a failure, or a writer dropped unfinished, leaves
+// any earlier file of that name as it was. Both raise kesto::Error.
+class TableFileWriter {
+public:
+    virtual ~TableFileWriter() = default;
+    // `values` in column order; missing values are empty cells.
+    virtual void addRow(const QVariantList& values) = 0;
+    virtual void finish() = 0;
+};
+
+std::unique_ptr<TableFileWriter> openXlsx(const QString& path, const TableLayout& layout);
+std::unique_ptr<TableFileWriter> openDocx(const QString& path, const TableLayout& layout,
+                                          DocumentForm form);
+// RFC 4180 with a UTF-8 byte-order mark, so spreadsheets read the Chinese text; the
+// title line is not written.
+std::unique_ptr<TableFileWriter> openCsv(const QString& path, const TableLayout& layout);
+
+// The writer for a file name's suffix (".xlsx", ".docx", ".csv"), or null.
+std::unique_ptr<TableFileWriter> openForSuffix(const QString& path, const TableLayout& layout,
+                                               DocumentForm form = DocumentForm::Table);
+
+// The text a cell shows: dates as "2000-10-12", times as "12:29:10", whole numbers
+// without a point or exponent, pictures and files as nothing.
+QString cellText(const QVariant& value, CellKind kind);
+// `text` without the characters XML 1.0 forbids (controls other than tab, line feed,
+// carriage return; lone surrogates; U+FFFE and U+FFFF).
+QString xmlSafe(const QString& text);
+
+} // namespace kesto::exchange

@@ -1,0 +1,273 @@
+#include "core/exchange/TableFile.h"
+#include "core/exchange/ZipPackage.h"
+
+#include "core/Error.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace kesto::exchange {
+
+namespace {
+
+constexpr qint64 SheetRows = 1048576;
+constexpr qsizetype CellTextLimit = 32767;
+
+const char ContentTypes[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+    "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+    "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+    "</Types>";
+
+const char PackageRels[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+    "</Relationships>";
+
+const char WorkbookRels[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/styles\" Target=\"styles.xml\"/>"
+    "</Relationships>";
+
+// Cell styles: 0 general, 1 date, 2 date and time, 3 time.
+const char Styles[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<numFmts count=\"3\">"
+    "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
+    "<numFmt numFmtId=\"165\" formatCode=\"yyyy-mm-dd hh:mm:ss\"/>"
+    "<numFmt numFmtId=\"166\" formatCode=\"hh:mm:ss\"/>"
+    "</numFmts>"
+    "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"宋体\"/><family val=\"2\"/><charset val=\"134\"/></font></fonts>"
+    "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+    "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+    "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+    "<cellXfs count=\"4\">"
+    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+    "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+    "<xf numFmtId=\"165\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+    "<xf numFmtId=\"166\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+    "</cellXfs>"
+    "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+    "</styleSheet>";
+
+// A sheet name may not hold []:*?/\ and has at most 31 characters.
+QString sheetName(const QString& title)
+{
+    QString name = title;
+    for (const QChar c : QStringLiteral("[]:*?/\\"))
+        name.remove(c);
+    name = xmlSafe(name).left(31).trimmed();
+    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
+}
+
+int titleWidth(const QString& title)
+{
+    int w = 0;
+    for (const QChar c : title)
+        w += c.unicode() >= 0x2E80 ? 2 : 1;
+    return std::max(w + 2, 10);
+}
+
+QByteArray columnLetters(qsizetype index)
+{
+    QByteArray letters;
+    for (qsizetype n = index + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(char('A' + (n - 1) % 26));
+    return letters;
+}
+
+QByteArray numberValue(double d)
+{
+    return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+// Workbooks count days from 1899-12-30; before March 1900 their calendar differs from
+// the real one, so such dates stay text.
+std::optional<double> serialDay(const QDateTime& dt)
+{
+    if (!dt.isValid() || dt.date() < QDate(1900, 3, 1))
+        return std::nullopt;
+    return QDate(1899, 12, 30).daysTo(dt.date()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// The sheet is one part written row by row, its strings inline, so memory stays flat
+// however many rows there are.
+class XlsxWriter final : public TableFileWriter {
+public:
+    XlsxWriter(const QString& path, const TableLayout& layout) : layout_(layout), package_(path)
+    {
+        for (qsizetype i = 0; i < layout_.columns.size(); ++i)
+            letters_ << columnLetters(i);
+        package_.addPart(QStringLiteral("[Content_Types].xml"), ContentTypes);
+        package_.addPart(QStringLiteral("_rels/.rels"), PackageRels);
+        package_.addPart(QStringLiteral("xl/workbook.xml"),
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                         "<sheets><sheet name=\"" + xmlText(sheetName(layout_.title)).replace("\"", "&quot;")
+                             + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+        package_.addPart(QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRels);
+        package_.addPart(QStringLiteral("xl/styles.xml"), Styles);
+        package_.startPart(QStringLiteral("xl/worksheets/sheet1.xml"));
+        buffer_ = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                  "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        if (!layout_.columns.isEmpty()) {
+            buffer_ += "<cols>";
+            for (qsizetype i = 0; i < layout_.columns.size(); ++i) {
+                const Column& c = layout_.columns.at(i);
+                const QByteArray n = QByteArray::number(i + 1);
+                buffer_ += "<col min=\"" + n + "\" max=\"" + n + "\" width=\""
+                           + QByteArray::number(c.width > 0 ? c.width : titleWidth(c.title))
+                           + "\" customWidth=\"1\"/>";
+            }
+            buffer_ += "</cols>";
+        }
+        buffer_ += "<sheetData>";
+        if (!layout_.title.isEmpty()) {
+            startRow();
+            textCell(0, layout_.title);
+            endRow();
+        }
+        startRow();
+        for (qsizetype i = 0; i < layout_.columns.size(); ++i)
+            textCell(i, layout_.columns.at(i).title);
+        endRow();
+    }
+
+    void addRow(const QVariantList& values) override
+    {
+        if (row_ >= SheetRows)
+            throw Error(QStringLiteral("工作表最多只能容纳%1行！  ").arg(SheetRows));
+        startRow();
+        for (qsizetype i = 0; i < layout_.columns.size() && i < values.size(); ++i)
+            cell(i, layout_.columns.at(i).kind, values.at(i));
+        endRow();
+    }
+
+    void finish() override
+    {
+        buffer_ += "</sheetData></worksheet>";
+        package_.write(buffer_);
+        buffer_.clear();
+        package_.commit();
+    }
+
+private:
+    void startRow()
+    {
+        ++row_;
+        rowText_ = QByteArray::number(row_);
+        buffer_ += "<row r=\"" + rowText_ + "\">";
+    }
+
+    void endRow()
+    {
+        buffer_ += "</row>";
+        if (buffer_.size() >= 256 * 1024) {
+            package_.write(buffer_);
+            buffer_.clear();
+        }
+    }
+
+    void reference(qsizetype col)
+    {
+        buffer_ += "<c r=\"";
+        buffer_ += letters_.at(col);
+        buffer_ += rowText_;
+        buffer_ += '"';
+    }
+
+    void textCell(qsizetype col, const QString& text)
+    {
+        if (text.isEmpty())
+            return;
+        reference(col);
+        buffer_ += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+        buffer_ += xmlText(text.left(CellTextLimit));
+        buffer_ += "</t></is></c>";
+    }
+
+    void numberCell(qsizetype col, double d, const char* style)
+    {
+        reference(col);
+        buffer_ += style;
+        buffer_ += "><v>";
+        buffer_ += numberValue(d);
+        buffer_ += "</v></c>";
+    }
+
+    void cell(qsizetype col, CellKind kind, const QVariant& value)
+    {
+        if (value.isNull() || !value.isValid() || kind == CellKind::Empty)
+            return;
+        switch (kind) {
+        case CellKind::Number: {
+            bool ok = false;
+            const double d = value.toDouble(&ok);
+            if (ok && std::isfinite(d)) {
+                numberCell(col, d, "");
+                return;
+            }
+            textCell(col, cellText(value, CellKind::Text));
+            return;
+        }
+        case CellKind::Date:
+        case CellKind::DateTime: {
+            const QString text = cellText(value, kind);
+            const QDateTime dt = kind == CellKind::Date
+                                     ? QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0))
+                                     : QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (const auto day = serialDay(dt)) {
+                numberCell(col, *day, kind == CellKind::Date ? " s=\"1\"" : " s=\"2\"");
+                return;
+            }
+            textCell(col, text);
+            return;
+        }
+        case CellKind::Time: {
+            const QString text = cellText(value, kind);
+            const QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+            if (t.isValid())
+                numberCell(col, t.msecsSinceStartOfDay() / 86400000.0, " s=\"3\"");
+            else
+                textCell(col, text);
+            return;
+        }
+        case CellKind::Text:
+        case CellKind::Empty:
+            break;
+        }
+        textCell(col, cellText(value, kind));
+    }
+
+    TableLayout layout_;
+    ZipPackage package_;
+    QList<QByteArray> letters_;
+    QByteArray buffer_;
+    QByteArray rowText_;
+    qint64 row_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<TableFileWriter> openXlsx(const QString& path, const TableLayout& layout)
+{
+    return std::make_unique<XlsxWriter>(path, layout);
+}
+
+} // namespace kesto::exchange

@@ -1,0 +1,86 @@
+#include "core/exchange/ZipPackage.h"
+
+#include "core/Error.h"
+#include "core/exchange/TableFile.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+namespace kesto::exchange {
+
+ZipPackage::ZipPackage(const QString& path)
+    : file_(path), zip_(std::make_unique<QuaZip>(file_.tempPath()))
+{
+    if (!zip_->open(QuaZip::mdCreate))
+        fail();
+}
+
+ZipPackage::~ZipPackage()
+{
+    if (part_ && part_->isOpen())
+        part_->close();
+    if (zip_->isOpen())
+        zip_->close();
+}
+
+void ZipPackage::fail()
+{
+    throw Error(QStringLiteral("不能写入文件 %1").arg(file_.target()));
+}
+
+void ZipPackage::addPart(const QString& name, const QByteArray& content)
+{
+    startPart(name);
+    write(content);
+    closePart();
+}
+
+QIODevice* ZipPackage::startPart(const QString& name)
+{
+    closePart();
+    part_ = std::make_unique<QuaZipFile>(zip_.get());
+    if (!part_->open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
+        fail();
+    return part_.get();
+}
+
+void ZipPackage::write(const QByteArray& bytes)
+{
+    if (!part_ || part_->write(bytes) != bytes.size())
+        fail();
+}
+
+void ZipPackage::closePart()
+{
+    if (!part_)
+        return;
+    part_->close();
+    const bool ok = part_->getZipError() == 0;
+    part_.reset();
+    if (!ok)
+        fail();
+}
+
+void ZipPackage::commit()
+{
+    closePart();
+    zip_->close();
+    if (zip_->getZipError() != 0)
+        fail();
+    file_.commit();
+}
+
+QByteArray xmlText(const QString& text)
+{
+    QByteArray out = xmlSafe(text).toUtf8();
+    if (out.contains('&'))
+        out.replace("&", "&amp;");
+    if (out.contains('<'))
+        out.replace("<", "&lt;");
+    if (out.contains('>'))
+        out.replace(">", "&gt;");
+    return out;
+}
+
+} // namespace kesto::exchange

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/db/DataType.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kesto {
+
+class Database;
+
+// Rows for printing, read a page at a time: a printed list never reads more rows than
+// the page it draws.
+class ReportRows {
+public:
+    virtual ~ReportRows() = default;
+    virtual int count() = 0;
+    // Rows first … first+n-1 as display texts, one text per column.
+    virtual QList<QStringList> rows(int first, int n) = 0;
+};
+
+// The rows of a query in its order: `from` (a table or a parenthesised statement with
+// its alias), the condition after WHERE and the order after ORDER BY, the key breaking
+// ties so that pages neither overlap nor skip rows. The count is one COUNT(*); each page
+// is one LIMIT/OFFSET statement.
+class SqlReportRows : public ReportRows {
+public:
+    struct Column {
+        QString sql; // as the statement spells it
+        FieldKind kind = FieldKind::String;
+    };
+    SqlReportRows(Database& db, QString from, QString condition, QString order, QList<Column> columns);
+    int count() override;
+    QList<QStringList> rows(int first, int n) override;
+    QString pageStatement(int first, int n) const;
+
+private:
+    Database& db_;
+    QString from_, condition_, order_;
+    QList<Column> columns_;
+    int count_ = -1;
+};
+
+// Rows already in memory (a small result, a test).
+class ListReportRows : public ReportRows {
+public:
+    explicit ListReportRows(QList<QStringList> rows) : rows_(std::move(rows)) {}
+    int count() override { return int(rows_.size()); }
+    QList<QStringList> rows(int first, int n) override { return rows_.mid(first, n); }
+
+private:
+    QList<QStringList> rows_;
+};
+
+} // namespace kesto

@@ -1,0 +1,133 @@
+#include "reportdesigner/render/MasterDetailReport.h"
+
+#include "core/statistics/ReportRows.h"
+
+#include <QPainter>
+
+namespace kesto::report {
+
+namespace {
+constexpr int Block = 200;
+}
+
+MasterDetailReport::MasterDetailReport(ListReportSettings settings, QList<ListColumn> masterColumns,
+                                       QList<ListColumn> detailColumns, int detailHeight,
+                                       std::shared_ptr<ReportRows> masterRows, DetailRows detailRows)
+    : s_(std::move(settings)), master_(std::move(masterColumns)), detail_(std::move(detailColumns)),
+      detailHeight_(std::max(1, detailHeight)), rows_(std::move(masterRows)), detailRows_(std::move(detailRows))
+{
+}
+
+PageHeights MasterDetailReport::heights() const
+{
+    PageHeights h;
+    h.pageHeight = s_.page.height();
+    h.topMargin = s_.margins.top();
+    h.bottomMargin = s_.margins.bottom();
+    h.title = s_.title.isEmpty() ? AbsentBand : s_.titleHeight;
+    h.columnHeader = s_.columnTitleHeight;
+    h.detail = std::max(1, s_.recordHeight);
+    const int footer = (s_.closing.isEmpty() ? 0 : s_.closingHeight) + (s_.pageNumber ? s_.pageNumberHeight : 0);
+    h.footer = footer > 0 ? footer : AbsentBand;
+    h.tables = {DetailTableHeights{s_.columnTitleHeight, detailHeight_, AbsentBand}};
+    return h;
+}
+
+QStringList MasterDetailReport::masterRow(int row)
+{
+    if (blockFirst_ < 0 || row < blockFirst_ || row >= blockFirst_ + block_.size()) {
+        blockFirst_ = row - row % Block;
+        block_ = rows_->rows(blockFirst_, Block);
+    }
+    return block_.value(row - blockFirst_);
+}
+
+const QList<QStringList>& MasterDetailReport::details(int row)
+{
+    auto it = details_.find(row);
+    if (it == details_.end())
+        it = details_.insert(row, detailRows_(masterRow(row).value(int(master_.size()))));
+    return *it;
+}
+
+bool MasterDetailReport::layOutTo(int index)
+{
+    if (!paginator_) {
+        rowCount_ = rows_->count();
+        paginator_ = std::make_unique<Paginator>(heights(), rowCount_, [this](int row, int) {
+            return int(details(row).size());
+        });
+    }
+    while (pages_.size() <= index && !paginator_->atEnd())
+        pages_.append(paginator_->nextPage());
+    return index < pages_.size();
+}
+
+int MasterDetailReport::pageCount()
+{
+    layOutTo(std::numeric_limits<int>::max() - 1);
+    return int(pages_.size());
+}
+
+void MasterDetailReport::drawPage(QPainter& p, int index)
+{
+    if (!layOutTo(index))
+        return;
+    const int left = s_.margins.left();
+    const int width = s_.page.width() - s_.margins.left() - s_.margins.right();
+    const int serialLeft = s_.serial ? s_.serialLeft : -1;
+    p.setPen(QPen(Qt::black, 1));
+    for (const Placement& pl : pages_.at(index)) {
+        switch (pl.part) {
+        case PlacedPart::Title:
+            p.setFont(s_.titleFont);
+            p.drawText(QRect(left, pl.top, width, s_.titleHeight), int(s_.titleAlign | Qt::AlignVCenter), s_.title);
+            break;
+        case PlacedPart::ColumnHeader: {
+            p.setFont(s_.columnTitleFont);
+            QStringList titles;
+            for (const ListColumn& c : master_)
+                titles << c.title;
+            drawFramedLine(p, left, pl.top, s_.columnTitleHeight, true, serialLeft, s_.serialWidth, QStringLiteral("序号"),
+                           master_, titles);
+            break;
+        }
+        case PlacedPart::Detail:
+            p.setFont(s_.recordFont);
+            drawFramedLine(p, left, pl.top, s_.recordHeight, false, serialLeft, s_.serialWidth,
+                           QString::number(pl.masterRow + 1), master_, masterRow(pl.masterRow));
+            break;
+        case PlacedPart::DetailHeader: {
+            p.setFont(s_.columnTitleFont);
+            QStringList titles;
+            for (const ListColumn& c : detail_)
+                titles << c.title;
+            drawFramedLine(p, left, pl.top, s_.columnTitleHeight, true, -1, 0, {}, detail_, titles);
+            break;
+        }
+        case PlacedPart::DetailRow:
+            p.setFont(s_.recordFont);
+            drawFramedLine(p, left, pl.top, detailHeight_, false, -1, 0, {}, detail_, details(pl.masterRow).value(pl.detailRow));
+            break;
+        case PlacedPart::PageFooter: {
+            int y = pl.top;
+            if (!s_.closing.isEmpty()) {
+                p.setFont(s_.closingFont);
+                p.drawText(QRect(left, y, width, s_.closingHeight), int(s_.closingAlign | Qt::AlignVCenter),
+                           s_.closing + QStringLiteral("   "));
+                y += s_.closingHeight;
+            }
+            if (s_.pageNumber) {
+                p.setFont(s_.pageNumberFont);
+                p.drawText(QRect(left, y, width, s_.pageNumberHeight), int(s_.pageNumberAlign | Qt::AlignVCenter),
+                           QString::number(index + 1));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace kesto::report

@@ -1,0 +1,111 @@
+#include "core/Error.h"
+#include "core/exchange/TableExport.h"
+#include "core/exchange/ExchangeFixture.h"
+#include "core/exchange/ZipParts.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+using namespace kesto;
+using namespace kesto::exchange;
+using kesto::test::zipPart;
+
+namespace {
+
+class TableExport : public kesto::test::GoodsTable {
+protected:
+    ExportSource source()
+    {
+        return {QStringLiteral("货物"),
+                {{QStringLiteral("名称"), QStringLiteral("名称"), FieldKind::String},
+                 {QStringLiteral("数量"), QStringLiteral("数量"), FieldKind::Integer},
+                 {QStringLiteral("照片"), QStringLiteral("照片"), FieldKind::Graphic}},
+                {},
+                {}};
+    }
+    QString csv(const ExportSource& s, bool serial)
+    {
+        const QString path = folder() + QStringLiteral("out.csv");
+        exportRows(db(), s, path, {serial, DocumentForm::Table});
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(f.readAll().mid(3));
+    }
+};
+
+TEST_P(TableExport, ConditionOrderAndSerialNumbers)
+{
+    ExportSource s = source();
+    s.condition = dialect().ident(QStringLiteral("数量")) + QStringLiteral(" >= 20");
+    s.order = dialect().ident(QStringLiteral("数量")) + QStringLiteral(" DESC");
+    EXPECT_EQ(csv(s, true), QStringLiteral("序号,名称,数量,照片\r\n1,螺丝,30,\r\n2,垫圈,20,\r\n"));
+    EXPECT_EQ(csv(s, false), QStringLiteral("名称,数量,照片\r\n螺丝,30,\r\n垫圈,20,\r\n"));
+}
+
+TEST_P(TableExport, WorkbookCarriesTitleNumbersAndCleanText)
+{
+    const QString path = folder() + QStringLiteral("out.xlsx");
+    EXPECT_EQ(exportRows(db(), source(), path), 3);
+    const QString sheet = zipPart(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">数据表</t>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">序号</t>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"A3\"><v>1</v></c>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"C3\"><v>30</v></c>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral(">螺母</t>"))) << "the control character is dropped";
+    EXPECT_FALSE(sheet.contains(QStringLiteral("D3"))) << "the picture is an empty cell";
+}
+
+TEST_P(TableExport, EmptyResultGivesTheHeadingOnly)
+{
+    ExportSource s = source();
+    s.condition = QStringLiteral("1 = 0");
+    const QString path = folder() + QStringLiteral("out.docx");
+    EXPECT_EQ(exportRows(db(), s, path, {true, DocumentForm::Table}), 0);
+    const QString doc = zipPart(path, QStringLiteral("word/document.xml"));
+    EXPECT_EQ(doc.count(QStringLiteral("<w:tr>")), 1);
+    EXPECT_FALSE(doc.contains(QStringLiteral("数据表"))) << "the table form has no title line";
+    exportRows(db(), s, path, {false, DocumentForm::Text});
+    EXPECT_TRUE(zipPart(path, QStringLiteral("word/document.xml")).contains(QStringLiteral("数据表")));
+}
+
+TEST_P(TableExport, BadConditionOrNoFieldsLeavesNoFile)
+{
+    ExportSource s = source();
+    s.condition = QStringLiteral("没有的字段 = 1");
+    const QString path = folder() + QStringLiteral("out.xlsx");
+    EXPECT_THROW(exportRows(db(), s, path), DbError);
+    s = source();
+    s.fields.clear();
+    EXPECT_THROW(exportRows(db(), s, path), Error);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_P(TableExport, WholeTableFollowsTheDictionaryAndDefaultOrder)
+{
+    ConfigFile ini(folder() + QStringLiteral("sys.ini"));
+    ini.writeString(QStringLiteral("OrderField"), QStringLiteral("货物"), QStringLiteral("数量 ASC"));
+    const ExportSource s = wholeTable(db(), ini, QStringLiteral("货物"));
+    ASSERT_EQ(s.fields.size(), 5);
+    EXPECT_EQ(s.fields[0].kind, FieldKind::AutoInc);
+    EXPECT_EQ(s.fields[3].kind, FieldKind::Date);
+    EXPECT_EQ(csv(s, false).section(QStringLiteral("\r\n"), 1, 1), QStringLiteral("2,螺\x01母,10,2001-01-02,"))
+        << "CSV keeps every character";
+}
+
+KESTO_ON_EVERY_BACKEND(TableExport);
+
+TEST(ExportTicks, StoredByPositionAndRewritten)
+{
+    QTemporaryDir dir;
+    ConfigFile ini(dir.filePath(QStringLiteral("sys.ini")));
+    storeTicks(ini, {0, 2, 5});
+    EXPECT_EQ(storedTicks(ini), (QList<int>{0, 2, 5}));
+    EXPECT_EQ(ini.readString(QStringLiteral("SetDerive"), QStringLiteral("2")), QStringLiteral("2"));
+    storeTicks(ini, {1});
+    EXPECT_EQ(storedTicks(ini), QList<int>{1});
+    ini.writeString(QStringLiteral("SetDerive"), QStringLiteral("2"), QStringLiteral("x"));
+    EXPECT_EQ(storedTicks(ini), QList<int>{1}) << "a value that is no position is ignored";
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+#include "core/exchange/TableFile.h"
+
+#include "core/Error.h"
+#include "core/exchange/ZipParts.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+using namespace kesto;
+using namespace kesto::exchange;
+using kesto::test::zipPart;
+
+namespace {
+
+TableLayout sampleLayout()
+{
+    return {QStringLiteral("数据表"),
+            {{QStringLiteral("名称"), CellKind::Text},
+             {QStringLiteral("数量"), CellKind::Number},
+             {QStringLiteral("日期"), CellKind::Date},
+             {QStringLiteral("照片"), CellKind::Empty}},
+            false};
+}
+
+const QVariantList FirstRow{QStringLiteral("螺丝,\"M3\""), 12.5, QDate(2000, 10, 12), QByteArray("\x89PNG\x01\x02")};
+const QVariantList ControlRow{QStringLiteral("a\x01" "b\x0b" "c"), 7, QStringLiteral("2001-02-03"), QVariant()};
+
+// The texts of every element named `name` in an XML part, in document order.
+QStringList elementTexts(const QString& xml, const QString& name)
+{
+    QStringList texts;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == name)
+            texts << r.readElementText(QXmlStreamReader::IncludeChildElements);
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return texts;
+}
+
+int countOf(const QString& text, const QString& pattern)
+{
+    return static_cast<int>(text.count(QRegularExpression(pattern)));
+}
+
+class TableFiles : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+    void write(std::unique_ptr<TableFileWriter> w, const QList<QVariantList>& rows)
+    {
+        for (const QVariantList& r : rows)
+            w->addRow(r);
+        w->finish();
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(TableFiles, WorkbookKeepsTitleHeadingAndTypedCells)
+{
+    write(openXlsx(path("t.xlsx"), sampleLayout()), {FirstRow, ControlRow});
+    const QString sheet = zipPart(path("t.xlsx"), QStringLiteral("xl/worksheets/sheet1.xml"));
+    ASSERT_FALSE(sheet.isEmpty());
+    // The sheet holds its strings inline.
+    EXPECT_EQ(elementTexts(sheet, QStringLiteral("t")),
+              (QStringList{QStringLiteral("数据表"), QStringLiteral("名称"), QStringLiteral("数量"),
+                           QStringLiteral("日期"), QStringLiteral("照片"), QStringLiteral("螺丝,\"M3\""),
+                           QStringLiteral("abc")}));
+    // Numbers and dates are numeric cells: 12.5, the serial day of 2000-10-12, 7, 2001-02-03.
+    EXPECT_EQ(elementTexts(sheet, QStringLiteral("v")),
+              (QStringList{QStringLiteral("12.5"), QStringLiteral("36811"), QStringLiteral("7"),
+                           QStringLiteral("36925")}));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"B3\"")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("D3"))) << "a picture is an empty cell";
+    const QString styles = zipPart(path("t.xlsx"), QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains(QStringLiteral("<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"C3\" s=\"1\"><v>36811</v>")));
+    EXPECT_TRUE(zipPart(path("t.xlsx"), QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("name=\"数据表\"")));
+}
+
+TEST_F(TableFiles, WorkbookWithoutTitleStartsWithTheHeading)
+{
+    TableLayout layout = sampleLayout();
+    layout.title.clear();
+    write(openXlsx(path("t.xlsx"), layout), {});
+    const QString sheet = zipPart(path("t.xlsx"), QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(elementTexts(sheet, QStringLiteral("t")).value(0), QStringLiteral("名称"));
+    EXPECT_EQ(countOf(sheet, QStringLiteral("<row ")), 1);
+}
+
+TEST_F(TableFiles, TextColumnsKeepDigitsAsText)
+{
+    const TableLayout layout{{}, {{QStringLiteral("编号"), CellKind::Text}}, false};
+    write(openXlsx(path("t.xlsx"), layout), {{QStringLiteral("007")}});
+    const QString sheet = zipPart(path("t.xlsx"), QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(elementTexts(sheet, QStringLiteral("t")).contains(QStringLiteral("007")));
+    EXPECT_TRUE(elementTexts(sheet, QStringLiteral("v")).isEmpty());
+}
+
+TEST_F(TableFiles, DocumentTableHasBordersHeadingAndOneRowPerRecord)
+{
+    TableLayout layout = sampleLayout();
+    layout.title.clear();
+    write(openDocx(path("t.docx"), layout, DocumentForm::Table), {FirstRow, ControlRow});
+    ASSERT_FALSE(zipPart(path("t.docx"), QStringLiteral("[Content_Types].xml")).isEmpty());
+    ASSERT_TRUE(zipPart(path("t.docx"), QStringLiteral("_rels/.rels")).contains(QStringLiteral("word/document.xml")));
+    const QString doc = zipPart(path("t.docx"), QStringLiteral("word/document.xml"));
+    EXPECT_EQ(countOf(doc, QStringLiteral("<w:tr>")), 3);
+    EXPECT_EQ(countOf(doc, QStringLiteral("<w:tc>")), 12);
+    EXPECT_EQ(elementTexts(doc, QStringLiteral("tc")),
+              (QStringList{QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("日期"),
+                           QStringLiteral("照片"), QStringLiteral("螺丝,\"M3\""), QStringLiteral("12.5"),
+                           QStringLiteral("2000-10-12"), QString(), QStringLiteral("abc"), QStringLiteral("7"),
+                           QStringLiteral("2001-02-03"), QString()}));
+    for (const char* side : {"top", "left", "bottom", "right"})
+        EXPECT_TRUE(doc.contains(QStringLiteral("<w:%1 w:val=\"single\" w:sz=\"12\"").arg(QLatin1String(side))));
+    EXPECT_TRUE(doc.contains(QStringLiteral("<w:insideH w:val=\"single\" w:sz=\"4\"")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("<w:insideV w:val=\"single\" w:sz=\"4\"")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("w:eastAsia=\"宋体\"")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("<w:sz w:val=\"18\"/>")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("<w:trHeight w:val=\"320\"/>")));
+    EXPECT_FALSE(doc.contains(QStringLiteral("landscape")));
+}
+
+TEST_F(TableFiles, DocumentTextFormIsTabbedLinesUnderTheTitle)
+{
+    TableLayout layout = sampleLayout();
+    layout.landscape = true;
+    write(openDocx(path("t.docx"), layout, DocumentForm::Text), {FirstRow});
+    const QString doc = zipPart(path("t.docx"), QStringLiteral("word/document.xml"));
+    EXPECT_EQ(countOf(doc, QStringLiteral("<w:tbl>")), 0);
+    EXPECT_EQ(elementTexts(doc, QStringLiteral("p")),
+              (QStringList{QStringLiteral("数据表"), QString(), QStringLiteral("名称数量日期照片"),
+                           QStringLiteral("螺丝,\"M3\"12.52000-10-12")}));
+    // Each text is followed by a tab: four per line.
+    EXPECT_EQ(countOf(doc, QStringLiteral("<w:tab/>")), 8);
+    EXPECT_TRUE(doc.contains(QStringLiteral("w:orient=\"landscape\"")));
+}
+
+TEST_F(TableFiles, CsvIsUtf8WithMarkAndQuotedFields)
+{
+    write(openCsv(path("t.csv"), sampleLayout()), {FirstRow, {QStringLiteral("两行\n文字"), 3, QVariant(), QVariant()}});
+    QFile f(path("t.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("名称,数量,日期,照片\r\n"
+                                                                  "\"螺丝,\"\"M3\"\"\",12.5,2000-10-12,\r\n"
+                                                                  "\"两行\n文字\",3,,\r\n").toUtf8());
+}
+
+TEST_F(TableFiles, UnfinishedOrFailedWriteLeavesTheOldFile)
+{
+    for (const char* name : {"t.xlsx", "t.docx", "t.csv"}) {
+        SCOPED_TRACE(name);
+        QFile old(path(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        {
+            auto w = openForSuffix(path(name), sampleLayout());
+            ASSERT_TRUE(w);
+            w->addRow(FirstRow);
+        } // dropped without finish()
+        QFile again(path(name));
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList())
+            << "no temporary file left";
+    }
+    EXPECT_THROW(openXlsx(dir_.filePath(QStringLiteral("missing/t.xlsx")), sampleLayout()), Error);
+    EXPECT_THROW(openDocx(dir_.filePath(QStringLiteral("missing/t.docx")), sampleLayout(), DocumentForm::Table), Error);
+    EXPECT_THROW(openCsv(dir_.filePath(QStringLiteral("missing/t.csv")), sampleLayout()), Error);
+    EXPECT_EQ(openForSuffix(path("t.txt"), sampleLayout()), nullptr);
+}
+
+TEST(CellText, ShowsValuesByKind)
+{
+    struct Case {
+        QVariant value;
+        CellKind kind;
+        QString text;
+    };
+    const Case cases[] = {
+        {QVariant(), CellKind::Text, QString()},
+        {3.0, CellKind::Number, QStringLiteral("3")},
+        {0.1 + 0.2, CellKind::Number, QStringLiteral("0.3")},
+        {QVariant::fromValue<qlonglong>(1234567890123LL), CellKind::Number, QStringLiteral("1234567890123")},
+        {QStringLiteral("12.50"), CellKind::Number, QStringLiteral("12.50")},
+        {QStringLiteral("2000-10-12 00:00:00"), CellKind::Date, QStringLiteral("2000-10-12")},
+        {QStringLiteral("2000-10-12T08:05:09"), CellKind::DateTime, QStringLiteral("2000-10-12 08:05:09")},
+        {QStringLiteral("12:29:10"), CellKind::Time, QStringLiteral("12:29:10")},
+        {QByteArray("bytes"), CellKind::Empty, QString()},
+        {QByteArray("bytes"), CellKind::Text, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cellText(c.value, c.kind), c.text) << c.value.toString().toStdString();
+}
+
+TEST(CellText, XmlSafeDropsForbiddenCharactersOnly)
+{
+    const QString kept = QStringLiteral("a\tb\nc\rd 中文 ") + QString::fromUcs4(U"\U0001F600");
+    EXPECT_EQ(xmlSafe(kept), kept);
+    QString bad = QStringLiteral("x\x01y\x1f");
+    bad += QChar(0xFFFE);
+    bad += QChar(0xD800); // a lone surrogate
+    bad += QStringLiteral("z");
+    EXPECT_EQ(xmlSafe(bad), QStringLiteral("xyz"));
+}
+
+TEST(CellText, FieldKindsMapToCellKinds)
+{
+    EXPECT_EQ(cellKindOf(FieldKind::Currency), CellKind::Number);
+    EXPECT_EQ(cellKindOf(FieldKind::AutoInc), CellKind::Number);
+    EXPECT_EQ(cellKindOf(FieldKind::Date), CellKind::Date);
+    EXPECT_EQ(cellKindOf(FieldKind::Graphic), CellKind::Empty);
+    EXPECT_EQ(cellKindOf(FieldKind::Blob), CellKind::Empty);
+    EXPECT_EQ(cellKindOf(FieldKind::Memo), CellKind::Text);
+}
+
+} // namespace
