@@ -5,7 +5,8 @@
 //    bare sort of that column;
 //  - a 1,000,000-row table of Chinese names: a single-item "like" query to its first
 //    screen against COUNT(*) + one page with the same condition; the first-letter search
-//    to its first match and ten continuations against a bare LIKE scan of the column;
+//    to its first match and ten continuations (in key order and in a sorted order)
+//    against a bare LIKE scan of the column;
 //    locating a value in the last 1% and landing the grid there against the bare lookup;
 //    a value list against an unbounded DISTINCT of a column of a million distinct values.
 //
@@ -179,14 +180,18 @@ void BM_BareCountAndPageLike(benchmark::State& state)
     }
 }
 
+// Arg 0: the grid in key order (the automatic number, the usual default order), walked
+// by key from each find; arg 1: sorted by an unindexed column, walked by the keys read
+// once in that order (the one sort scrolling needs too is part of the figure).
 void BM_FirstLetterSearch(benchmark::State& state)
 {
     const QueryFields f = peopleFields();
+    const QString order = state.range(0) == 0 ? QStringLiteral("编号 ASC") : QStringLiteral("单价");
     int found = 0;
     for (auto _ : state) {
         TableWindowModel m(*g_db);
         m.setCountLater(true);
-        m.setSource(QStringLiteral("人员"), {}, QStringLiteral("编号 ASC"));
+        m.setSource(QStringLiteral("人员"), {}, order);
         RowSearch search(*g_db, m, {f.columns.at(1)},
                          PinyinInitials::condition(g_db->dialect(), f.columns.at(1), QStringLiteral("ZX")));
         found = 0;
@@ -208,16 +213,30 @@ void BM_BareLikeScan(benchmark::State& state)
             g_db->scalar(QStringLiteral("SELECT COUNT(*) FROM 人员 WHERE 姓名 LIKE '%张小%'")).toLongLong());
 }
 
+// The sorted variants' own floor: one sort of the column, read through with the key.
+void BM_BareSortPeople(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QSqlQuery q = g_db->query(QStringLiteral("SELECT 编号 FROM 人员 ORDER BY 单价, 编号"));
+        qint64 sum = 0;
+        while (q.next())
+            sum += q.value(0).toLongLong();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 const QString LateName = QStringLiteral("商品995000");
 
+// Arg 0: the grid in key order; arg 1: sorted by an unindexed column.
 void BM_LocateLate(benchmark::State& state)
 {
     const QueryFields f = peopleFields();
+    const QString order = state.range(0) == 0 ? QStringLiteral("编号 ASC") : QStringLiteral("单价");
     int landed = -1;
     for (auto _ : state) {
         TableWindowModel m(*g_db);
         m.setCountLater(true);
-        m.setSource(QStringLiteral("人员"), {}, QStringLiteral("编号 ASC"));
+        m.setSource(QStringLiteral("人员"), {}, order);
         const auto row = locateRow(*g_db, m, f, {{2, LateName}, {1, QString()}});
         landed = row.value_or(-1);
         m.finishCount();
@@ -260,9 +279,10 @@ BENCHMARK(BM_BigTenSortedWindows)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BigBareSort)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SingleItemLikeQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareCountAndPageLike)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FirstLetterSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstLetterSearch)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 BENCHMARK(BM_BareLikeScan)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LocateLate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareSortPeople)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LocateLate)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 BENCHMARK(BM_BareLookup)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ValueList)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareDistinct)->Unit(benchmark::kMillisecond)->Iterations(2);

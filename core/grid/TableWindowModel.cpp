@@ -417,6 +417,7 @@ void TableWindowModel::load(const Source& next, bool keepDisplayNames)
     rows_ = rows;
     clearCache();
     statements_ = std::move(statements);
+    walkStatements_.clear();
     fetches_ = countLater_ ? 1 : 0;
     lastError_.clear();
     if (!keepDisplayNames)
@@ -574,6 +575,17 @@ QSqlQuery& TableWindowModel::statement(Shape shape) const
     auto it = statements_.find(shape);
     if (it == statements_.end())
         it = statements_.emplace(shape, prepared(statementText(source_, shape))).first;
+    return it->second;
+}
+
+QSqlQuery& TableWindowModel::walkStatement(const QString& sql) const
+{
+    auto it = walkStatements_.find(sql);
+    if (it == walkStatements_.end()) {
+        if (walkStatements_.size() >= 32)
+            walkStatements_.clear(); // searches with other conditions: keep a few only
+        it = walkStatements_.emplace(sql, prepared(sql)).first;
+    }
     return it->second;
 }
 
@@ -862,6 +874,10 @@ int TableWindowModel::rowOfKey(const QVariant& key) const
         const QString before = source_.keyColumn + QStringLiteral(" < ") + source_.keyParameter;
         return int(number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2%3").arg(from, where, before), key).value_or(-1));
     }
+    // A sorted source numbers its rows by the keys read once in its order; only when
+    // those cannot be held does the database number them.
+    if (sortKeys())
+        return sortedPosition(key).value_or(-1);
     // The windows' own order: the order text, the key breaking ties.
     const QString order = source_.order.isEmpty() ? source_.keyColumn : source_.order + QStringLiteral(", ") + source_.keyColumn;
     const QString sql = QStringLiteral("SELECT kesto_row FROM (SELECT %1 AS kesto_key, ROW_NUMBER() OVER (ORDER BY %2) AS kesto_row "
@@ -871,6 +887,161 @@ int TableWindowModel::rowOfKey(const QVariant& key) const
                                  source_.keyParameter);
     const std::optional<qint64> n = number(sql, key);
     return n ? int(*n - 1) : -1;
+}
+
+std::optional<int> TableWindowModel::sortedPosition(const QVariant& key) const
+{
+    qint64 wanted = 0;
+    if (ctidKeys_) {
+        const auto packed = packCtid(key.toString());
+        if (!packed)
+            return std::nullopt;
+        wanted = *packed;
+    } else {
+        bool ok = false;
+        wanted = key.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const auto it = std::find(sortedKeys_.cbegin(), sortedKeys_.cend(), wanted);
+    if (it == sortedKeys_.cend())
+        return std::nullopt;
+    return int(it - sortedKeys_.cbegin());
+}
+
+bool TableWindowModel::canWalk() const
+{
+    if (!hasRowKeys())
+        return false;
+    return source_.keyOrder || sortKeys();
+}
+
+std::optional<int> TableWindowModel::nextMatch(RowPlace& place, const QString& match, const QVariantList& bindings) const
+{
+    if (!hasRowKeys())
+        return std::nullopt;
+    return source_.keyOrder ? nextMatchByKey(place, match, bindings) : nextMatchSorted(place, match, bindings);
+}
+
+// In key order: the next matching key after the place's, found by the index, then the
+// rows passed on the way counted; both statements read only the rows between.
+std::optional<int> TableWindowModel::nextMatchByKey(RowPlace& place, const QString& match,
+                                                    const QVariantList& bindings) const
+{
+    if (place.row >= rows_ && countKnown())
+        return std::nullopt;
+    if (place.row >= 0 && !place.key.isValid()) {
+        place.key = rowKey(place.row);
+        if (!place.key.isValid())
+            return std::nullopt;
+    }
+    const Source& s = source_;
+    const QString from = fromText(s);
+    const bool started = place.row >= 0;
+    const QString after = started ? s.keyColumn + QStringLiteral(" > ") + s.keyParameter : QString();
+    QStringList findTerms{QLatin1Char('(') + match + QLatin1Char(')')};
+    if (started)
+        findTerms << after;
+    QSqlQuery& find = walkStatement(QStringLiteral("SELECT ") + s.keyColumn + QStringLiteral(" FROM ") + from
+                              + whereText(s, findTerms.join(QStringLiteral(" AND "))) + QStringLiteral(" ORDER BY ")
+                              + s.keyColumn + QStringLiteral(" LIMIT 1"));
+    int bound = 0;
+    for (const QVariant& v : bindings)
+        find.bindValue(bound++, v);
+    if (started)
+        find.bindValue(bound++, place.key);
+    Database::run(find);
+    const QVariant key = find.next() ? find.value(0) : QVariant();
+    find.finish();
+    if (!key.isValid()) {
+        place.row = rows_;
+        place.key = QVariant();
+        return std::nullopt;
+    }
+    QStringList countTerms;
+    if (started)
+        countTerms << after;
+    countTerms << s.keyColumn + QStringLiteral(" <= ") + s.keyParameter;
+    QSqlQuery& passed = walkStatement(QStringLiteral("SELECT COUNT(*) FROM ") + from
+                                + whereText(s, countTerms.join(QStringLiteral(" AND "))));
+    bound = 0;
+    if (started)
+        passed.bindValue(bound++, place.key);
+    passed.bindValue(bound, key);
+    place.row += count(passed);
+    place.key = key;
+    return place.row;
+}
+
+// In another order: the keys of the next rows, read once in that order, in growing
+// chunks; the database tests only the rows of each chunk.
+std::optional<int> TableWindowModel::nextMatchSorted(RowPlace& place, const QString& match,
+                                                     const QVariantList& bindings) const
+{
+    if (!sortKeys())
+        return std::nullopt;
+    constexpr int FirstChunk = 256;
+    constexpr int MaxChunk = 8192;
+    const Source& s = source_;
+    const int total = int(sortedKeys_.size());
+    int chunk = FirstChunk;
+    for (int first = std::max(0, place.row + 1); first < total; first += chunk, chunk = std::min(chunk * 2, MaxChunk)) {
+        const int n = std::min(chunk, total - first);
+        QStringList params;
+        for (int i = 0; i < n; ++i)
+            params << s.keyParameter;
+        QSqlQuery& q = walkStatement(QStringLiteral("SELECT ") + s.keyColumn + QStringLiteral(" FROM ") + fromText(s)
+                               + whereText(s, QLatin1Char('(') + match + QStringLiteral(") AND ") + s.keyColumn
+                                                  + QStringLiteral(" IN (") + params.join(QLatin1Char(','))
+                                                  + QLatin1Char(')')));
+        int bound = 0;
+        for (const QVariant& v : bindings)
+            q.bindValue(bound++, v);
+        for (int i = 0; i < n; ++i) {
+            const qint64 key = sortedKeys_.at(std::size_t(first + i));
+            q.bindValue(bound++, ctidKeys_ ? QVariant(unpackCtid(key)) : QVariant(key));
+        }
+        Database::run(q);
+        std::vector<qint64> found;
+        while (q.next())
+            found.push_back(ctidKeys_ ? packCtid(q.value(0).toString()).value_or(-1) : q.value(0).toLongLong());
+        q.finish();
+        if (found.empty())
+            continue;
+        std::sort(found.begin(), found.end());
+        for (int r = first; r < first + n; ++r) {
+            const qint64 key = sortedKeys_.at(std::size_t(r));
+            if (std::binary_search(found.cbegin(), found.cend(), key)) {
+                place.row = r;
+                place.key = ctidKeys_ ? QVariant(unpackCtid(key)) : QVariant(key);
+                return r;
+            }
+        }
+    }
+    place.row = total;
+    place.key = QVariant();
+    return std::nullopt;
+}
+
+std::optional<int> TableWindowModel::firstMatch(const QString& match, const QVariantList& bindings) const
+{
+    if (!hasRowKeys())
+        return std::nullopt;
+    const QString order = effectiveOrder(source_);
+    QSqlQuery q = prepared(QStringLiteral("SELECT ") + source_.keyColumn + QStringLiteral(" FROM ") + fromText(source_)
+                           + whereText(source_, QLatin1Char('(') + match + QLatin1Char(')'))
+                           + (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order)
+                           + QStringLiteral(" LIMIT 1"));
+    int bound = 0;
+    for (const QVariant& v : bindings)
+        q.bindValue(bound++, v);
+    Database::run(q);
+    const QVariant key = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    if (!key.isValid())
+        return std::nullopt;
+    const int row = rowOfKey(key);
+    return row >= 0 ? std::optional<int>(row) : std::nullopt;
 }
 
 int TableWindowModel::rowCount(const QModelIndex& parent) const

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace kesto {
@@ -87,6 +88,30 @@ public:
     // the statement) are those `match` uses. Positional parameters of `match` are bound
     // by the caller, then one more, the row number to search after.
     QString rowNumbersStatement(const QStringList& columns, const QString& match) const;
+
+    // A place among the shown rows for a search that goes on from its last find: the
+    // row (-1 before the first) and, once known, its key.
+    struct RowPlace {
+        int row = -1;
+        QVariant key;
+    };
+    // Whether the rows can be walked in their order by key (nextMatch): a table with a
+    // key, in key order, or in another order whose keys are then read once (one sort,
+    // which scrolling needs too). Otherwise only rowNumbersStatement() serves.
+    bool canWalk() const;
+    // The first row after `place`, in the shown order, whose values satisfy `match` (its
+    // positional parameters bound from `bindings`); `place` moves to it, or past the end.
+    // The rows are passed in order from `place`, so `match` is evaluated on the rows up
+    // to the find and a few more, never on the whole source: keyset reads in key order,
+    // reads by the keys of the next rows in any other order. Requires canWalk(); raises
+    // DbError.
+    std::optional<int> nextMatch(RowPlace& place, const QString& match, const QVariantList& bindings) const;
+    // Whether the rows have keys (a table with a key, not a statement): firstMatch()
+    // applies.
+    bool hasRowKeys() const { return source_.statement.isEmpty() && !source_.keyColumn.isEmpty(); }
+    // The first row in the shown order that satisfies `match`: one statement orders the
+    // matching rows only, then rowOfKey() places the first. Requires hasRowKeys().
+    std::optional<int> firstMatch(const QString& match, const QVariantList& bindings) const;
 
     // Count after the first window, from the event loop (off: count before it).
     void setCountLater(bool later) { countLater_ = later; }
@@ -176,6 +201,9 @@ private:
     QString effectiveOrder(const Source& s) const;
     static Window readRows(const Source& s, QSqlQuery& q, int first, bool reversed);
     bool sortKeys() const;
+    std::optional<int> sortedPosition(const QVariant& key) const;
+    std::optional<int> nextMatchByKey(RowPlace& place, const QString& match, const QVariantList& bindings) const;
+    std::optional<int> nextMatchSorted(RowPlace& place, const QString& match, const QVariantList& bindings) const;
     Window fetchByKeys(int first, int wanted) const;
     QVariantList withLazyColumns(int row, QVariantList values) const;
     QSqlQuery prepared(const QString& sql) const;
@@ -184,6 +212,7 @@ private:
     const Window* windowFor(int row) const;
     Window fetchWindow(int first) const;
     QSqlQuery& statement(Shape shape) const;
+    QSqlQuery& walkStatement(const QString& sql) const;
     void clearCache() const;
     void noteAnchors(const Window& w) const;
 
@@ -197,6 +226,7 @@ private:
     mutable std::vector<Window> windows_;
     mutable std::map<int, QVariant> anchors_; // row number -> key, from windows seen
     mutable std::map<int, QSqlQuery> statements_;
+    mutable std::map<QString, QSqlQuery> walkStatements_; // nextMatch()'s, prepared once per source
     mutable std::vector<int> failed_;
     mutable quint64 clock_ = 0;
     mutable int fetches_ = 0;

@@ -9,10 +9,16 @@ namespace kesto {
 RowSearch::RowSearch(Database& db, const TableWindowModel& model, const QStringList& columns, const QString& match,
                      const QVariantList& bindings, int after)
     : db_(db)
-    , sql_(model.rowNumbersStatement(columns, match) + QStringLiteral(" LIMIT ") + QString::number(BatchSize))
+    , model_(model)
+    , walk_(model.canWalk())
+    , match_(match)
     , bindings_(bindings)
     , after_(after)
 {
+    place_.row = after;
+    if (walk_)
+        return;
+    sql_ = model.rowNumbersStatement(columns, match) + QStringLiteral(" LIMIT ") + QString::number(BatchSize);
     readBatch();
 }
 
@@ -34,6 +40,8 @@ void RowSearch::readBatch()
 
 std::optional<int> RowSearch::next()
 {
+    if (walk_)
+        return model_.nextMatch(place_, match_, bindings_);
     if (used_ == batch_.size()) {
         if (exhausted_)
             return std::nullopt;
@@ -73,7 +81,10 @@ std::optional<int> locateRow(Database& db, const TableWindowModel& model, const 
         bindings << p.second;
     }
     columns.removeDuplicates();
-    RowSearch search(db, model, columns, terms.join(QStringLiteral(" AND ")), bindings);
+    const QString match = terms.join(QStringLiteral(" AND "));
+    if (model.hasRowKeys())
+        return model.firstMatch(match, bindings);
+    RowSearch search(db, model, columns, match, bindings);
     return search.next();
 }
 

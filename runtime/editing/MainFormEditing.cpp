@@ -48,6 +48,8 @@ MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
     connect(&form_, &TMainForm::currentRecordChanged, this, [this](int row) {
         if (!editor_->setCurrentRow(row))
             followRow(editor_->currentRow());
+        else if (!editor_->isOpen() && form_.multiTable() && page_->fields().names == form_.fields().names)
+            showJoinRow(row);
     });
     // The query system reads through a model of its own.
     connect(&form_, &TMainForm::dataModelChanged, this, [this](TableWindowModel* model) {
@@ -133,6 +135,15 @@ void MainFormEditing::tableOpened()
         cells_->setFields(form_.fields());
     if (!model || form_.currentTable().isEmpty()) {
         editor_->close();
+        if (model && form_.multiTable()) {
+            // A multi-table query: the page shows the join's columns, read only (no table
+            // to write to).
+            showPage(page_);
+            form_.setCustomScreen(false);
+            page_->build(form_.fields(), form_.settings());
+            page_->setFixedColumns(false);
+            showJoinRow(form_.currentRow());
+        }
         modeChanged();
         return;
     }
@@ -181,6 +192,15 @@ void MainFormEditing::choosePage()
         page_->setFixedColumns(masterDetail);
     }
     form_.setCustomScreen(screen.has_value());
+}
+
+void MainFormEditing::showJoinRow(int row)
+{
+    const TableWindowModel* model = form_.dataModel();
+    if (model && row >= 0 && row < model->rowCount())
+        page_->showRecord(model->values(row));
+    else
+        page_->clearRecord();
 }
 
 void MainFormEditing::modeChanged()

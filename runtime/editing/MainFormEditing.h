@@ -60,6 +60,7 @@ private:
     void choosePage();
     void showPage(RecordPage* page);
     const TableFields& pageFields() const;
+    void showJoinRow(int row);
     void modeChanged();
     void connectMenus();
     void storeSettings();

@@ -202,8 +202,11 @@ void MainFormQueries::sortDialog()
     const QueryContext c = context();
     TOrderForm dialog(c.fields.displayNames, c.fields.sortColumns, &form_);
     dialog.exec();
-    // The result is the order, also when cancelled; the rows are read again only for one.
-    if (!dialog.order().isEmpty())
+    // The result is the order, also when cancelled (which clears it); the rows are read
+    // again only for one.
+    if (dialog.order().isEmpty())
+        form_.clearQueryOrder();
+    else
         form_.runQuery(form_.filterText(), dialog.order());
 }
 

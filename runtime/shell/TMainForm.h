@@ -76,6 +76,9 @@ public:
     // statement the database refuses is reported and the previous rows stay (false).
     bool runQuery(const QString& condition, const QString& order);
     void showAllRecords();
+    // "排序" cancelled: the query system's own order goes; the next query sorts by the
+    // default order. The rows shown are not read again.
+    void clearQueryOrder();
     // "多表查询": the join's lines (SELECT, FROM and WHERE when there are two tables or
     // more) become the query view and `fields` (its columns) the field lists; later
     // queries add their conditions to the join. Raises Error, keeping the view, when the
@@ -91,6 +94,8 @@ public:
     void moveNext();
     void moveLast();
     void refreshRecordCount();
+    // After a query: "当前数据库记录总数为…".
+    void showQueryCount();
     void filterByNavigator(const QString& field, const QString& value);
 
     // --- views ---

@@ -218,8 +218,19 @@ bool TMainForm::runQuery(const QString& condition, const QString& order)
     orderText_ = newOrder;
     navigatorCondition_.clear();
     dressModel();
-    status_[1]->setText(s("当前数据库记录总数为") + QString::number(model_->rowCount()) + s("个！   "));
+    showQueryCount();
     return true;
+}
+
+void TMainForm::showQueryCount()
+{
+    status_[1]->setText(model_ ? s("当前数据库记录总数为") + QString::number(model_->rowCount()) + s("个！   ")
+                               : QString());
+}
+
+void TMainForm::clearQueryOrder()
+{
+    orderText_ = multiTable_ ? QString() : defaultOrder();
 }
 
 void TMainForm::showAllRecords()
@@ -232,12 +243,12 @@ void TMainForm::showAllRecords()
         // All records of a multi-table query are those of the plain join.
         model_->setStatement(joinWithCondition(joinLines_, {}), {}, orderText_);
         dressModel();
-        refreshRecordCount();
+        showQueryCount();
         return;
     }
     orderText_ = defaultOrder();
     if (showSource({}, orderText_, s("文件打开出错！  "), ErrorCaption))
-        refreshRecordCount();
+        showQueryCount();
 }
 
 void TMainForm::showJoin(const QStringList& lines, const TableFields& fields)

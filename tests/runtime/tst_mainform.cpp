@@ -572,7 +572,7 @@ void TestMainForm::queryResults()
 
     // QueWay 5 from the settings: the "查询" button shows every record at once.
     act(*form, "tool/查询")->trigger();
-    QCOMPARE(form->statusText(1), QStringLiteral("当前记录总数为5个！   "));
+    QCOMPARE(form->statusText(1), QStringLiteral("当前数据库记录总数为5个！   "));
     QVERIFY(form->filterText().isEmpty());
 }
 

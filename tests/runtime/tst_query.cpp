@@ -6,6 +6,7 @@
 #include "runtime/query/OrderDialogs.h"
 #include "runtime/query/SortRows.h"
 #include "runtime/query/ValueBox.h"
+#include "runtime/editing/StandardPage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void generalQueryWithOnlyRowThree();
     void advancedQueryConditionsAndSortRows();
     void sortDialogRows();
+    void sortDialogCancelClearsTheOrder();
     void emptyResultIsReported();
     void locateMovesTheCurrentRow();
     void firstLetterSearchContinuesAndEnds();
@@ -179,6 +181,33 @@ void TestQuery::sortDialogRows()
     QVERIFY(two.order().isEmpty());
 }
 
+// "排序" sorts the rows; "取消" clears the order without reading the rows again, so the
+// next query sorts by the default order.
+void TestQuery::sortDialogCancelClearsTheOrder()
+{
+    openQuery("员工");
+    const QString defaultOrder = form_->orderText();
+    const int name = form_->fields().indexOf(QStringLiteral("姓名"));
+    QTimer::singleShot(0, [name] {
+        auto* d = qobject_cast<TOrderForm*>(QApplication::activeModalWidget());
+        d->rows()->fieldBox(0)->setCurrentIndex(name);
+        emit d->rows()->fieldBox(0)->activated(name);
+        d->rows()->directionBox(0)->setCurrentIndex(1);
+        d->okButton()->click();
+    });
+    queries_->sortDialog();
+    QCOMPARE(form_->orderText(), QStringLiteral("姓名 DESC"));
+    QCOMPARE(form_->dataModel()->order(), QStringLiteral("姓名 DESC"));
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    queries_->sortDialog();
+    QCOMPARE(form_->orderText(), defaultOrder);
+    QCOMPARE(form_->dataModel()->order(), QStringLiteral("姓名 DESC")); // not read again
+    QueryRequest request;
+    request.condition = QStringLiteral("1=1");
+    queries_->run(request, form_->orderText());
+    QCOMPARE(form_->dataModel()->order(), defaultOrder);
+}
+
 void TestQuery::emptyResultIsReported()
 {
     openQuery("商品");
@@ -292,6 +321,16 @@ void TestQuery::multiTableQueryJoinsAndFilters()
     QCOMPARE(form_->dataModel()->rowCount(), 2);
     form_->showAllRecords();
     QCOMPARE(form_->dataModel()->rowCount(), 3);
+    QCOMPARE(form_->statusText(1), QStringLiteral("当前数据库记录总数为3个！   "));
+    // The page shows the join's columns, read only, with the current row.
+    auto* page = form_->findChild<StandardPage*>(QStringLiteral("ScrollBox1"));
+    QVERIFY(page);
+    QCOMPARE(page->fields().names, form_->fields().names);
+    QCOMPARE(page->fieldCount(), 3);
+    QVERIFY(!page->entryMode());
+    form_->moveNext();
+    QCOMPARE(form_->currentRow(), 1);
+    QCOMPARE(page->value(2).toString(), form_->dataModel()->values(1).at(2).toString());
     form_->enterEntrySystem();
     QCOMPARE(messenger_.lastText(), QStringLiteral("现在是多表查询状态，需要重新选择数据库表才能进入录入系统！  "));
     form_->openTableItem(QStringLiteral("客户"));

@@ -7,6 +7,7 @@
 #include "core/workspace/TableFields.h"
 #include "support/TestDatabases.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 using namespace kesto;
@@ -44,6 +45,15 @@ protected:
     {
         const auto row = locateRow(db(), m, fields, pairs);
         return row ? m.data(m.index(*row, 0)).toInt() : 0;
+    }
+
+    QueryFields peopleFields()
+    {
+        TableFields f;
+        f.names = QStringList{"编号", "姓名", "组"};
+        f.aliases = f.names;
+        f.typeNames = QStringList{"ftInteger", "ftString", "ftInteger"};
+        return QueryFields::ofTable(dialect(), QStringLiteral("名册"), f);
     }
 
     QueryFields fields;
@@ -93,6 +103,66 @@ TEST_P(RowSearchTest, FirstLetterSearchContinuesInTheGridsOrder)
     EXPECT_EQ(found, (QList<int>{6, 1})); // 2011 first, then 2007
     RowSearch after(db(), m, {col}, PinyinInitials::condition(dialect(), col, QStringLiteral("Z")), {}, 1);
     EXPECT_EQ(after.next(), 4); // the next 张 after row 1 in this order
+}
+
+// Searches walk the rows in the grid's order from the last find, in growing chunks or by
+// key: over more rows than the first chunk, every order and condition, and a start in the middle,
+// they find exactly the rows a plain pass over the grid finds, in the same order.
+TEST_P(RowSearchTest, WalkingSearchFindsWhatAPassOverTheGridFinds)
+{
+    const Dialect& d = dialect();
+    db().exec(QStringLiteral("CREATE TABLE 名册(编号 %1 PRIMARY KEY, 姓名 %2, 组 %1)")
+                  .arg(d.createColumnType(DType::Integer, 0), d.createColumnType(DType::String, 20)));
+    const QString& letters = PinyinInitials::translation().from;
+    QRandomGenerator rng(3);
+    {
+        Transaction t(db());
+        for (int id = 1; id <= 400; ++id) {
+            QString name;
+            for (int i = 0, n = 1 + int(rng.bounded(3)); i < n; ++i)
+                name += letters.at(int(rng.bounded(int(letters.size()))));
+            db().insertRow(QStringLiteral("名册"), {"编号", "姓名", "组"}, {id * 3, name, int(rng.bounded(7))});
+        }
+        t.commit();
+    }
+    const QString col = d.ident(QStringLiteral("姓名"));
+    const QString id = d.ident(QStringLiteral("编号"));
+    const QString group = d.ident(QStringLiteral("组"));
+    struct Case {
+        QString condition, order, typed;
+        int after;
+    } cases[] = {
+        {{}, {}, "Z", -1},                                  // key order
+        {{}, id + " ASC", "x?", 40},                        // key order named, from row 40
+        {group + " < 4", {}, "Z", 10},                      // key order under a condition
+        {{}, id + " DESC", "Z", -1},                        // the keys read once in their order
+        {{}, group + ", " + col + " DESC", "y", 300},       // ties broken by the key
+        {group + " <> 2", group + " DESC", "?Z", -1},
+        {{}, group, "QQQ", -1},                             // nothing found
+    };
+    for (const Case& c : cases) {
+        TableWindowModel m(db());
+        m.setWindowSize(50);
+        m.setCountLater(true);
+        m.setSource(QStringLiteral("名册"), c.condition, c.order);
+        m.finishCount();
+        QList<int> expected;
+        for (int r = c.after + 1; r < m.rowCount(); ++r)
+            if (PinyinInitials::matches(m.data(m.index(r, 1)).toString(), c.typed))
+                expected << r;
+        RowSearch search(db(), m, {col}, PinyinInitials::condition(d, col, c.typed), {}, c.after);
+        QList<int> found;
+        while (const auto row = search.next())
+            found << *row;
+        EXPECT_EQ(found, expected) << c.order.toStdString() << " " << c.typed.toStdString();
+        EXPECT_FALSE(search.next()); // the end stays the end
+        // 定位查找 of the first find's name lands on it: a row before it that began with
+        // that name would have had the same initials.
+        if (!expected.isEmpty() && c.after < 0) {
+            EXPECT_EQ(locateRow(db(), m, peopleFields(), {{1, m.data(m.index(expected.first(), 1)).toString()}}),
+                      expected.first());
+        }
+    }
 }
 
 KESTO_ON_EVERY_BACKEND(RowSearchTest);
