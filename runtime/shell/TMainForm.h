@@ -118,6 +118,10 @@ public:
     void startReportDesigner();
     LibraryLoader& kestopLoader() { return kestop_; }
 
+    // Lets go of the open table and the related tabs, so the database can be closed,
+    // replaced or rebuilt; openTable() shows it again.
+    void closeDatasets();
+
     // --- state ---
     Database& database() { return db_; }
     WorkMode mode() const { return mode_; }
@@ -193,7 +197,6 @@ private:
     void fillSpecialReports();
     void readTableRules();
     void buildRelatedTabs();
-    void closeDatasets();
     void setModel(TableWindowModel* model);
     // Shows `table` in the grid with the condition and order; false (message shown)
     // when the database refuses.

@@ -12,6 +12,7 @@
 #include "reportdesigner/template/DemoReport.h"
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/exchange/ExchangeCommandLine.h"
+#include "runtime/exchange/MainFormExchange.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/query/MainFormQueries.h"
 #include "runtime/reports/TPrintReporForm.h"
@@ -241,6 +242,7 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     // The page and the editing commands ride on the window's signals.
     auto* editing = new kesto::MainFormEditing(mainForm);
     auto* queries = new kesto::MainFormQueries(mainForm);
+    new kesto::MainFormExchange(mainForm);
     editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
     // "特殊报表": the report over the rows the window shows, in its order.
     QObject::connect(&mainForm, &kesto::TMainForm::specialReportRequested, &mainForm, [&](const QString& prn) {
