@@ -129,6 +129,15 @@ void Database::close()
     depth_ = 0;
 }
 
+void Database::reopen()
+{
+    db_.close();
+    depth_ = 0;
+    if (!db_.open())
+        throw DbError(errorText(db_.lastError()), {});
+    dialect_->prepare(*this);
+}
+
 bool Database::isOpen() const
 {
     return db_.isValid() && db_.isOpen();

@@ -80,6 +80,9 @@ public:
 
     void close();
     bool isOpen() const;
+    // Closes the connection and opens it again with the same settings, as after the
+    // database file was replaced; raises DbError when it cannot be opened.
+    void reopen();
 
 private:
     Database() = default;

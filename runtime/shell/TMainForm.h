@@ -126,6 +126,10 @@ public:
     // The rest of "工具" and "帮助": plug-ins, form designer, accessories, help, about.
     MainFormTools& tools() const { return *tools_; }
 
+    // Lets go of the open table and the related tabs, so the database can be closed,
+    // replaced or rebuilt; openTable() shows it again.
+    void closeDatasets();
+
     // --- state ---
     Database& database() { return db_; }
     WorkMode mode() const { return mode_; }
@@ -208,7 +212,6 @@ private:
     void fillSpecialReports();
     void readTableRules();
     void buildRelatedTabs();
-    void closeDatasets();
     void setModel(TableWindowModel* model);
     // Shows `table` in the grid with the condition and order; false (message shown)
     // when the database refuses.

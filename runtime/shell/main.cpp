@@ -12,6 +12,7 @@
 #include "reportdesigner/template/DemoReport.h"
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/exchange/ExchangeCommandLine.h"
+#include "runtime/exchange/MainFormExchange.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/forms/DemoScreen.h"
 #include "runtime/query/MainFormQueries.h"
@@ -247,6 +248,7 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     auto* queries = new kesto::MainFormQueries(mainForm);
     new kesto::MainFormStatistics(mainForm);
     new kesto::MainFormUsers(mainForm);
+    new kesto::MainFormExchange(mainForm);
     editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
     // "特殊报表": the report over the rows the window shows, in its order.
     QObject::connect(&mainForm, &kesto::TMainForm::specialReportRequested, &mainForm, [&](const QString& prn) {
