@@ -17,7 +17,7 @@ CommandLine CommandLine::parse(const QStringList& args)
 {
     CommandLine c;
     bool help = false, devra = false, init = false, demo = false, haveHome = false, haveAdmin = false,
-         reset = false, haveReport = false, havePdf = false;
+         reset = false, haveReport = false, havePdf = false, haveImport = false, haveTable = false;
 
     for (int i = 0; i < args.size(); ++i) {
         QString option = args[i];
@@ -35,7 +35,8 @@ CommandLine CommandLine::parse(const QStringList& args)
         const bool takesValue = option == QLatin1String("--home") || option == QLatin1String("--init")
             || option == QLatin1String("--demo") || option == QLatin1String("--admin")
             || option == QLatin1String("--reset-password") || option == QLatin1String("--report")
-            || option == QLatin1String("--pdf");
+            || option == QLatin1String("--pdf") || option == QLatin1String("--import")
+            || option == QLatin1String("--table");
         if (takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
@@ -82,6 +83,14 @@ CommandLine CommandLine::parse(const QStringList& args)
             if (!once(havePdf))
                 return failure(QStringLiteral("--pdf given twice"));
             c.pdf = value;
+        } else if (option == QLatin1String("--import")) {
+            if (!once(haveImport))
+                return failure(QStringLiteral("--import given twice"));
+            c.importFile = value;
+        } else if (option == QLatin1String("--table")) {
+            if (!once(haveTable))
+                return failure(QStringLiteral("--table given twice"));
+            c.table = value;
         } else if (option == QLatin1String("--admin")) {
             if (!once(haveAdmin))
                 return failure(QStringLiteral("--admin given twice"));
@@ -104,6 +113,14 @@ CommandLine CommandLine::parse(const QStringList& args)
         return failure(QStringLiteral("--devra cannot be combined with --init or --demo"));
     if (reset && (init || demo || devra))
         return failure(QStringLiteral("--reset-password cannot be combined with --init, --demo or --devra"));
+    if (haveImport != haveTable)
+        return failure(haveImport ? QStringLiteral("--import needs --table T") : QStringLiteral("--table is only used with --import"));
+    if (haveImport && (haveReport || reset || init || demo || devra || haveAdmin))
+        return failure(QStringLiteral("--import cannot be combined with other actions"));
+    if (haveImport) {
+        c.action = Action::Import;
+        return c;
+    }
     if (haveReport != havePdf)
         return failure(haveReport ? QStringLiteral("--report needs --pdf FILE") : QStringLiteral("--pdf is only used with --report"));
     if (haveReport && (reset || init || demo || devra))
@@ -148,6 +165,13 @@ QString CommandLine::usage()
         "      Render the report NAME (a report registered for a table, or a .prn\n"
         "      file) over all rows of its table in the table's default order and\n"
         "      write it as one PDF file; no display is needed.\n"
+        "  kesto --import FILE --table T [--home DIR]\n"
+        "      Append the rows of FILE to the table T: a .csv file with a header row,\n"
+        "      a workbook (.xlsx, .xls; the first row names the columns) or a table\n"
+        "      file (.dbf, Paradox .db, Access .mdb: its table named T, or its only\n"
+        "      table). Columns go into the fields of the same name (or display name);\n"
+        "      the table's rules apply. All rows or none: a value that does not fit\n"
+        "      stops the import with its row, column and value, and nothing is written.\n"
         "  kesto --help\n"
         "      This text.\n"
         "\n"
@@ -167,10 +191,10 @@ QString CommandLine::usage()
         "                    and end (for looking at the program without a person).\n"
         "\n"
         "Exit status: 0 on success, 1 when the work failed (the database could not be\n"
-        "opened, no such user, too many failed logons, no such report or table), 2 for\n"
-        "a bad command line.\n"
+        "opened, no such user, too many failed logons, no such report or table, a file\n"
+        "that cannot be imported), 2 for a bad command line.\n"
         "The display is chosen as for any Qt program, e.g. QT_QPA_PLATFORM=offscreen;\n"
-        "--init, --demo, --reset-password, --report and --help need none.\n");
+        "--init, --demo, --reset-password, --report, --import and --help need none.\n");
 }
 
 bool CommandLine::runsWithoutWindow() const

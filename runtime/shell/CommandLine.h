@@ -15,6 +15,7 @@ struct CommandLine {
         Devra, // the development platform on its own
         ResetPassword, // store a new password for the user `user`
         Report, // render the report `report` into the PDF `pdf`
+        Import, // append the rows of `importFile` to the table `table`
         Error, // a bad command line; `error` says why
     };
 
@@ -25,6 +26,8 @@ struct CommandLine {
     QString user;   // --reset-password NAME
     QString report; // --report NAME: a registered report or a .prn file
     QString pdf;    // --pdf FILE
+    QString importFile; // --import FILE
+    QString table;      // --table T
     QString error;
 
     // `args` without the program name.

@@ -12,6 +12,8 @@
 #include "reportdesigner/template/DemoReport.h"
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/editing/RecordEditor.h"
+#include "runtime/importing/ImportCommand.h"
+#include "runtime/importing/MainFormImport.h"
 #include "runtime/query/MainFormQueries.h"
 #include "runtime/reports/TPrintReporForm.h"
 #include "runtime/shell/AppFonts.h"
@@ -240,6 +242,7 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     // The page and the editing commands ride on the window's signals.
     auto* editing = new kesto::MainFormEditing(mainForm);
     auto* queries = new kesto::MainFormQueries(mainForm);
+    new kesto::MainFormImport(mainForm);
     editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
     // "特殊报表": the report over the rows the window shows, in its order.
     QObject::connect(&mainForm, &kesto::TMainForm::specialReportRequested, &mainForm, [&](const QString& prn) {
@@ -321,6 +324,8 @@ int main(int argc, char** argv)
         return resetPassword(cmd, argc, argv);
     case kesto::CommandLine::Action::Report:
         return pdfReport(cmd, argc, argv);
+    case kesto::CommandLine::Action::Import:
+        return kesto::runImportCommand(cmd, argc, argv);
     case kesto::CommandLine::Action::Run:
         break;
     }
