@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
+#include <QtEndian>
 #include <algorithm>
 // pxlib's header declares its functions without C linkage.
 extern "C" {
@@ -48,6 +49,54 @@ QString blobFile(const QString& path)
     return {};
 }
 
+// What pxlib trusts without checking, checked first: the header's sizes against the
+// file, and the chain of data blocks, which must end within the file's blocks (pxlib
+// follows it and would loop forever round a damaged one). The reason, or empty.
+QString headerFault(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    const QByteArray h = f.read(0x78);
+    if (h.size() < 0x78)
+        return QStringLiteral("文件头不完整");
+    const auto* u = reinterpret_cast<const uchar*>(h.constData());
+    const int recordSize = qFromLittleEndian<quint16>(u);
+    const int headerSize = qFromLittleEndian<quint16>(u + 2);
+    const int blockKb = u[5];
+    const qint64 records = qFromLittleEndian<quint32>(u + 6);
+    const int fileBlocks = qFromLittleEndian<quint16>(u + 0x0C);
+    const int firstBlock = qFromLittleEndian<quint16>(u + 0x0E);
+    const int fields = qFromLittleEndian<quint16>(u + 0x21);
+    if (recordSize <= 0 || headerSize < 0x78 || fields <= 0 || fields * 2 > headerSize)
+        return QStringLiteral("文件头不对");
+    // An encrypted table cannot be read without its password. Version 4 and later keep
+    // the mark in their second header, the first then holds FF00FF00.
+    const quint32 mark = qFromLittleEndian<quint32>(u + 0x25);
+    const bool laterVersion = u[0x39] >= 5;
+    if ((mark != 0 && mark != 0xFF00FF00u) || (laterVersion && qFromLittleEndian<quint32>(u + 0x5C) != 0))
+        return QStringLiteral("表已加密");
+    if (blockKb != 1 && blockKb != 2 && blockKb != 3 && blockKb != 4 && blockKb != 8 && blockKb != 16 && blockKb != 32)
+        return QStringLiteral("数据块大小不对");
+    const qint64 blockSize = qint64(blockKb) * 1024;
+    if (headerSize + fileBlocks * blockSize > f.size())
+        return QStringLiteral("文件比文件头说的短");
+    if (records > qint64(fileBlocks) * (blockSize / recordSize + 1))
+        return QStringLiteral("记录数不对");
+    int block = firstBlock;
+    for (int steps = 0; block != 0; ++steps) {
+        if (block > fileBlocks || steps >= fileBlocks)
+            return QStringLiteral("数据块链不对");
+        if (!f.seek(headerSize + (block - 1) * blockSize))
+            return QStringLiteral("数据块不可读");
+        const QByteArray b = f.read(2);
+        if (b.size() < 2)
+            return QStringLiteral("数据块不可读");
+        block = qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(b.constData()));
+    }
+    return {};
+}
+
 } // namespace
 
 ParadoxSource::ParadoxSource(const QString& path) : path_(path)
@@ -56,6 +105,8 @@ ParadoxSource::ParadoxSource(const QString& path) : path_(path)
     const auto refuse = [&](const QString& why) {
         throw Error(QStringLiteral("文件打开出错！  %1不是可读的Paradox表：%2").arg(name, why));
     };
+    if (const QString fault = headerFault(path); !fault.isEmpty())
+        refuse(fault);
     doc_ = PX_new3(recordError, nullptr, nullptr, nullptr, &error_);
     if (!doc_)
         refuse(QStringLiteral("内存不足"));

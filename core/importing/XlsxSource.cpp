@@ -102,7 +102,6 @@ XlsxSource::XlsxSource(const QString& path, const WorkbookOptions& options) : pa
     sheet_ = std::make_unique<QuaZipFile>(zip_.get());
     if (!sheet_->open(QIODevice::ReadOnly))
         malformed(QStringLiteral("工作表不能解压"));
-    xml_.setDevice(sheet_.get());
 
     if (options_.headerRow) {
         qint64 number = 0;
@@ -130,9 +129,7 @@ XlsxSource::XlsxSource(const QString& path, const WorkbookOptions& options) : pa
 
 XlsxSource::~XlsxSource()
 {
-    // The sheet reader goes before the zip it reads from.
-    xml_.setDevice(nullptr);
-    sheet_.reset();
+    sheet_.reset(); // before the zip it reads from
 }
 
 void XlsxSource::malformed(const QString& what) const
@@ -203,7 +200,10 @@ void XlsxSource::readWorkbook(QString& sheetPath)
 void XlsxSource::readSharedStrings()
 {
     const auto fail = [this](const QString& what) { malformed(what); };
-    QXmlStreamReader xml(entry(*zip_, QStringLiteral("xl/sharedStrings.xml"), false, fail));
+    const QByteArray bytes = entry(*zip_, QStringLiteral("xl/sharedStrings.xml"), false, fail);
+    if (bytes.isEmpty())
+        return; // a workbook of inline strings or numbers only
+    QXmlStreamReader xml(bytes);
     QString current;
     bool inItem = false, inPhonetic = false;
     while (!xml.atEnd()) {
@@ -233,7 +233,10 @@ void XlsxSource::readSharedStrings()
 void XlsxSource::readStyles()
 {
     const auto fail = [this](const QString& what) { malformed(what); };
-    QXmlStreamReader xml(entry(*zip_, QStringLiteral("xl/styles.xml"), false, fail));
+    const QByteArray bytes = entry(*zip_, QStringLiteral("xl/styles.xml"), false, fail);
+    if (bytes.isEmpty())
+        return; // no styles: every number is a number
+    QXmlStreamReader xml(bytes);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -294,54 +297,90 @@ QVariant XlsxSource::cellValue(const QString& type, int style, const QString& ra
     return QDateTime(day, time);
 }
 
+QXmlStreamReader::TokenType XlsxSource::nextToken()
+{
+    while (true) {
+        const auto token = xml_.readNext();
+        if (token != QXmlStreamReader::Invalid)
+            return token;
+        if (xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            malformed(xml_.errorString());
+        // The reader wants more: the next piece of the zip entry, checked, so a damaged
+        // entry is an error and never a reader waiting for data that will not come.
+        if (sheetRead_)
+            malformed(QStringLiteral("工作表不完整"));
+        const QByteArray more = sheet_->read(1 << 16);
+        if (sheet_->getZipError() != 0 || (more.isEmpty() && !sheet_->atEnd()))
+            malformed(QStringLiteral("工作表不能解压"));
+        if (more.isEmpty())
+            sheetRead_ = true;
+        else
+            xml_.addData(more);
+    }
+}
+
 bool XlsxSource::readSheetRow(qint64& number, QVariantList& cells)
 {
     cells.clear();
-    if (!options_.headerRow || !columns_.isEmpty())
+    const bool fixed = !options_.headerRow || !columns_.isEmpty();
+    if (fixed)
         cells.resize(columns_.size());
-    while (!xml_.atEnd()) {
-        if (xml_.readNext() != QXmlStreamReader::StartElement || xml_.name() != QLatin1String("row"))
+    using T = QXmlStreamReader;
+    for (auto token = nextToken(); token != T::EndDocument; token = nextToken()) {
+        if (token != T::StartElement || xml_.name() != QLatin1String("row"))
             continue;
         const QString r = attribute(xml_, QLatin1String("r"));
         number = r.isEmpty() ? number + 1 : r.toLongLong();
         if (number <= 0 || number > MaxRows)
             malformed(QStringLiteral("行号%1不对").arg(r));
         int next = 0; // a cell without a reference follows the one before
-        while (!xml_.atEnd()) {
-            const auto token = xml_.readNext();
-            if (token == QXmlStreamReader::EndElement && xml_.name() == QLatin1String("row"))
-                return true;
-            if (token != QXmlStreamReader::StartElement || xml_.name() != QLatin1String("c"))
-                continue;
-            const QString ref = attribute(xml_, QLatin1String("r"));
-            const int column = ref.isEmpty() ? next : workbookColumnIndex(ref);
-            if (column < 0)
-                malformed(QStringLiteral("单元格%1的位置不对").arg(ref));
-            next = column + 1;
-            const QString type = attribute(xml_, QLatin1String("t"));
-            const int style = attribute(xml_, QLatin1String("s")).toInt();
-            QString raw, inlineText;
-            while (!xml_.atEnd()) {
-                const auto t = xml_.readNext();
-                if (t == QXmlStreamReader::EndElement && xml_.name() == QLatin1String("c"))
-                    break;
-                if (t != QXmlStreamReader::StartElement)
-                    continue;
-                if (xml_.name() == QLatin1String("v"))
-                    raw = xml_.readElementText();
-                else if (xml_.name() == QLatin1String("t"))
-                    inlineText += xml_.readElementText();
+        int column = -1;
+        QString type, raw, inlineText;
+        int style = 0;
+        enum class In { Nothing, Value, Text } in = In::Nothing;
+        for (token = nextToken(); token != T::EndDocument; token = nextToken()) {
+            if (token == T::StartElement) {
+                const auto name = xml_.name();
+                if (name == QLatin1String("c")) {
+                    const QString ref = attribute(xml_, QLatin1String("r"));
+                    column = ref.isEmpty() ? next : workbookColumnIndex(ref);
+                    if (column < 0)
+                        malformed(QStringLiteral("单元格%1的位置不对").arg(ref));
+                    next = column + 1;
+                    type = attribute(xml_, QLatin1String("t"));
+                    style = attribute(xml_, QLatin1String("s")).toInt();
+                    raw.clear();
+                    inlineText.clear();
+                } else if (name == QLatin1String("v")) {
+                    in = In::Value;
+                } else if (name == QLatin1String("t")) {
+                    in = In::Text;
+                } else if (name == QLatin1String("rPh")) {
+                    in = In::Nothing;
+                }
+            } else if (token == T::Characters) {
+                if (in == In::Value)
+                    raw += xml_.text();
+                else if (in == In::Text)
+                    inlineText += xml_.text();
+            } else if (token == T::EndElement) {
+                const auto name = xml_.name();
+                if (name == QLatin1String("v") || name == QLatin1String("t")) {
+                    in = In::Nothing;
+                } else if (name == QLatin1String("c") && column >= 0) {
+                    if (!(fixed && column >= cells.size())) {
+                        if (column >= cells.size())
+                            cells.resize(column + 1);
+                        cells[column] = cellValue(type, style, raw, inlineText);
+                    }
+                    column = -1;
+                } else if (name == QLatin1String("row")) {
+                    return true;
+                }
             }
-            const bool fixed = !options_.headerRow || !columns_.isEmpty();
-            if (fixed && column >= cells.size())
-                continue;
-            if (column >= cells.size())
-                cells.resize(column + 1);
-            cells[column] = cellValue(type, style, raw, inlineText);
         }
+        malformed(QStringLiteral("工作表不完整"));
     }
-    if (xml_.hasError())
-        malformed(xml_.errorString());
     return false;
 }
 

@@ -34,6 +34,7 @@ private:
     void readStyles();
     // The next row element of the sheet with its number and cells; false at the end.
     bool readSheetRow(qint64& number, QVariantList& cells);
+    QXmlStreamReader::TokenType nextToken();
     QVariant cellValue(const QString& type, int style, const QString& raw, const QString& inlineText) const;
     [[noreturn]] void malformed(const QString& what) const;
 
@@ -41,7 +42,8 @@ private:
     WorkbookOptions options_;
     std::unique_ptr<QuaZip> zip_;
     std::unique_ptr<QuaZipFile> sheet_;
-    QXmlStreamReader xml_;
+    QXmlStreamReader xml_; // fed from the sheet's zip entry piece by piece
+    bool sheetRead_ = false;
     QStringList shared_;
     QList<int> styleFormats_; // number format of each cell style
     QSet<int> dateFormats_;   // custom number formats that show dates or times

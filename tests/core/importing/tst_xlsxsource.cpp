@@ -144,6 +144,41 @@ TEST_P(XlsxReading, WithoutHeaderEveryRowIsDataAndColumnsAreNumbered)
 INSTANTIATE_TEST_SUITE_P(Strings, XlsxReading, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "inline" : "shared"; });
 
+// A sheet far larger than one piece of the zip entry: values cut between pieces read whole.
+TEST(XlsxLargeSheet, ReadsEveryRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.xlsx"));
+    QString rows;
+    for (int r = 1; r <= 20000; ++r)
+        rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>第%1行的货物</t></is></c>"
+                               "<c r=\"B%1\"><v>%2</v></c></row>")
+                    .arg(r)
+                    .arg(r * 1.5);
+    QuaZip zip(path);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    const QList<std::pair<QString, QString>> parts{
+        {"xl/workbook.xml", "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                            "<sheets><sheet name=\"a\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}};
+    for (const auto& [name, body] : parts) {
+        QuaZipFile f(&zip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+        f.write(body.toUtf8());
+    }
+    zip.close();
+    XlsxSource xlsx(path, WorkbookOptions{false, 2});
+    QVariantList row;
+    int n = 0;
+    while (xlsx.next(row)) {
+        ++n;
+        ASSERT_EQ(row.at(0).toString(), QStringLiteral("第%1行的货物").arg(n));
+        ASSERT_DOUBLE_EQ(row.at(1).toDouble(), n * 1.5);
+    }
+    EXPECT_EQ(n, 20000);
+}
+
 TEST(XlsxColumns, LettersToIndex)
 {
     EXPECT_EQ(workbookColumnIndex(u"A1"), 0);
