@@ -12,7 +12,7 @@
 #include "core/setup/SystemSetup.h"
 #include "devplatform/DatabaseKindDialog.h"
 #include "devplatform/DevraAboutBox.h"
-#include "devplatform/MdbSource.h"
+#include "core/importing/MdbSource.h"
 #include "devplatform/PlatformFont.h"
 #include "devplatform/PlatformHelp.h"
 #include "devplatform/ServerDialog.h"

@@ -18,7 +18,7 @@ CommandLine CommandLine::parse(const QStringList& args)
     CommandLine c;
     bool help = false, devra = false, init = false, demo = false, haveHome = false, haveAdmin = false,
          reset = false, haveReport = false, havePdf = false, haveExport = false, haveFormat = false,
-         backup = false, haveTo = false, restore = false;
+         backup = false, haveTo = false, restore = false, haveImport = false, haveTable = false;
 
     for (int i = 0; i < args.size(); ++i) {
         QString option = args[i];
@@ -39,7 +39,8 @@ CommandLine CommandLine::parse(const QStringList& args)
             || option == QLatin1String("--pdf") || option == QLatin1String("--export")
             || option == QLatin1String("--xlsx") || option == QLatin1String("--docx")
             || option == QLatin1String("--csv") || option == QLatin1String("--to")
-            || option == QLatin1String("--restore");
+            || option == QLatin1String("--restore") || option == QLatin1String("--import")
+            || option == QLatin1String("--table");
         if (takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
@@ -107,6 +108,14 @@ CommandLine CommandLine::parse(const QStringList& args)
             if (!once(restore))
                 return failure(QStringLiteral("--restore given twice"));
             c.file = value;
+        } else if (option == QLatin1String("--import")) {
+            if (!once(haveImport))
+                return failure(QStringLiteral("--import given twice"));
+            c.importFile = value;
+        } else if (option == QLatin1String("--table")) {
+            if (!once(haveTable))
+                return failure(QStringLiteral("--table given twice"));
+            c.table = value;
         } else if (option == QLatin1String("--admin")) {
             if (!once(haveAdmin))
                 return failure(QStringLiteral("--admin given twice"));
@@ -132,7 +141,7 @@ CommandLine CommandLine::parse(const QStringList& args)
         return failure(QStringLiteral("--to is only used with --backup"));
     if (int(haveExport) + int(backup) + int(restore) > 0) {
         if (int(haveExport) + int(backup) + int(restore) > 1 || init || demo || devra || reset || haveReport
-            || haveAdmin)
+            || haveAdmin || haveImport || haveTable)
             return failure(QStringLiteral("--export, --backup and --restore each go alone (with --home)"));
         c.action = haveExport ? Action::Export : backup ? Action::Backup : Action::Restore;
         return c;
@@ -141,6 +150,14 @@ CommandLine CommandLine::parse(const QStringList& args)
         return failure(QStringLiteral("--devra cannot be combined with --init or --demo"));
     if (reset && (init || demo || devra))
         return failure(QStringLiteral("--reset-password cannot be combined with --init, --demo or --devra"));
+    if (haveImport != haveTable)
+        return failure(haveImport ? QStringLiteral("--import needs --table T") : QStringLiteral("--table is only used with --import"));
+    if (haveImport && (haveReport || reset || init || demo || devra || haveAdmin))
+        return failure(QStringLiteral("--import cannot be combined with other actions"));
+    if (haveImport) {
+        c.action = Action::Import;
+        return c;
+    }
     if (haveReport != havePdf)
         return failure(haveReport ? QStringLiteral("--report needs --pdf FILE") : QStringLiteral("--pdf is only used with --report"));
     if (haveReport && (reset || init || demo || devra))
@@ -196,6 +213,13 @@ QString CommandLine::usage()
         "  kesto --restore FILE [--home DIR]\n"
         "      Replace the system database by the backup FILE and the sys.ini files by\n"
         "      those beside it; run it while no one uses the system.\n"
+        "  kesto --import FILE --table T [--home DIR]\n"
+        "      Append the rows of FILE to the table T: a .csv file with a header row,\n"
+        "      a workbook (.xlsx, .xls; the first row names the columns) or a table\n"
+        "      file (.dbf, Paradox .db, Access .mdb: its table named T, or its only\n"
+        "      table). Columns go into the fields of the same name (or display name);\n"
+        "      the table's rules apply. All rows or none: a value that does not fit\n"
+        "      stops the import with its row, column and value, and nothing is written.\n"
         "  kesto --help\n"
         "      This text.\n"
         "\n"
@@ -216,11 +240,10 @@ QString CommandLine::usage()
         "\n"
         "Exit status: 0 on success, 1 when the work failed (the database could not be\n"
         "opened, no such user, too many failed logons, no such report or table, a file\n"
-        "not saved), 2 for\n"
-        "a bad command line.\n"
+        "not saved, a file that cannot be imported), 2 for a bad command line.\n"
         "The display is chosen as for any Qt program, e.g. QT_QPA_PLATFORM=offscreen;\n"
-        "--init, --demo, --reset-password, --report, --export, --backup, --restore and\n"
-        "--help need none.\n");
+        "--init, --demo, --reset-password, --report, --export, --backup, --restore,\n"
+        "--import and --help need none.\n");
 }
 
 bool CommandLine::runsWithoutWindow() const

@@ -18,6 +18,7 @@ struct CommandLine {
         Export, // write the table `table` into `file` (format by `exportFormat`)
         Backup, // copy the database and sys.ini into the backup folder or `file`
         Restore, // put the backup `file` (and the sys.ini beside it) back
+        Import, // append the rows of `importFile` to the table `table`
         Error, // a bad command line; `error` says why
     };
 
@@ -31,6 +32,8 @@ struct CommandLine {
     QString table;  // --export T
     QString exportFormat; // "xlsx", "docx" or "csv"
     QString file;   // --xlsx/--docx/--csv FILE, --to FILE, --restore FILE
+    QString importFile; // --import FILE
+    QString table;      // --table T
     QString error;
 
     // `args` without the program name.

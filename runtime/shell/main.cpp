@@ -15,6 +15,8 @@
 #include "runtime/exchange/MainFormExchange.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/forms/DemoScreen.h"
+#include "runtime/importing/ImportCommand.h"
+#include "runtime/importing/MainFormImport.h"
 #include "runtime/query/MainFormQueries.h"
 #include "runtime/statistics/MainFormStatistics.h"
 #include "runtime/reports/TPrintReporForm.h"
@@ -249,6 +251,7 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     new kesto::MainFormStatistics(mainForm);
     new kesto::MainFormUsers(mainForm);
     new kesto::MainFormExchange(mainForm);
+    new kesto::MainFormImport(mainForm);
     editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
     // "特殊报表": the report over the rows the window shows, in its order.
     QObject::connect(&mainForm, &kesto::TMainForm::specialReportRequested, &mainForm, [&](const QString& prn) {
@@ -334,6 +337,8 @@ int main(int argc, char** argv)
     case kesto::CommandLine::Action::Backup:
     case kesto::CommandLine::Action::Restore:
         return kesto::runExchangeCommand(cmd, argc, argv);
+    case kesto::CommandLine::Action::Import:
+        return kesto::runImportCommand(cmd, argc, argv);
     case kesto::CommandLine::Action::Run:
         break;
     }

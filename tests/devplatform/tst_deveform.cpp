@@ -14,7 +14,7 @@
 #include "devplatform/TReDBForm.h"
 #include "devplatform/TReFieldForm.h"
 #include "devplatform/TSetDBForm.h"
-#include "devplatform/MdbSource.h"
+#include "core/importing/MdbSource.h"
 #include "devplatform/PlatformHelp.h"
 #include "devplatform/ServerDialog.h"
 #include "devplatform/TDeveForm.h"

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/importing/ImportSource.h"
+#include "core/importing/TextChunks.h"
+
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace kesto {
+
+// A comma-separated file whose first row names the columns (RFC 4180: fields in double
+// quotes may hold commas, line breaks and doubled quotes; CR LF or LF ends a row), in
+// UTF-8 or GB18030. Blank lines are skipped; an empty field is an empty value (NULL),
+// an empty quoted one empty text.
+class CsvSource : public ImportSource {
+public:
+    // Reads the header row; raises Error when the file cannot be read or has none.
+    explicit CsvSource(const QString& path, qint64 chunkBytes = 1 << 20);
+    // The same over decoded text from elsewhere (a program's output): `supply` gives the
+    // next piece, false at the end.
+    explicit CsvSource(std::function<bool(QString&)> supply);
+    // Every record of `text`, the first included, as this reader reads them.
+    static QList<QVariantList> records(const QString& text);
+    QList<SourceColumn> columns() const override { return columns_; }
+    bool next(QVariantList& row) override;
+
+private:
+    // The fields of the next record; false at the end of the file.
+    bool readRecord(QVariantList& fields);
+    CsvSource() = default;
+    bool fill();
+    void readHeader();
+
+    std::optional<TextChunks> chunks_;
+    std::function<bool(QString&)> supply_;
+    QString buf_;
+    qsizetype pos_ = 0;
+    bool atEnd_ = false;
+    qint64 line_ = 1; // the file line being read, for messages
+    QList<SourceColumn> columns_;
+    QVariantList fields_;
+};
+
+} // namespace kesto

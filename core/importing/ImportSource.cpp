@@ -1,0 +1,50 @@
+#include "core/importing/ImportSource.h"
+
+#include "core/Error.h"
+#include "core/importing/CsvSource.h"
+#include "core/importing/DbfSource.h"
+#include "core/importing/MdbSource.h"
+#include "core/importing/ParadoxSource.h"
+#include "core/importing/XlsSource.h"
+#include "core/importing/XlsxSource.h"
+
+#include <QFileInfo>
+
+namespace kesto {
+
+std::unique_ptr<ImportSource> openImportSource(const SourceRequest& request)
+{
+    const QFileInfo info(request.path);
+    if (!info.isFile())
+        throw Error(QStringLiteral("文件打开出错！  没有文件%1").arg(request.path));
+    const QString ext = info.suffix().toLower();
+    if (ext == QLatin1String("csv"))
+        return std::make_unique<CsvSource>(request.path);
+    if (ext == QLatin1String("dbf"))
+        return std::make_unique<DbfSource>(request.path);
+    if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb")) {
+        if (!MdbTools::available())
+            throw Error(QStringLiteral("本机没有安装mdbtools，不能打开ACCESS数据库文件！  "));
+        const QStringList tables = MdbTools::tables(request.path);
+        QString table;
+        for (const QString& t : tables)
+            if (t.compare(request.table, Qt::CaseInsensitive) == 0)
+                table = t;
+        if (table.isEmpty() && tables.size() == 1)
+            table = tables.first();
+        if (tables.isEmpty())
+            throw Error(QStringLiteral("这是一个空的无数据表的数据库！  "));
+        if (table.isEmpty())
+            throw Error(QStringLiteral("数据库文件中没有表%1，它的表有：%2").arg(request.table, tables.join(QStringLiteral("、"))));
+        return std::make_unique<MdbTableSource>(request.path, table);
+    }
+    if (ext == QLatin1String("db"))
+        return std::make_unique<ParadoxSource>(request.path);
+    if (ext == QLatin1String("xls"))
+        return std::make_unique<XlsSource>(request.path);
+    if (ext == QLatin1String("xlsx"))
+        return std::make_unique<XlsxSource>(request.path);
+    throw Error(QStringLiteral("不能导入这种文件：%1（可导入 .csv、.xlsx、.xls、.dbf、.db、.mdb）").arg(info.fileName()));
+}
+
+} // namespace kesto

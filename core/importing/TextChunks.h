@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/text/TextCodec.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace kesto {
+
+// A text file read in pieces of whole lines, decoded as UTF-8 or GB18030: the first
+// piece decides, by the rules of decodeText. Pieces end after a line feed, which no
+// multi-byte character of either encoding contains, so no character is ever cut.
+class TextChunks {
+public:
+    // Raises Error when the file cannot be opened.
+    explicit TextChunks(const QString& path, qint64 chunkBytes = 1 << 20);
+    // The next piece; false at the end of the file. Raises Error when a later piece of a
+    // file read as UTF-8 is not UTF-8.
+    bool next(QString& text);
+    TextEncoding encoding() const { return encoding_; }
+    bool decided() const { return decided_; }
+
+private:
+    QString decode(const QByteArray& bytes);
+
+    QFile file_;
+    qint64 chunkBytes_;
+    QByteArray carry_;
+    TextEncoding encoding_ = TextEncoding::Gb18030;
+    bool decided_ = false;
+    bool first_ = true;
+};
+
+} // namespace kesto

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringView>
+
+namespace kesto {
+
+// How the rows of a worksheet become source rows.
+struct WorkbookOptions {
+    // The first row names the columns (the command line); otherwise every row is data
+    // and the columns are numbered 1..`columns` (the dialog, which asks for the count).
+    bool headerRow = true;
+    int columns = 0;
+};
+
+// The sheet's column letters ("A", "AB") as a 0-based index; -1 when not letters or
+// past the last column a workbook can have.
+int workbookColumnIndex(const QStringView letters);
+
+} // namespace kesto

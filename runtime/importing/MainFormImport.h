@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+namespace kesto {
+
+class TMainForm;
+
+// The "导入" commands of the main window: each opens its dialog over the open table and
+// shows the new rows afterwards.
+class MainFormImport : public QObject {
+    Q_OBJECT
+public:
+    explicit MainFormImport(TMainForm& form);
+
+private:
+    void command(const QString& path);
+    TMainForm& form_;
+};
+
+} // namespace kesto

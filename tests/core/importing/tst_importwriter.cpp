@@ -1,0 +1,202 @@
+#include "core/Error.h"
+#include "core/config/ConfigFile.h"
+#include "core/db/Database.h"
+#include "core/importing/CsvSource.h"
+#include "core/importing/ImportWriter.h"
+#include "core/importing/TableImport.h"
+#include "core/metadata/Rules.h"
+#include "core/relations/LevelRules.h"
+
+#include "ImportFixtures.h"
+#include "support/TestDatabases.h"
+
+#include <gtest/gtest.h>
+
+using namespace kesto;
+using kesto::test::writeFile;
+
+namespace {
+
+TableFields goodsFields()
+{
+    TableFields f;
+    const QList<std::pair<const char*, const char*>> columns{
+        {"编号", "ftAutoInc"}, {"货号", "ftString"}, {"品名", "ftString"}, {"数量", "ftInteger"},
+        {"单价", "ftFloat"},   {"日期", "ftDate"},   {"照片", "ftGraphic"}};
+    for (const auto& [name, type] : columns) {
+        f.names << QString::fromUtf8(name);
+        f.aliases << QString::fromUtf8(name) + QStringLiteral("名");
+        f.typeNames << QString::fromUtf8(type);
+    }
+    return f;
+}
+
+// 货物: an automatic key, text, numbers, a date and a picture.
+class ImportWriting : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        const QString key = db().kind() == DbKind::SQLite ? QStringLiteral("Integer PRIMARY KEY AUTOINCREMENT")
+                                                          : QStringLiteral("SERIAL PRIMARY KEY");
+        db().exec(QStringLiteral("CREATE TABLE 货物(编号 %1, 货号 Varchar(20), 品名 Varchar(40), 数量 Integer, "
+                                 "单价 Double Precision, 日期 Varchar(10), 照片 %2)")
+                      .arg(key, dialect().binaryType()));
+        db().exec(QStringLiteral("INSERT INTO 货物(货号, 品名, 数量) VALUES('H0', '旧', 1)"));
+    }
+    QString csv(const QByteArray& bytes)
+    {
+        const QString path = folder() + QStringLiteral("in.csv");
+        writeFile(path, bytes);
+        return path;
+    }
+    qint64 count() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM 货物")).toLongLong(); }
+    // 货号, 品名, 数量, 单价, 日期 onto fields 1..5.
+    static ImportMapping byPosition() { return {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}; }
+};
+
+TEST_P(ImportWriting, WritesConvertedRowsInOrder)
+{
+    CsvSource source(csv("货号,品名,数量,单价,日期\nA1,螺丝,10,1.5,2000-10-12 00:00:00\nA2,\"垫,圈\",,2,2001-1-2\n"));
+    ImportWriter writer(db(), QStringLiteral("货物"), goodsFields());
+    const ImportResult r = writer.run(source, byPosition());
+    EXPECT_EQ(r.rows, 2);
+    EXPECT_FALSE(r.cancelled);
+    QSqlQuery q = db().query(QStringLiteral("SELECT 货号, 品名, 数量, 单价, 日期 FROM 货物 WHERE 货号 <> 'H0' ORDER BY 编号"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("螺丝"));
+    EXPECT_EQ(q.value(2).toLongLong(), 10);
+    EXPECT_DOUBLE_EQ(q.value(3).toDouble(), 1.5);
+    EXPECT_EQ(q.value(4).toString(), QStringLiteral("2000-10-12"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("垫,圈"));
+    EXPECT_TRUE(q.value(2).isNull());
+    EXPECT_EQ(q.value(4).toString(), QStringLiteral("2001-01-02"));
+}
+
+TEST_P(ImportWriting, RangeTakesRowsBetweenAndStopsAtTheEnd)
+{
+    struct RangeCase {
+        ImportRange range;
+        QStringList numbers;
+    };
+    const QByteArray file = "货号\nR1\nR2\nR3\nR4\nR5\n";
+    for (const RangeCase& c : {RangeCase{{3, -1}, {"R3", "R4", "R5"}}, RangeCase{{2, 3}, {"R2", "R3"}},
+                               RangeCase{{4, 10}, {"R4", "R5"}}, RangeCase{{4, 2}, {}}, RangeCase{{9, 12}, {}}}) {
+        db().exec(QStringLiteral("DELETE FROM 货物"));
+        CsvSource source(csv(file));
+        ImportWriter writer(db(), QStringLiteral("货物"), goodsFields());
+        const ImportResult r = writer.run(source, {{0, 1}}, c.range);
+        QStringList got;
+        QSqlQuery q = db().query(QStringLiteral("SELECT 货号 FROM 货物 ORDER BY 编号"));
+        while (q.next())
+            got << q.value(0).toString();
+        EXPECT_EQ(got, c.numbers) << c.range.first << ".." << c.range.last;
+        EXPECT_EQ(r.rows, c.numbers.size());
+    }
+}
+
+TEST_P(ImportWriting, BadValueDeepInTheFileWritesNothingAndNamesRowColumnValue)
+{
+    // Row 500,000 holds letters in the number column.
+    QByteArray file = "货号,数量\n";
+    file.reserve(8 << 20);
+    for (int i = 1; i < 500000; ++i)
+        file += "N" + QByteArray::number(i) + "," + QByteArray::number(i % 97) + "\n";
+    file += "BAD,abc\nN500001,1\n";
+    CsvSource source(csv(file));
+    ImportWriter writer(db(), QStringLiteral("货物"), goodsFields());
+    try {
+        writer.run(source, {{0, 1}, {1, 3}});
+        FAIL() << "imported";
+    } catch (const Error& e) {
+        const QString m = e.message();
+        EXPECT_TRUE(m.contains(QStringLiteral("第500000行")) && m.contains(QStringLiteral("“数量”列"))
+                    && m.contains(QStringLiteral("“abc”")) && m.contains(QStringLiteral("数量名")))
+            << m.toStdString();
+    }
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(ImportWriting, CancelWritesNothing)
+{
+    QByteArray file = "货号\n";
+    for (int i = 0; i < 50; ++i)
+        file += "C" + QByteArray::number(i) + "\n";
+    CsvSource source(csv(file));
+    ImportWriter writer(db(), QStringLiteral("货物"), goodsFields());
+    qint64 seen = 0;
+    writer.setProgress([&](qint64 read) { seen = read; return read < 20; }, 10);
+    const ImportResult r = writer.run(source, {{0, 1}});
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(seen, 20);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(ImportWriting, MappingsThatCannotWorkAreRefusedBeforeWriting)
+{
+    struct MappingCase {
+        const char* name;
+        ImportMapping mapping;
+        const char* messagePart;
+    };
+    for (const MappingCase& c : {MappingCase{"none", {}, "没有设置对应字段！  "},
+                                 MappingCase{"twice", {{0, 1}, {1, 1}}, "此字段已被设置！  "},
+                                 MappingCase{"autoinc", {{0, 0}}, "自动型"},
+                                 MappingCase{"text_onto_picture", {{0, 6}}, "图像或文件"},
+                                 MappingCase{"no_such_column", {{7, 1}}, "第8列"}}) {
+        CsvSource source(csv("a,b\n1,2\n"));
+        ImportWriter writer(db(), QStringLiteral("货物"), goodsFields());
+        try {
+            writer.run(source, c.mapping);
+            ADD_FAILURE() << c.name;
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.messagePart))) << c.name << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(ImportWriting, RulesFireOnImportedRows)
+{
+    const QString ini = folder() + QStringLiteral("sys.ini");
+    writeFile(ini, "");
+    Rules rules(ini);
+    ASSERT_TRUE(rules.setAutoNumber(QStringLiteral("货物"), QStringLiteral("货号"), QString(), QStringLiteral("连续编号")));
+    ASSERT_TRUE(rules.setRepeatPrompt(QStringLiteral("货物"), QStringLiteral("品名")));
+    db().exec(QStringLiteral("UPDATE 货物 SET 货号 = '000007'"));
+    LevelRules level = loadLevelRules(db(), ConfigFile(ini), QString(), goodsFields(), QStringLiteral("货物"), 1, std::nullopt);
+
+    CsvSource source(csv("货号,品名\n,旧\nX9,新\n,新二\n"));
+    ImportWriter writer(db(), QStringLiteral("货物"), goodsFields());
+    writer.setRules(&level);
+    const ImportResult r = writer.run(source, {{0, 1}, {1, 2}});
+    EXPECT_EQ(r.rows, 3);
+    EXPECT_EQ(r.repeatedFields, QStringList{QStringLiteral("品名")});
+    QStringList numbers;
+    QSqlQuery q = db().query(QStringLiteral("SELECT 货号 FROM 货物 ORDER BY 编号"));
+    while (q.next())
+        numbers << q.value(0).toString();
+    EXPECT_EQ(numbers, (QStringList{"000007", "000008", "X9", "000009"}));
+}
+
+TEST_P(ImportWriting, FileIntoTableMatchesColumnsByNameOrDisplayName)
+{
+    const QString ini = folder() + QStringLiteral("sys.ini");
+    writeFile(ini, "");
+    // No dictionary: the fields are read from the columns; 品名 comes by its name, the
+    // unknown column is left out.
+    const QString path = csv("品名,货号,其他\n钉子,K1,x\n");
+    const ImportResult r = importFileIntoTable(db(), ConfigFile(ini), ConfigFile(ini), path, QStringLiteral("货物"));
+    EXPECT_EQ(r.rows, 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 品名 FROM 货物 WHERE 货号 = 'K1'")).toString(), QStringLiteral("钉子"));
+
+    EXPECT_THROW(importFileIntoTable(db(), ConfigFile(ini), ConfigFile(ini), csv("甲,乙\n1,2\n"), QStringLiteral("货物")), Error);
+    EXPECT_THROW(importFileIntoTable(db(), ConfigFile(ini), ConfigFile(ini), path, QStringLiteral("没有")), Error);
+}
+
+KESTO_ON_EVERY_BACKEND(ImportWriting);
+
+} // namespace

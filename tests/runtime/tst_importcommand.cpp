@@ -1,0 +1,131 @@
+// kesto --import FILE --table T: the command line and the program run as a script runs it.
+
+#include "core/config/Folders.h"
+#include "core/db/Database.h"
+#include "core/setup/SystemSetup.h"
+#include "runtime/shell/CommandLine.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using kesto::CommandLine;
+using Action = CommandLine::Action;
+
+class TestImportCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void importsAllRowsOrNone();
+};
+
+void TestImportCommand::parse_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("errorPart");
+    auto row = [](const char* name, QStringList args, Action a, QString error = {}) {
+        QTest::newRow(name) << args << int(a) << error;
+    };
+    row("import", {"--import", "a.csv", "--table", "货物"}, Action::Import);
+    row("import with home", {"--home", "/x", "--table=货物", "--import=a.csv"}, Action::Import);
+    row("import without table", {"--import", "a.csv"}, Action::Error, "--import needs --table");
+    row("table alone", {"--table", "货物"}, Action::Error, "--table is only used with --import");
+    row("import twice", {"--import", "a", "--import", "b", "--table", "t"}, Action::Error, "given twice");
+    row("import and report", {"--import", "a", "--table", "t", "--report", "r", "--pdf", "p"}, Action::Error,
+        "cannot be combined");
+    row("import and devra", {"--import", "a", "--table", "t", "--devra"}, Action::Error, "cannot be combined");
+}
+
+void TestImportCommand::parse()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, action);
+    QFETCH(QString, errorPart);
+    const CommandLine c = CommandLine::parse(args);
+    QCOMPARE(int(c.action), action);
+    if (c.action == Action::Error) {
+        QVERIFY2(c.error.contains(errorPart), qPrintable(c.error));
+        return;
+    }
+    QCOMPARE(c.importFile, QStringLiteral("a.csv"));
+    QCOMPARE(c.table, QStringLiteral("货物"));
+    QVERIFY(CommandLine::usage().contains(QStringLiteral("--import FILE --table T")));
+}
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result run(const QStringList& args)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), args);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+} // namespace
+
+void TestImportCommand::importsAllRowsOrNone()
+{
+    QTemporaryDir dir;
+    const QString demo = dir.path() + QStringLiteral("/demo");
+    QProcess make;
+    make.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), {"--demo", demo, "--admin", "boss"});
+    make.write("pw\n");
+    make.closeWriteChannel();
+    QVERIFY(make.waitForFinished(120000));
+    QCOMPARE(make.exitCode(), 0);
+
+    const auto count = [&] {
+        kesto::Folders::setProgramFolder(demo);
+        const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
+        return db->scalar(QStringLiteral("SELECT COUNT(*) FROM 入库单 WHERE 单号 LIKE 'IMP%'")).toLongLong();
+    };
+    const QString csv = dir.filePath(QStringLiteral("in.csv"));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("单号,供应商,不相干\nIMP1,甲,x\nIMP2,\"乙,丙\",y\n");
+    f.close();
+    Result r = run({"--import", csv, "--table", "入库单", "--home", demo});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out.trimmed(), QStringLiteral("kesto: 2 rows imported into 入库单"));
+    QCOMPARE(count(), 2);
+
+    // A bad value in the second row: nothing of the file is written.
+    const QString bad = dir.filePath(QStringLiteral("bad.csv"));
+    QFile b(bad);
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write("单号,合计金额\nIMP3,12\nIMP4,abc\n");
+    b.close();
+    r = run({"--import", bad, "--table", "入库单", "--home", demo});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("第2行")) && r.err.contains(QStringLiteral("“合计金额”列"))
+                 && r.err.contains(QStringLiteral("“abc”")),
+             qPrintable(r.err));
+    QCOMPARE(count(), 2);
+
+    r = run({"--import", csv, "--table", "没有这张表", "--home", demo});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(QStringLiteral("没有这张表")), qPrintable(r.err));
+
+    r = run({"--import", dir.filePath(QStringLiteral("missing.csv")), "--table", "入库单", "--home", demo});
+    QCOMPARE(r.exitCode, 1);
+
+    r = run({"--import", csv, "--home", demo});
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(count(), 2);
+}
+
+QTEST_MAIN(TestImportCommand)
+#include "tst_importcommand.moc"
