@@ -58,7 +58,8 @@ QString csvFile(qint64 rows)
     return path;
 }
 
-std::unique_ptr<Database> freshDatabase(const QString& name)
+// The shell fills columns by position, so its table has no key column in front.
+std::unique_ptr<Database> freshDatabase(const QString& name, bool withKey = true)
 {
     const QString file = QDir::temp().filePath(name);
     QFile::remove(file);
@@ -69,7 +70,8 @@ std::unique_ptr<Database> freshDatabase(const QString& name)
     s.sqliteFile = file;
     s.createIfMissing = true;
     auto db = Database::open(s);
-    db->exec(QStringLiteral("CREATE TABLE %1(编号 Integer PRIMARY KEY AUTOINCREMENT, %2)").arg(Table, Columns));
+    db->exec(withKey ? QStringLiteral("CREATE TABLE %1(编号 Integer PRIMARY KEY AUTOINCREMENT, %2)").arg(Table, Columns)
+                     : QStringLiteral("CREATE TABLE %1(%2)").arg(Table, Columns));
     return db;
 }
 
@@ -99,8 +101,10 @@ void BM_ImportCsv(benchmark::State& state)
         CsvSource source(csv);
         ImportWriter writer(*db, Table, fields());
         const ImportResult r = writer.run(source, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}});
-        if (r.rows != rows)
+        if (r.rows != rows) {
             state.SkipWithError("rows missing");
+            break;
+        }
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_growth"] = statusMB("VmHWM") - startRss;
@@ -118,15 +122,17 @@ void BM_SqliteShellImport(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        freshDatabase(QStringLiteral("kesto_import_bench_shell.db")).reset();
+        freshDatabase(QStringLiteral("kesto_import_bench_shell.db"), false).reset();
         state.ResumeTiming();
         QProcess p;
         p.start(shell, {QDir::temp().filePath(QStringLiteral("kesto_import_bench_shell.db")),
                         QStringLiteral("PRAGMA journal_mode=WAL;"),
                         QStringLiteral(".import --csv --skip 1 %1 %2").arg(csv, Table)});
         p.waitForFinished(-1);
-        if (p.exitCode() != 0)
+        if (p.exitCode() != 0) {
             state.SkipWithError(p.readAllStandardError().constData());
+            break;
+        }
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
 }

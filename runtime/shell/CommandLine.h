@@ -29,11 +29,10 @@ struct CommandLine {
     QString user;   // --reset-password NAME
     QString report; // --report NAME: a registered report or a .prn file
     QString pdf;    // --pdf FILE
-    QString table;  // --export T
+    QString table;  // --export T, --table T
     QString exportFormat; // "xlsx", "docx" or "csv"
     QString file;   // --xlsx/--docx/--csv FILE, --to FILE, --restore FILE
     QString importFile; // --import FILE
-    QString table;      // --table T
     QString error;
 
     // `args` without the program name.
