@@ -36,23 +36,6 @@ CellKind cellKindOf(FieldKind kind)
 
 namespace {
 
-QDateTime asDateTime(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (value.metaType().id() == QMetaType::QDate)
-        return QDateTime(value.toDate(), QTime(0, 0));
-    QString text = value.toString().trimmed();
-    text.replace(QLatin1Char('T'), QLatin1Char(' '));
-    for (const auto* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
-                               "yyyy-MM-dd"}) {
-        const QDateTime dt = QDateTime::fromString(text, QLatin1String(format));
-        if (dt.isValid())
-            return dt;
-    }
-    return {};
-}
-
 QTime asTime(const QVariant& value)
 {
     if (value.metaType().id() == QMetaType::QTime)
@@ -91,6 +74,31 @@ QString numberText(const QVariant& value)
 
 } // namespace
 
+// Without a time zone: a local date-time asks the zone database on every conversion (slow
+// on large exports) and loses the hour a clock change skips.
+QDateTime cellDateTime(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
+    QString text = value.toString().trimmed();
+    text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    const QDate date = QDate::fromString(blank < 0 ? text : text.left(blank), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return {};
+    if (blank < 0)
+        return QDateTime(date, QTime(0, 0), Qt::UTC);
+    const QString clock = text.mid(blank + 1);
+    for (const auto* format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
+        const QTime t = QTime::fromString(clock, QLatin1String(format));
+        if (t.isValid())
+            return QDateTime(date, t, Qt::UTC);
+    }
+    return {};
+}
+
 QString cellText(const QVariant& value, CellKind kind)
 {
     if (value.isNull() || !value.isValid())
@@ -101,11 +109,11 @@ QString cellText(const QVariant& value, CellKind kind)
     case CellKind::Number:
         return numberText(value);
     case CellKind::Date: {
-        const QDateTime dt = asDateTime(value);
+        const QDateTime dt = cellDateTime(value);
         return dt.isValid() ? dt.date().toString(QStringLiteral("yyyy-MM-dd")) : value.toString();
     }
     case CellKind::DateTime: {
-        const QDateTime dt = asDateTime(value);
+        const QDateTime dt = cellDateTime(value);
         return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : value.toString();
     }
     case CellKind::Time: {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QDateTime>
 #include <QVariant>
 #include <memory>
 
@@ -57,6 +58,8 @@ std::unique_ptr<TableFileWriter> openForSuffix(const QString& path, const TableL
 // The text a cell shows: dates as "2000-10-12", times as "12:29:10", whole numbers
 // without a point or exponent, pictures and files as nothing.
 QString cellText(const QVariant& value, CellKind kind);
+// A date or date-time value (or its text) read without a time zone; invalid when it is none.
+QDateTime cellDateTime(const QVariant& value);
 // `text` without the characters XML 1.0 forbids (controls other than tab, line feed,
 // carriage return; lone surrogates; U+FFFE and U+FFFF).
 QString xmlSafe(const QString& text);

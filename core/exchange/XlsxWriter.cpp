@@ -229,9 +229,7 @@ private:
         case CellKind::Date:
         case CellKind::DateTime: {
             const QString text = cellText(value, kind);
-            const QDateTime dt = kind == CellKind::Date
-                                     ? QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0))
-                                     : QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDateTime dt = cellDateTime(text);
             if (const auto day = serialDay(dt)) {
                 numberCell(col, *day, kind == CellKind::Date ? " s=\"1\"" : " s=\"2\"");
                 return;
