@@ -1,3 +1,4 @@
+#include "controls/DesignerWindow.h"
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/db/Database.h"
@@ -27,13 +28,11 @@ void showDesigner(QWidget* owner)
         if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
             form.move(screen->availableGeometry().left() + (screen->availableGeometry().width() - form.width()) / 2,
                       screen->availableGeometry().top());
-        Messenger::setParentWindow(&form);
-        form.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
-        form.exec();
+        execDesigner(form, owner);
     } catch (const Error& e) {
+        Messenger::setParentWindow(owner);
         Messenger::current().error(e.message(), QStringLiteral("错误   "));
     }
-    Messenger::setParentWindow(owner);
 }
 
 } // namespace
@@ -43,10 +42,5 @@ void showDesigner(QWidget* owner)
 // with the given id, else the application's active window), until it closes.
 extern "C" Q_DECL_EXPORT void ShowBuildForm(quintptr callerWindow)
 {
-    QWidget* owner = callerWindow ? QWidget::find(WId(callerWindow)) : nullptr;
-    if (!owner)
-        owner = QApplication::activeWindow();
-    if (owner)
-        owner = owner->window();
-    kesto::form::showDesigner(owner);
+    kesto::form::showDesigner(kesto::callerWindow(callerWindow));
 }

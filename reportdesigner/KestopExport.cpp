@@ -1,10 +1,10 @@
+#include "controls/DesignerWindow.h"
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/db/Database.h"
 #include "core/setup/SystemSetup.h"
 #include "reportdesigner/TBuildReportForm.h"
 
-#include <QApplication>
 #include <QWidget>
 #include <memory>
 
@@ -22,13 +22,11 @@ void showDesigner(QWidget* owner)
     }
     try {
         TBuildReportForm form(db.get(), owner);
-        Messenger::setParentWindow(&form);
-        form.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
-        form.exec();
+        execDesigner(form, owner);
     } catch (const Error& e) {
+        Messenger::setParentWindow(owner);
         Messenger::current().error(e.message(), QStringLiteral("错误   "));
     }
-    Messenger::setParentWindow(owner);
 }
 
 } // namespace
@@ -38,10 +36,5 @@ void showDesigner(QWidget* owner)
 // with the given id, else the application's active window), until it closes.
 extern "C" Q_DECL_EXPORT void ShowBuildReportForm(quintptr callerWindow)
 {
-    QWidget* owner = callerWindow ? QWidget::find(WId(callerWindow)) : nullptr;
-    if (!owner)
-        owner = QApplication::activeWindow();
-    if (owner)
-        owner = owner->window();
-    kesto::report::showDesigner(owner);
+    kesto::report::showDesigner(kesto::callerWindow(callerWindow));
 }
