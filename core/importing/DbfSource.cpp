@@ -65,12 +65,12 @@ DbfSource::DbfSource(const QString& path) : path_(path), file_(path)
     codePage_ = h[29];
     if (headerLength < 33 || recordLength_ < 1)
         malformed(QStringLiteral("文件头的长度不对"));
+    if (file_.size() < headerLength)
+        malformed(QStringLiteral("文件比文件头说的短"));
     const qint64 need = qint64(headerLength) + records_ * qint64(recordLength_);
     if (need > file_.size()) {
         // A file cut short: read the records it still holds whole.
         records_ = (file_.size() - headerLength) / recordLength_;
-        if (records_ < 0)
-            malformed(QStringLiteral("文件比文件头说的短"));
     }
 
     const QByteArray descriptors = file_.read(headerLength - 32);

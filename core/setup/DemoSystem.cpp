@@ -8,6 +8,7 @@
 #include "core/metadata/FieldDictionary.h"
 #include "core/metadata/Relations.h"
 #include "core/metadata/Rules.h"
+#include "core/setup/DemoImportSamples.h"
 #include "core/setup/SystemSetup.h"
 
 #include <QBuffer>
@@ -301,6 +302,7 @@ void makeDemoSystem(const QString& folder, const QString& adminName, const QStri
     makeTables(*db);
     fillTables(*db);
     defineCatalogueAndRules(*db);
+    writeImportSamples(Folders::dataFolder() + QString::fromUtf8(ImportSamplesFolder));
 }
 
 } // namespace kesto

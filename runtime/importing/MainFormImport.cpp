@@ -2,6 +2,8 @@
 
 #include "core/config/Folders.h"
 #include "core/grid/TableWindowModel.h"
+#include "runtime/editing/MainFormEditing.h"
+#include "runtime/editing/RecordEditor.h"
 #include "runtime/importing/TLoadDataForm.h"
 #include "runtime/importing/TLoadExcelForm.h"
 #include "runtime/importing/TLoadTextForm.h"
@@ -16,16 +18,21 @@ MainFormImport::MainFormImport(TMainForm& form) : QObject(&form), form_(form)
 
 void MainFormImport::command(const QString& path)
 {
-    if (!path.startsWith(QLatin1String("文件/导入/")) || form_.currentTable().isEmpty())
+    if (!path.startsWith(QStringLiteral("文件/导入/")) || form_.currentTable().isEmpty())
+        return;
+    // A record being typed is written first, as before any other command that reads the
+    // table again; when it cannot be, its message stands and nothing is imported, so the
+    // typing is still there to mend.
+    if (const auto* editing = form_.findChild<MainFormEditing*>(); editing && !editing->editor()->finishEditing())
         return;
     ImportTarget target{&form_.database(), form_.currentSystem(), form_.currentTable(), form_.fields(),
                         Folders::dataIniPath()};
     std::unique_ptr<QDialog> dialog;
-    if (path.endsWith(QLatin1String("导入数据库文件")))
+    if (path.endsWith(QStringLiteral("导入数据库文件")))
         dialog = std::make_unique<TLoadDataForm>(target, &form_);
-    else if (path.endsWith(QLatin1String("导入Excel文件")))
+    else if (path.endsWith(QStringLiteral("导入Excel文件")))
         dialog = std::make_unique<TLoadExcelForm>(target, &form_);
-    else if (path.endsWith(QLatin1String("导入文本文件")))
+    else if (path.endsWith(QStringLiteral("导入文本文件")))
         dialog = std::make_unique<TLoadTextForm>(target, &form_);
     else
         return;

@@ -6,8 +6,8 @@ namespace kesto {
 
 class TMainForm;
 
-// The "导入" commands of the main window: each opens its dialog over the open table and
-// shows the new rows afterwards.
+// The "导入" commands of the main window: each writes a record being edited, opens its
+// dialog over the open table and shows the new rows afterwards.
 class MainFormImport : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "runtime/importing/MappingGrid.h"
 
 #include "controls/Messenger.h"
+#include "core/editing/FieldValues.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -26,9 +27,23 @@ QStringList headerTexts(MappingGrid::Kind kind)
 
 } // namespace
 
-MappingGrid::MappingGrid(Kind kind, TableFields targets, QWidget* parent)
-    : QTableWidget(parent), kind_(kind), targets_(std::move(targets))
+QList<int> textTargets(const TableFields& fields)
 {
+    QList<int> out;
+    for (int i = 0; i < fields.count(); ++i) {
+        const auto kind = fieldKindFromName(fields.typeNames.value(i));
+        if (!kind || !FieldValues::isBinary(*kind))
+            out << i;
+    }
+    return out;
+}
+
+MappingGrid::MappingGrid(Kind kind, TableFields targets, QList<int> offered, QWidget* parent)
+    : QTableWidget(parent), kind_(kind), targets_(std::move(targets)), offered_(std::move(offered))
+{
+    if (offered_.isEmpty())
+        for (int i = 0; i < targets_.count(); ++i)
+            offered_ << i;
     const QStringList headers = headerTexts(kind);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     if (kind_ == Kind::Workbook) {
@@ -128,8 +143,8 @@ void MappingGrid::showDropDown(int row, int column)
     if (locked_ || line < 0)
         return;
     auto* box = new QComboBox(viewport());
-    box->addItems(targets_.aliases);
-    box->setCurrentIndex(int(targets_.aliases.indexOf(cell(line, 1)->text())));
+    box->addItems(offeredNames());
+    box->setCurrentIndex(cell(line, 2)->text().toInt() - 1);
     const QRect r = visualRect(model()->index(row, column));
     box->setGeometry(r.x(), r.y(), r.width() + 5, r.height() + 5);
     box->show();
@@ -141,11 +156,20 @@ void MappingGrid::showDropDown(int row, int column)
     dropDown_ = box;
 }
 
-bool MappingGrid::choose(int line, int target)
+QStringList MappingGrid::offeredNames() const
 {
-    if (line < 0 || line >= lineCount() || target < 0 || target >= targets_.count())
+    QStringList out;
+    for (int i : offered_)
+        out << targets_.aliases.value(i, targets_.names.value(i));
+    return out;
+}
+
+bool MappingGrid::choose(int line, int entry)
+{
+    if (line < 0 || line >= lineCount() || entry < 0 || entry >= offered_.size())
         return false;
-    const QString position = QString::number(target + 1);
+    const int target = offered_.at(entry);
+    const QString position = QString::number(entry + 1);
     for (int other = 0; other < lineCount(); ++other) {
         if (other != line && cell(other, 2)->text() == position) {
             Messenger::current().warning(QStringLiteral("此字段已被设置！  "), Warning);
@@ -161,7 +185,7 @@ bool MappingGrid::choose(int line, int target)
     if (!question.isEmpty()
         && Messenger::current().question(question, Warning, Messenger::Buttons::YesNo) != Messenger::Answer::Yes)
         return false;
-    setCellText(line, 1, targets_.aliases.value(target));
+    setCellText(line, 1, targets_.aliases.value(target, targets_.names.value(target)));
     setCellText(line, 2, position);
     return true;
 }
@@ -182,8 +206,11 @@ void MappingGrid::applyAutomatic(const ImportMapping& mapping)
         setCellText(line, 2, QString());
     }
     for (const ColumnMapping& m : mapping) {
-        setCellText(m.source, 1, targets_.names.value(m.target));
-        setCellText(m.source, 2, QString::number(m.target + 1));
+        const int entry = int(offered_.indexOf(m.target));
+        if (entry < 0)
+            continue;
+        setCellText(m.source, 1, columns_.value(m.source).name);
+        setCellText(m.source, 2, QString::number(entry + 1));
     }
 }
 
@@ -193,8 +220,8 @@ ImportMapping MappingGrid::mapping() const
     for (int line = 0; line < lineCount(); ++line) {
         bool ok = false;
         const int position = cell(line, 2)->text().toInt(&ok);
-        if (ok && position >= 1)
-            out.append({line, position - 1});
+        if (ok && position >= 1 && position <= offered_.size())
+            out.append({line, offered_.at(position - 1)});
     }
     return out;
 }

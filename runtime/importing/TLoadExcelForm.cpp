@@ -34,7 +34,7 @@ TLoadExcelForm::TLoadExcelForm(ImportTarget target, QWidget* parent) : QDialog(p
     end_ = boxes.end;
     count_->setText(QStringLiteral("50"));
     QHBoxLayout* counts = boxes.row;
-    grid_ = new MappingGrid(MappingGrid::Kind::Workbook, target_.fields);
+    grid_ = new MappingGrid(MappingGrid::Kind::Workbook, target_.fields, textTargets(target_.fields));
     auto* buttons = new QHBoxLayout;
     auto* open = new QPushButton(QStringLiteral("打开"));
     auto* match = new QPushButton(QStringLiteral("设置匹配"));

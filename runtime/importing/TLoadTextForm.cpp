@@ -56,7 +56,7 @@ TLoadTextForm::TLoadTextForm(ImportTarget target, QWidget* parent) : QDialog(par
     start_ = boxes.start;
     end_ = boxes.end;
     QHBoxLayout* counts = boxes.row;
-    mapping_ = new MappingGrid(MappingGrid::Kind::Text, target_.fields);
+    mapping_ = new MappingGrid(MappingGrid::Kind::Text, target_.fields, textTargets(target_.fields));
     auto* buttons = new QHBoxLayout;
     auto* open = new QPushButton(QStringLiteral("打开"));
     auto* match = new QPushButton(QStringLiteral("匹配"));

@@ -173,6 +173,18 @@ TEST(DbfReading, MissingMemoFileIsNamed)
     }
 }
 
+// Cut inside the field descriptors: the records are gone, which is no empty table.
+TEST(DbfReading, FileCutInsideItsHeaderIsRefused)
+{
+    QTemporaryDir dir;
+    writeDbase(dir.path());
+    QFile f(dir.filePath(QStringLiteral("goods.dbf")));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(32 + 2 * 32));
+    f.close();
+    EXPECT_THROW(DbfSource(dir.filePath(QStringLiteral("goods.dbf"))), Error);
+}
+
 // Thousands of damaged copies of both fixtures: an Error or rows, never a crash.
 TEST(DbfCorruption, DamagedFilesAreRefusedCleanly)
 {
