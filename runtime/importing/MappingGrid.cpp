@@ -62,6 +62,8 @@ MappingGrid::MappingGrid(Kind kind, TableFields targets, QList<int> offered, QWi
         setColumnCount(int(headers.size()));
         setHorizontalHeaderLabels(headers);
         verticalHeader()->hide();
+        // The long captions stay whole, and so do the names chosen below them.
+        horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     }
     connect(this, &QTableWidget::cellClicked, this, [this](int row, int column) { showDropDown(row, column); });
 }

@@ -110,6 +110,10 @@ bool TLoadExcelForm::openFile(const QString& path)
         return false;
     }
     QApplication::restoreOverrideCursor();
+    // Columns as wide as what they show, a long text cut so that several still fit.
+    grid_->resizeColumnsToContents();
+    for (int c = 1; c < grid_->columnCount(); ++c)
+        grid_->setColumnWidth(c, qBound(60, grid_->columnWidth(c), 160));
     grid_->setLocked(true);
     return true;
 }
