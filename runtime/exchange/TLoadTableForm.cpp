@@ -82,6 +82,7 @@ TLoadTableForm::TLoadTableForm(ImportTarget target, QWidget* parent)
     mappingLayout->addLayout(matchButtons);
 
     auto* run = new QPushButton(QStringLiteral("导入"), this);
+    run->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     connect(condition_, &QPushButton::clicked, this, &TLoadTableForm::askCondition);
     connect(run, &QPushButton::clicked, this, &TLoadTableForm::importRows);

@@ -1,3 +1,5 @@
+#include "controls/Messenger.h"
+#include "core/auth/UserRights.h"
 #include "core/config/ConfigFile.h"
 #include "core/metadata/Catalogue.h"
 #include "runtime/exchange/MainFormMultiTable.h"
@@ -6,7 +8,8 @@
 #include "runtime/query/AdvancedQuery.h"
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/MainMenus.h"
-#include "support/MainFormSession.h"
+#include "runtime/shell/TMainForm.h"
+#include "support/DemoSystemOnBackend.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,18 +22,38 @@
 
 using namespace kesto;
 
-// The open table is 客户 (编号, 名称, 类型, 电话, 地址, 备注; three rows) of the demo.
-class TestMultiTableDialogs : public QObject, kesto::test::MainFormSession {
+// The main window over the demo, an administrator logged on, every message recorded;
+// the open table is 客户 (编号, 名称, 类型, 电话, 地址, 备注; three rows). Runs on the
+// backend KESTO_TEST_BACKEND names.
+class TestMultiTableDialogs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init()
     {
-        startSession();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        db_ = test::makeDemoOnBackend(dir_->path(), &schema_);
+        if (!db_)
+            QSKIP("no PostgreSQL server configured (KESTO_TEST_PG_HOST)");
+        messenger_ = RecordingMessenger();
+        Messenger::install(&messenger_);
+        CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
+        form_ = std::make_unique<TMainForm>(*db_);
+        form_->startUp();
         form_->openTable(QStringLiteral("客户"), TableKind::Plain);
         multi_ = new MainFormMultiTable(*form_);
         system_ = Catalogue(Folders::dataIni(), Folders::programIni(), *db_).systems().value(0);
     }
-    void cleanup() { endSession(); }
+    void cleanup()
+    {
+        form_.reset();
+        test::dropDemoSchema(db_.get(), schema_);
+        schema_.clear();
+        db_.reset();
+        Messenger::install(nullptr);
+        CurrentUser::instance() = CurrentUser();
+        dir_.reset();
+    }
 
     void mappingFollowsTicksAndMatches();
     void importRefusesThenAppendsInTheConditionsOrder();
@@ -70,7 +93,9 @@ private:
     QStringList customerNames()
     {
         QStringList names;
-        QSqlQuery q = db_->query(QStringLiteral("SELECT 名称 FROM 客户 ORDER BY rowid"));
+        // In the order written: a fresh table's row addresses grow as rows are appended.
+        const QString address = db_->kind() == DbKind::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid");
+        QSqlQuery q = db_->query(QStringLiteral("SELECT 名称 FROM 客户 ORDER BY ") + address);
         while (q.next())
             names << q.value(0).toString();
         return names;
@@ -92,6 +117,11 @@ private:
         command();
     }
 
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Database> db_;
+    QString schema_;
+    RecordingMessenger messenger_;
+    std::unique_ptr<TMainForm> form_;
     MainFormMultiTable* multi_ = nullptr;
     QString system_;
 };

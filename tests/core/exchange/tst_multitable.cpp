@@ -271,6 +271,15 @@ TEST_P(MultiTable, FailedTransferKeepsTheRecord)
         EXPECT_EQ(count(QStringLiteral("库存")), 2);
         EXPECT_EQ(count(QStringLiteral("计数")), 0);
     }
+
+    // The copy is written, then the delete goes wrong: the copy goes again.
+    if (db().kind() == DbKind::SQLite)
+        db().exec(QStringLiteral("CREATE TRIGGER 留下 BEFORE DELETE ON 货物 BEGIN SELECT RAISE(IGNORE); END"));
+    else
+        db().exec(QStringLiteral("CREATE RULE 留下 AS ON DELETE TO 货物 DO INSTEAD NOTHING"));
+    EXPECT_THROW(transferRecord(db(), QStringLiteral("货物"), goodsKey(2), QStringLiteral("库存")), Error);
+    EXPECT_EQ(count(QStringLiteral("货物")), 3);
+    EXPECT_EQ(count(QStringLiteral("库存")), 2);
 }
 
 KESTO_ON_EVERY_BACKEND(MultiTable);
