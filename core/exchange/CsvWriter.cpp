@@ -2,25 +2,136 @@
 
 #include "core/Error.h"
 
+#include <QDate>
 #include <QSaveFile>
+#include <QTime>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace kesto::exchange {
 
 namespace {
 
-void appendField(QByteArray& line, const QString& text)
+void appendField(QByteArray& line, QByteArrayView text)
 {
-    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
-                       || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool quote = false;
+    for (const char* c = p; c != end && !quote; ++c)
+        quote = *c == ',' || *c == '"' || *c == '\n' || *c == '\r';
     if (!quote) {
-        line += text.toUtf8();
+        line.append(text);
         return;
     }
-    QString doubled = text;
-    doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
     line += '"';
-    line += doubled.toUtf8();
+    for (const char* c = p; c != end; ++c) {
+        if (*c == '"')
+            line += '"';
+        line += *c;
+    }
     line += '"';
+}
+
+void appendField(QByteArray& line, const QString& text)
+{
+    appendField(line, QByteArrayView(text.toUtf8()));
+}
+
+void appendInteger(QByteArray& line, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    line.append(digits, end - digits);
+}
+
+// A fraction in at most 15 significant digits, as a number cell shows it. Only when
+// those digits give the value back: the rounding of a longer fraction is left to the
+// general conversion, whose last digit may differ.
+bool appendFraction(QByteArray& line, double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
+    if (written.ec != std::errc())
+        return false;
+    double back = 0;
+    if (std::from_chars(digits, written.ptr, back).ec != std::errc() || back != value)
+        return false;
+    line.append(digits, written.ptr - digits);
+    return true;
+}
+
+int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// "yyyy-MM-dd" naming a real day: the text a date cell shows for it is the same text.
+bool isPlainDate(QByteArrayView text)
+{
+    return text.size() == 10 && text[4] == '-' && text[7] == '-'
+           && QDate::isValid(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+}
+
+bool isPlainTime(QByteArrayView text, qsizetype at)
+{
+    return text.size() == at + 8 && text[at + 2] == ':' && text[at + 5] == ':'
+           && QTime::isValid(digitsAt(text, at, 2), digitsAt(text, at + 3, 2), digitsAt(text, at + 6, 2), 0);
+}
+
+// The stored cells whose text is known without a conversion: whole numbers, text, and
+// dates and times already in the form they are shown in. False: the caller converts.
+bool appendStored(QByteArray& line, const StoredCell& cell, CellKind kind)
+{
+    if (cell.type == StoredCell::Type::Null || kind == CellKind::Empty) {
+        return true;
+    }
+    if (cell.type == StoredCell::Type::Integer && (kind == CellKind::Number || kind == CellKind::Text)) {
+        appendInteger(line, cell.integer);
+        return true;
+    }
+    if (cell.type == StoredCell::Type::Real && kind == CellKind::Number) {
+        if (std::trunc(cell.real) == cell.real && std::fabs(cell.real) < 1e15) {
+            appendInteger(line, qint64(cell.real));
+            return true;
+        }
+        return appendFraction(line, cell.real);
+    }
+    if (cell.type == StoredCell::Type::Blob && kind == CellKind::Text)
+        return true;
+    if (cell.type != StoredCell::Type::Text)
+        return false;
+    switch (kind) {
+    case CellKind::Text:
+    case CellKind::Number:
+        break;
+    case CellKind::Date:
+        if (!isPlainDate(cell.bytes))
+            return false;
+        break;
+    case CellKind::DateTime:
+        if (cell.bytes.size() != 19 || cell.bytes[10] != ' ' || !isPlainDate(cell.bytes.first(10))
+            || !isPlainTime(cell.bytes, 11))
+            return false;
+        break;
+    case CellKind::Time:
+        if (!isPlainTime(cell.bytes, 0))
+            return false;
+        break;
+    case CellKind::Empty:
+        return true;
+    }
+    appendField(line, cell.bytes);
+    return true;
 }
 
 // QSaveFile writes beside the target and renames on commit, so an unfinished export
@@ -40,6 +151,21 @@ public:
 
     void addRow(const QVariantList& values) override { writeLine(values, true); }
 
+    void addStoredRow(std::span<const StoredCell> cells) override
+    {
+        for (qsizetype i = 0; i < layout_.columns.size(); ++i) {
+            if (i > 0)
+                line_ += ',';
+            if (std::size_t(i) >= cells.size())
+                continue;
+            const StoredCell& cell = cells[std::size_t(i)];
+            const CellKind kind = layout_.columns.at(i).kind;
+            if (!appendStored(line_, cell, kind))
+                appendField(line_, cellText(storedValue(cell), kind));
+        }
+        endLine();
+    }
+
     void finish() override
     {
         flush();
@@ -56,6 +182,11 @@ private:
             const QVariant v = i < values.size() ? values.at(i) : QVariant();
             appendField(line_, typed ? cellText(v, layout_.columns.at(i).kind) : v.toString());
         }
+        endLine();
+    }
+
+    void endLine()
+    {
         line_ += "\r\n";
         if (line_.size() >= 64 * 1024)
             flush();

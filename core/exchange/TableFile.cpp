@@ -149,6 +149,33 @@ QString xmlSafe(const QString& text)
     return out;
 }
 
+// As the SQLite driver gives it: a null is a null text.
+QVariant storedValue(const StoredCell& cell)
+{
+    switch (cell.type) {
+    case StoredCell::Type::Null:
+        return QVariant(QMetaType::fromType<QString>());
+    case StoredCell::Type::Integer:
+        return QVariant(qlonglong(cell.integer));
+    case StoredCell::Type::Real:
+        return QVariant(cell.real);
+    case StoredCell::Type::Text:
+        return QString::fromUtf8(cell.bytes);
+    case StoredCell::Type::Blob:
+        return cell.bytes.toByteArray();
+    }
+    return {};
+}
+
+void TableFileWriter::addStoredRow(std::span<const StoredCell> cells)
+{
+    QVariantList values;
+    values.reserve(qsizetype(cells.size()));
+    for (const StoredCell& c : cells)
+        values << storedValue(c);
+    addRow(values);
+}
+
 std::unique_ptr<TableFileWriter> openForSuffix(const QString& path, const TableLayout& layout,
                                                DocumentForm form)
 {
