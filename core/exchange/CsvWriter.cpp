@@ -2,12 +2,9 @@
 
 #include "core/Error.h"
 
-#include <QDate>
 #include <QSaveFile>
-#include <QTime>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace kesto::exchange {
 
@@ -63,38 +60,12 @@ bool appendFraction(QByteArray& line, double value)
     return true;
 }
 
-int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = at; i < at + count; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// "yyyy-MM-dd" naming a real day: the text a date cell shows for it is the same text.
-bool isPlainDate(QByteArrayView text)
-{
-    return text.size() == 10 && text[4] == '-' && text[7] == '-'
-           && QDate::isValid(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
-}
-
-bool isPlainTime(QByteArrayView text, qsizetype at)
-{
-    return text.size() == at + 8 && text[at + 2] == ':' && text[at + 5] == ':'
-           && QTime::isValid(digitsAt(text, at, 2), digitsAt(text, at + 3, 2), digitsAt(text, at + 6, 2), 0);
-}
-
 // The stored cells whose text is known without a conversion: whole numbers, text, and
 // dates and times already in the form they are shown in. False: the caller converts.
 bool appendStored(QByteArray& line, const StoredCell& cell, CellKind kind)
 {
-    if (cell.type == StoredCell::Type::Null || kind == CellKind::Empty) {
+    if (cell.type == StoredCell::Type::Null || kind == CellKind::Empty)
         return true;
-    }
     if (cell.type == StoredCell::Type::Integer && (kind == CellKind::Number || kind == CellKind::Text)) {
         appendInteger(line, cell.integer);
         return true;
@@ -113,18 +84,19 @@ bool appendStored(QByteArray& line, const StoredCell& cell, CellKind kind)
     switch (kind) {
     case CellKind::Text:
     case CellKind::Number:
+        if (!isWellFormedUtf8(cell.bytes))
+            return false;
         break;
     case CellKind::Date:
-        if (!isPlainDate(cell.bytes))
+        if (!plainDate(cell.bytes).isValid())
             return false;
         break;
     case CellKind::DateTime:
-        if (cell.bytes.size() != 19 || cell.bytes[10] != ' ' || !isPlainDate(cell.bytes.first(10))
-            || !isPlainTime(cell.bytes, 11))
+        if (!plainDateTime(cell.bytes).isValid())
             return false;
         break;
     case CellKind::Time:
-        if (!isPlainTime(cell.bytes, 0))
+        if (!plainTime(cell.bytes).isValid())
             return false;
         break;
     case CellKind::Empty:
@@ -134,6 +106,8 @@ bool appendStored(QByteArray& line, const StoredCell& cell, CellKind kind)
     return true;
 }
 
+constexpr qsizetype FlushSize = 64 * 1024;
+
 // QSaveFile writes beside the target and renames on commit, so an unfinished export
 // leaves no half file under the name.
 class CsvWriter final : public TableFileWriter {
@@ -142,7 +116,8 @@ public:
     {
         if (!file_.open(QIODevice::WriteOnly))
             throw Error(QStringLiteral("不能创建文件 %1：%2").arg(path, file_.errorString()));
-        line_ = QByteArray("\xEF\xBB\xBF");
+        line_.reserve(FlushSize + 4096);
+        line_.append("\xEF\xBB\xBF");
         QVariantList titles;
         for (const Column& c : layout_.columns)
             titles << c.title;
@@ -188,7 +163,7 @@ private:
     void endLine()
     {
         line_ += "\r\n";
-        if (line_.size() >= 64 * 1024)
+        if (line_.size() >= FlushSize)
             flush();
     }
 
@@ -196,7 +171,7 @@ private:
     {
         if (file_.write(line_) != line_.size())
             throw Error(QStringLiteral("不能写入文件 %1：%2").arg(file_.fileName(), file_.errorString()));
-        line_.clear();
+        line_.resize(0); // keeps the buffer: no allocation per block
     }
 
     QSaveFile file_;

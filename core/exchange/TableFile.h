@@ -82,6 +82,15 @@ std::unique_ptr<TableFileWriter> openForSuffix(const QString& path, const TableL
 QString cellText(const QVariant& value, CellKind kind);
 // A date or date-time value (or its text) read without a time zone; invalid when it is none.
 QDateTime cellDateTime(const QVariant& value);
+// Stored text already in the form a cell shows ("yyyy-MM-dd", "HH:mm:ss", "yyyy-MM-dd
+// HH:mm:ss") and naming a real day or time, read without a parser: large exports take
+// such cells as they are. Invalid for any other text, which cellText() converts.
+QDate plainDate(QByteArrayView text);
+QTime plainTime(QByteArrayView text);
+QDateTime plainDateTime(QByteArrayView text);
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates): such stored
+// text is written as it is, other bytes through the general conversion.
+bool isWellFormedUtf8(QByteArrayView text);
 // `text` without the characters XML 1.0 forbids (controls other than tab, line feed,
 // carriage return; lone surrogates; U+FFFE and U+FFFF).
 QString xmlSafe(const QString& text);

@@ -94,6 +94,23 @@ QByteArray numberValue(double d)
     return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
+// Text that goes into a cell as it is: well-formed, nothing to escape or drop (no markup
+// characters, no controls, no U+FFFE or U+FFFF) and within a cell's length. Anything
+// else takes the general conversion.
+bool isPlainXml(QByteArrayView text)
+{
+    if (text.size() > CellTextLimit || !isWellFormedUtf8(text))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (u < 0x20 || u == '&' || u == '<' || u == '>')
+            return false;
+        if (u == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF && static_cast<unsigned char>(text[i + 2]) >= 0xBE)
+            return false;
+    }
+    return true;
+}
+
 // Workbooks count days from 1899-12-30; before March 1900 their calendar differs from
 // the real one, so such dates stay text.
 std::optional<double> serialDay(const QDateTime& dt)
@@ -130,6 +147,24 @@ public:
         startRow();
         for (qsizetype i = 0; i < layout_.columns.size() && i < values.size(); ++i)
             cell(i, layout_.columns.at(i).kind, values.at(i));
+        endRow();
+    }
+
+    // Whole numbers, fractions, plain text and plain dates straight from the stored
+    // cell; the rest as their values, the same cells either way.
+    void addStoredRow(std::span<const StoredCell> cells) override
+    {
+        if (row_ >= sheetRows_) {
+            endSheet();
+            startSheet();
+        }
+        startRow();
+        for (qsizetype i = 0; i < layout_.columns.size() && std::size_t(i) < cells.size(); ++i) {
+            const StoredCell& stored = cells[std::size_t(i)];
+            const CellKind kind = layout_.columns.at(i).kind;
+            if (!storedCell(i, kind, stored))
+                cell(i, kind, storedValue(stored));
+        }
         endRow();
     }
 
@@ -195,7 +230,7 @@ private:
     {
         buffer_ += "</sheetData></worksheet>";
         package_.write(buffer_);
-        buffer_.clear();
+        buffer_.resize(0); // keeps the buffer: no allocation per block
     }
 
     void startRow()
@@ -210,7 +245,7 @@ private:
         buffer_ += "</row>";
         if (buffer_.size() >= 256 * 1024) {
             package_.write(buffer_);
-            buffer_.clear();
+            buffer_.resize(0); // keeps the buffer: no allocation per block
         }
     }
 
@@ -239,6 +274,41 @@ private:
         buffer_ += "><v>";
         buffer_ += numberValue(d);
         buffer_ += "</v></c>";
+    }
+
+    bool storedCell(qsizetype col, CellKind kind, const StoredCell& stored)
+    {
+        using Type = StoredCell::Type;
+        if (stored.type == Type::Null || kind == CellKind::Empty)
+            return true;
+        if (kind == CellKind::Number && (stored.type == Type::Integer || stored.type == Type::Real)) {
+            const double d = stored.type == Type::Integer ? double(stored.integer) : stored.real;
+            if (!std::isfinite(d))
+                return false;
+            numberCell(col, d, "");
+            return true;
+        }
+        if (stored.type != Type::Text)
+            return false;
+        if (kind == CellKind::Text) {
+            if (!isPlainXml(stored.bytes))
+                return false;
+            if (!stored.bytes.isEmpty()) {
+                reference(col);
+                buffer_ += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+                buffer_.append(stored.bytes);
+                buffer_ += "</t></is></c>";
+            }
+            return true;
+        }
+        if (kind == CellKind::Date) {
+            const auto day = serialDay(QDateTime(plainDate(stored.bytes), QTime(0, 0), Qt::UTC));
+            if (!day)
+                return false;
+            numberCell(col, *day, " s=\"1\"");
+            return true;
+        }
+        return false;
     }
 
     void cell(qsizetype col, CellKind kind, const QVariant& value)

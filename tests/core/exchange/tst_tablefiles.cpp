@@ -227,14 +227,16 @@ TEST_F(TableFiles, WorkbookRowsContinueOnFurtherSheetsUnderTheSameHeading)
     EXPECT_THROW(openXlsx(path("t.xlsx"), sampleLayout(), 2), Error) << "no room for a record";
 }
 
-// The stored cells of a SQLite row go into CSV without a QVariant; they must come out as
-// the driver's values do.
-TEST_F(TableFiles, StoredCellsWriteTheSameCsvAsTheirValues)
+// The stored cells of a SQLite row go into CSV and workbooks without a QVariant where
+// they can; they must come out as the driver's values do.
+TEST_F(TableFiles, StoredCellsWriteTheSameFilesAsTheirValues)
 {
     using T = StoredCell::Type;
-    const QByteArray text[] = {"螺丝", "a,\"b\"\r\nc", "", "2000-10-12", "2000-02-30", "0000-01-01",
+    const QByteArray text[] = {"螺丝", "a,\"b\"\r\nc", "", "2000-10-12", "2000-02-30", "0000-01-01", "1899-12-31",
                                "2000-10-12 08:05:09", "2000-10-12T08:05:09", "2000-10-12 24:00:00",
-                               "12:29:10", "1:2:3", "12.50", " 7 ", "x\x01y"};
+                               "12:29:10", "1:2:3", "12.50", " 7 ", "x\x01y", "a\tb", "a&b<c>",
+                               "全角！，（）", "\xEF\xBF\xBE", "\xED\x95\x9C", "\xED\xA0\x80", "\xFF\xFE",
+                               "\xF0\x9F\x98\x80", "\xE4\xB8"};
     QList<StoredCell> cells{{T::Null, 0, 0, {}},
                             {T::Integer, -42, 0, {}},
                             {T::Integer, std::numeric_limits<qint64>::min(), 0, {}},
@@ -246,31 +248,47 @@ TEST_F(TableFiles, StoredCellsWriteTheSameCsvAsTheirValues)
                             {T::Real, 0, 1e15, {}},
                             {T::Real, 0, 123456789012345.0, {}},
                             {T::Real, 0, 1e-7, {}},
+                            {T::Real, 0, std::numeric_limits<double>::infinity(), {}},
                             {T::Blob, 0, 0, QByteArrayView("\x89PNG")},
                             {T::Blob, 0, 0, QByteArrayView("12")}};
     for (const QByteArray& t : text)
         cells << StoredCell{T::Text, 0, 0, QByteArrayView(t)};
     TableLayout layout;
+    layout.title = QStringLiteral("数据表");
     for (const CellKind kind : {CellKind::Text, CellKind::Number, CellKind::Date, CellKind::DateTime,
                                 CellKind::Time, CellKind::Empty})
         layout.columns << Column{QStringLiteral("c"), kind, 0};
-    auto stored = openCsv(path("stored.csv"), layout);
-    auto values = openCsv(path("values.csv"), layout);
-    for (const StoredCell& cell : cells) {
-        const std::vector<StoredCell> row(std::size_t(layout.columns.size()), cell);
-        stored->addStoredRow(row);
-        values->addRow(QVariantList(layout.columns.size(), storedValue(cell)));
+
+    using Open = std::unique_ptr<TableFileWriter> (*)(const QString&, const TableLayout&);
+    const std::pair<const char*, Open> formats[] = {
+        {"csv", &openCsv},
+        {"xlsx", [](const QString& p, const TableLayout& l) { return openXlsx(p, l); }}};
+    for (const auto& [suffix, open] : formats) {
+        SCOPED_TRACE(suffix);
+        const QString storedPath = dir_.filePath(QStringLiteral("stored.") + QLatin1String(suffix));
+        const QString valuesPath = dir_.filePath(QStringLiteral("values.") + QLatin1String(suffix));
+        auto stored = open(storedPath, layout);
+        auto values = open(valuesPath, layout);
+        for (const StoredCell& cell : cells) {
+            const std::vector<StoredCell> row(std::size_t(layout.columns.size()), cell);
+            stored->addStoredRow(row);
+            values->addRow(QVariantList(layout.columns.size(), storedValue(cell)));
+        }
+        stored->finish();
+        values->finish();
+        const auto content = [suffix](const QString& path) {
+            if (qstrcmp(suffix, "xlsx") == 0)
+                return zipPart(path, QStringLiteral("xl/worksheets/sheet1.xml")).toUtf8();
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QList<QByteArray> got = content(storedPath).split(suffix[0] == 'c' ? '\n' : '<');
+        const QList<QByteArray> want = content(valuesPath).split(suffix[0] == 'c' ? '\n' : '<');
+        ASSERT_EQ(got.size(), want.size());
+        ASSERT_GT(got.size(), qsizetype(cells.size()));
+        for (qsizetype i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got.at(i), want.at(i)) << "piece " << i;
     }
-    stored->finish();
-    values->finish();
-    QFile a(path("stored.csv"));
-    QFile b(path("values.csv"));
-    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    const QList<QByteArray> got = a.readAll().split('\n');
-    const QList<QByteArray> want = b.readAll().split('\n');
-    ASSERT_EQ(got.size(), want.size());
-    for (qsizetype i = 0; i < got.size(); ++i)
-        EXPECT_EQ(got.at(i), want.at(i)) << "line " << i;
 }
 
 TEST(CellText, ShowsValuesByKind)
