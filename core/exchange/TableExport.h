@@ -31,7 +31,7 @@ struct ExportSource {
     QList<ExportField> fields;
     QString condition;
     QString order;
-    QString select{}; // {}: initialisers that leave it out need no change
+    QString select{}; // {} keeps brace initialisers that end at `order` free of warnings
 };
 
 struct ExportOptions {
