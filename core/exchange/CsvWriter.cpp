@@ -3,25 +3,110 @@
 #include "core/Error.h"
 
 #include <QSaveFile>
+#include <charconv>
+#include <cmath>
 
 namespace kesto::exchange {
 
 namespace {
 
-void appendField(QByteArray& line, const QString& text)
+void appendField(QByteArray& line, QByteArrayView text)
 {
-    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
-                       || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool quote = false;
+    for (const char* c = p; c != end && !quote; ++c)
+        quote = *c == ',' || *c == '"' || *c == '\n' || *c == '\r';
     if (!quote) {
-        line += text.toUtf8();
+        line.append(text);
         return;
     }
-    QString doubled = text;
-    doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
     line += '"';
-    line += doubled.toUtf8();
+    for (const char* c = p; c != end; ++c) {
+        if (*c == '"')
+            line += '"';
+        line += *c;
+    }
     line += '"';
 }
+
+void appendField(QByteArray& line, const QString& text)
+{
+    appendField(line, QByteArrayView(text.toUtf8()));
+}
+
+void appendInteger(QByteArray& line, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    line.append(digits, end - digits);
+}
+
+// A fraction in at most 15 significant digits, as a number cell shows it. Only when
+// those digits give the value back: the rounding of a longer fraction is left to the
+// general conversion, whose last digit may differ.
+bool appendFraction(QByteArray& line, double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
+    if (written.ec != std::errc())
+        return false;
+    double back = 0;
+    if (std::from_chars(digits, written.ptr, back).ec != std::errc() || back != value)
+        return false;
+    line.append(digits, written.ptr - digits);
+    return true;
+}
+
+// The stored cells whose text is known without a conversion: whole numbers, text, and
+// dates and times already in the form they are shown in. False: the caller converts.
+bool appendStored(QByteArray& line, const StoredCell& cell, CellKind kind)
+{
+    if (cell.type == StoredCell::Type::Null || kind == CellKind::Empty)
+        return true;
+    if (cell.type == StoredCell::Type::Integer && (kind == CellKind::Number || kind == CellKind::Text)) {
+        appendInteger(line, cell.integer);
+        return true;
+    }
+    if (cell.type == StoredCell::Type::Real && kind == CellKind::Number) {
+        if (std::trunc(cell.real) == cell.real && std::fabs(cell.real) < 1e15) {
+            appendInteger(line, qint64(cell.real));
+            return true;
+        }
+        return appendFraction(line, cell.real);
+    }
+    if (cell.type == StoredCell::Type::Blob && kind == CellKind::Text)
+        return true;
+    if (cell.type != StoredCell::Type::Text)
+        return false;
+    switch (kind) {
+    case CellKind::Text:
+    case CellKind::Number:
+        if (!isWellFormedUtf8(cell.bytes))
+            return false;
+        break;
+    case CellKind::Date:
+        if (!plainDate(cell.bytes).isValid())
+            return false;
+        break;
+    case CellKind::DateTime:
+        if (!plainDateTime(cell.bytes).isValid())
+            return false;
+        break;
+    case CellKind::Time:
+        if (!plainTime(cell.bytes).isValid())
+            return false;
+        break;
+    case CellKind::Empty:
+        return true;
+    }
+    appendField(line, cell.bytes);
+    return true;
+}
+
+constexpr qsizetype FlushSize = 64 * 1024;
 
 // QSaveFile writes beside the target and renames on commit, so an unfinished export
 // leaves no half file under the name.
@@ -31,7 +116,8 @@ public:
     {
         if (!file_.open(QIODevice::WriteOnly))
             throw Error(QStringLiteral("不能创建文件 %1：%2").arg(path, file_.errorString()));
-        line_ = QByteArray("\xEF\xBB\xBF");
+        line_.reserve(FlushSize + 4096);
+        line_.append("\xEF\xBB\xBF");
         QVariantList titles;
         for (const Column& c : layout_.columns)
             titles << c.title;
@@ -39,6 +125,21 @@ public:
     }
 
     void addRow(const QVariantList& values) override { writeLine(values, true); }
+
+    void addStoredRow(std::span<const StoredCell> cells) override
+    {
+        for (qsizetype i = 0; i < layout_.columns.size(); ++i) {
+            if (i > 0)
+                line_ += ',';
+            if (std::size_t(i) >= cells.size())
+                continue;
+            const StoredCell& cell = cells[std::size_t(i)];
+            const CellKind kind = layout_.columns.at(i).kind;
+            if (!appendStored(line_, cell, kind))
+                appendField(line_, cellText(storedValue(cell), kind));
+        }
+        endLine();
+    }
 
     void finish() override
     {
@@ -56,8 +157,13 @@ private:
             const QVariant v = i < values.size() ? values.at(i) : QVariant();
             appendField(line_, typed ? cellText(v, layout_.columns.at(i).kind) : v.toString());
         }
+        endLine();
+    }
+
+    void endLine()
+    {
         line_ += "\r\n";
-        if (line_.size() >= 64 * 1024)
+        if (line_.size() >= FlushSize)
             flush();
     }
 
@@ -65,7 +171,7 @@ private:
     {
         if (file_.write(line_) != line_.size())
             throw Error(QStringLiteral("不能写入文件 %1：%2").arg(file_.fileName(), file_.errorString()));
-        line_.clear();
+        line_.resize(0); // keeps the buffer: no allocation per block
     }
 
     QSaveFile file_;

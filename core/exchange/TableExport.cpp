@@ -1,4 +1,5 @@
 #include "core/exchange/TableExport.h"
+#include "core/exchange/StoredRows.h"
 
 #include "core/Error.h"
 #include "core/db/Database.h"
@@ -6,6 +7,7 @@
 #include "core/metadata/FieldDictionary.h"
 
 #include <QSqlQuery>
+#include <optional>
 
 namespace kesto::exchange {
 
@@ -17,6 +19,8 @@ const QString SetDerive = QStringLiteral("SetDerive");
 
 QString exportStatement(const Database& db, const ExportSource& source)
 {
+    if (!source.select.isEmpty())
+        return source.select;
     const Dialect& d = db.dialect();
     QStringList columns;
     for (const ExportField& f : source.fields)
@@ -44,22 +48,45 @@ qint64 exportRows(Database& db, const ExportSource& source, const QString& path,
         layout.columns << Column{f.title, cellKindOf(f.kind), 0};
     layout.landscape = layout.columns.size() > 8;
 
+    // Where each field's value sits in a row of the statement.
+    QList<int> places;
+    for (qsizetype i = 0; i < source.fields.size(); ++i)
+        places << (source.select.isEmpty() ? int(i) : source.fields.at(i).position);
+
     // Read forward only: the rows stream from the database into the file.
-    QSqlQuery rows = db.query(exportStatement(db, source));
+    const QString sql = exportStatement(db, source);
+    const std::unique_ptr<StoredRows> stored = StoredRows::open(db, sql);
+    std::optional<QSqlQuery> rows;
+    if (!stored)
+        rows = db.query(sql);
     std::unique_ptr<TableFileWriter> writer = openForSuffix(path, layout, options.form);
     if (!writer)
         throw Error(QStringLiteral("不能导出为这种文件：%1").arg(path));
     qint64 n = 0;
-    const int columns = int(source.fields.size());
-    QVariantList values;
-    while (rows.next()) {
-        ++n;
-        values.clear();
-        if (options.serial)
-            values << n;
-        for (int i = 0; i < columns; ++i)
-            values << rows.value(i);
-        writer->addRow(values);
+    if (stored) {
+        std::vector<StoredCell> cells;
+        while (stored->next()) {
+            ++n;
+            cells.clear();
+            if (options.serial)
+                cells.push_back(StoredCell{StoredCell::Type::Integer, n, 0, {}});
+            for (const int place : places)
+                cells.push_back(place >= 0 && std::size_t(place) < stored->cells().size()
+                                    ? stored->cells()[std::size_t(place)]
+                                    : StoredCell{});
+            writer->addStoredRow(cells);
+        }
+    } else {
+        QVariantList values;
+        while (rows->next()) {
+            ++n;
+            values.clear();
+            if (options.serial)
+                values << n;
+            for (const int place : places)
+                values << rows->value(place);
+            writer->addRow(values);
+        }
     }
     writer->finish();
     return n;

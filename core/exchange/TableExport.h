@@ -18,16 +18,20 @@ struct ExportField {
     QString column;
     QString title;
     FieldKind kind = FieldKind::String;
+    int position = -1; // with ExportSource::select: the column's place in its result
 };
 
 // The rows to export: a table's columns, filtered and sorted as the query system holds
 // them (`condition` and `order` are statement text the query system built; empty: all
-// rows in stored order).
+// rows in stored order). A query over several tables gives its whole SELECT in `select`
+// instead, in the order it shows its rows; its fields then name result columns by
+// position (a join may name two columns alike).
 struct ExportSource {
     QString table;
     QList<ExportField> fields;
     QString condition;
     QString order;
+    QString select{}; // {} keeps brace initialisers that end at `order` free of warnings
 };
 
 struct ExportOptions {

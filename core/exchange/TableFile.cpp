@@ -72,7 +72,80 @@ QString numberText(const QVariant& value)
     return QString::number(d, 'g', 15);
 }
 
+int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 } // namespace
+
+bool isWellFormedUtf8(QByteArrayView text)
+{
+    const auto byte = [&text](qsizetype i) { return static_cast<unsigned char>(text[i]); };
+    for (qsizetype i = 0; i < text.size();) {
+        const unsigned char u = byte(i);
+        if (u < 0x80) {
+            ++i;
+            continue;
+        }
+        // The second byte's range depends on the first; the others are plain
+        // continuation bytes.
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (u >= 0xC2 && u <= 0xDF) {
+            length = 2;
+        } else if (u >= 0xE0 && u <= 0xEF) {
+            length = 3;
+            low = u == 0xE0 ? 0xA0 : 0x80;
+            high = u == 0xED ? 0x9F : 0xBF;
+        } else if (u >= 0xF0 && u <= 0xF4) {
+            length = 4;
+            low = u == 0xF0 ? 0x90 : 0x80;
+            high = u == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high)
+            return false;
+        for (int k = 2; k < length; ++k)
+            if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+QDate plainDate(QByteArrayView text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    const int y = digitsAt(text, 0, 4), m = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+    return QDate::isValid(y, m, d) ? QDate(y, m, d) : QDate();
+}
+
+QTime plainTime(QByteArrayView text)
+{
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':')
+        return {};
+    const int h = digitsAt(text, 0, 2), m = digitsAt(text, 3, 2), s = digitsAt(text, 6, 2);
+    return QTime::isValid(h, m, s) ? QTime(h, m, s) : QTime();
+}
+
+QDateTime plainDateTime(QByteArrayView text)
+{
+    if (text.size() != 19 || text[10] != ' ')
+        return {};
+    const QDate date = plainDate(text.first(10));
+    const QTime time = plainTime(text.sliced(11));
+    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+}
 
 // Without a time zone: a local date-time asks the zone database on every conversion (slow
 // on large exports) and loses the hour a clock change skips.
@@ -147,6 +220,33 @@ QString xmlSafe(const QString& text)
         out += c;
     }
     return out;
+}
+
+// As the SQLite driver gives it: a null is a null text.
+QVariant storedValue(const StoredCell& cell)
+{
+    switch (cell.type) {
+    case StoredCell::Type::Null:
+        return QVariant(QMetaType::fromType<QString>());
+    case StoredCell::Type::Integer:
+        return QVariant(qlonglong(cell.integer));
+    case StoredCell::Type::Real:
+        return QVariant(cell.real);
+    case StoredCell::Type::Text:
+        return QString::fromUtf8(cell.bytes);
+    case StoredCell::Type::Blob:
+        return cell.bytes.toByteArray();
+    }
+    return {};
+}
+
+void TableFileWriter::addStoredRow(std::span<const StoredCell> cells)
+{
+    QVariantList values;
+    values.reserve(qsizetype(cells.size()));
+    for (const StoredCell& c : cells)
+        values << storedValue(c);
+    addRow(values);
 }
 
 std::unique_ptr<TableFileWriter> openForSuffix(const QString& path, const TableLayout& layout,

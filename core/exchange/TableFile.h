@@ -2,11 +2,13 @@
 
 #include "core/db/DataType.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QDateTime>
 #include <QVariant>
 #include <memory>
+#include <span>
 
 namespace kesto::exchange {
 
@@ -30,6 +32,19 @@ struct TableLayout {
     bool landscape = false;
 };
 
+// One cell as the database stores it, read without conversion: large exports skip a
+// QVariant and a QString per value where the writer can take the stored bytes.
+struct StoredCell {
+    enum class Type { Null, Integer, Real, Text, Blob };
+    Type type = Type::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArrayView bytes; // Text: UTF-8; Blob: the bytes. Valid until the next row.
+};
+
+// The value the database driver gives for the same cell.
+QVariant storedValue(const StoredCell& cell);
+
 // The two forms of a document: tab-separated lines, or a bordered table.
 enum class DocumentForm { Text, Table };
 
@@ -41,10 +56,17 @@ public:
     virtual ~TableFileWriter() = default;
     // `values` in column order; missing values are empty cells.
     virtual void addRow(const QVariantList& values) = 0;
+    // The same row as stored cells; written exactly as addRow() writes their values.
+    virtual void addStoredRow(std::span<const StoredCell> cells);
     virtual void finish() = 0;
 };
 
-std::unique_ptr<TableFileWriter> openXlsx(const QString& path, const TableLayout& layout);
+// The rows a worksheet holds, title and heading lines included.
+constexpr qint64 SheetRowLimit = 1048576;
+
+// Rows beyond `sheetRows` continue on a further sheet that repeats the title and heading.
+std::unique_ptr<TableFileWriter> openXlsx(const QString& path, const TableLayout& layout,
+                                          qint64 sheetRows = SheetRowLimit);
 std::unique_ptr<TableFileWriter> openDocx(const QString& path, const TableLayout& layout,
                                           DocumentForm form);
 // RFC 4180 with a UTF-8 byte-order mark, so spreadsheets read the Chinese text; the
@@ -60,6 +82,15 @@ std::unique_ptr<TableFileWriter> openForSuffix(const QString& path, const TableL
 QString cellText(const QVariant& value, CellKind kind);
 // A date or date-time value (or its text) read without a time zone; invalid when it is none.
 QDateTime cellDateTime(const QVariant& value);
+// Stored text already in the form a cell shows ("yyyy-MM-dd", "HH:mm:ss", "yyyy-MM-dd
+// HH:mm:ss") and naming a real day or time, read without a parser: large exports take
+// such cells as they are. Invalid for any other text, which cellText() converts.
+QDate plainDate(QByteArrayView text);
+QTime plainTime(QByteArrayView text);
+QDateTime plainDateTime(QByteArrayView text);
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates): such stored
+// text is written as it is, other bytes through the general conversion.
+bool isWellFormedUtf8(QByteArrayView text);
 // `text` without the characters XML 1.0 forbids (controls other than tab, line feed,
 // carriage return; lone surrogates; U+FFFE and U+FFFF).
 QString xmlSafe(const QString& text);

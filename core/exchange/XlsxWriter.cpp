@@ -10,21 +10,17 @@ namespace kesto::exchange {
 
 namespace {
 
-constexpr qint64 SheetRows = 1048576;
 constexpr qsizetype CellTextLimit = 32767;
 
-const char ContentTypes[] =
+const char ContentTypesHead[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
     "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
     "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-    "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
-    "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
     "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
-    "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-    "</Types>";
+    "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
 
 const char PackageRels[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -33,14 +29,12 @@ const char PackageRels[] =
     "relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
     "</Relationships>";
 
-const char WorkbookRels[] =
+// Relationship rId1 is the styles, rId2 onwards the sheets in order.
+const char WorkbookRelsHead[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-    "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-    "relationships/styles\" Target=\"styles.xml\"/>"
-    "</Relationships>";
+    "relationships/styles\" Target=\"styles.xml\"/>";
 
 // Cell styles: 0 general, 1 date, 2 date and time, 3 time.
 const char Styles[] =
@@ -65,14 +59,18 @@ const char Styles[] =
     "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
     "</styleSheet>";
 
-// A sheet name may not hold []:*?/\ and has at most 31 characters.
-QString sheetName(const QString& title)
+// A sheet name may not hold []:*?/\ and has at most 31 characters; the sheets after the
+// first carry their number.
+QString sheetName(const QString& title, int sheet)
 {
     QString name = title;
     for (const QChar c : QStringLiteral("[]:*?/\\"))
         name.remove(c);
-    name = xmlSafe(name).left(31).trimmed();
-    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
+    name = xmlSafe(name).trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("Sheet");
+    const QString number = sheet > 1 || name == QStringLiteral("Sheet") ? QString::number(sheet) : QString();
+    return name.left(31 - number.size()).trimmed() + number;
 }
 
 int titleWidth(const QString& title)
@@ -96,6 +94,23 @@ QByteArray numberValue(double d)
     return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
+// Text that goes into a cell as it is: well-formed, nothing to escape or drop (no markup
+// characters, no controls, no U+FFFE or U+FFFF) and within a cell's length. Anything
+// else takes the general conversion.
+bool isPlainXml(QByteArrayView text)
+{
+    if (text.size() > CellTextLimit || !isWellFormedUtf8(text))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (u < 0x20 || u == '&' || u == '<' || u == '>')
+            return false;
+        if (u == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF && static_cast<unsigned char>(text[i + 2]) >= 0xBE)
+            return false;
+    }
+    return true;
+}
+
 // Workbooks count days from 1899-12-30; before March 1900 their calendar differs from
 // the real one, so such dates stay text.
 std::optional<double> serialDay(const QDateTime& dt)
@@ -105,25 +120,87 @@ std::optional<double> serialDay(const QDateTime& dt)
     return QDate(1899, 12, 30).daysTo(dt.date()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
-// The sheet is one part written row by row, its strings inline, so memory stays flat
-// however many rows there are.
+// Each sheet is one part written row by row, its strings inline, so memory stays flat
+// however many rows there are. A full sheet is closed and the rows go on in the next,
+// under the same title and heading; the workbook's list of sheets is written last.
 class XlsxWriter final : public TableFileWriter {
 public:
-    XlsxWriter(const QString& path, const TableLayout& layout) : layout_(layout), package_(path)
+    XlsxWriter(const QString& path, const TableLayout& layout, qint64 sheetRows)
+        : layout_(layout), package_(path), sheetRows_(sheetRows)
     {
         for (qsizetype i = 0; i < layout_.columns.size(); ++i)
             letters_ << columnLetters(i);
-        package_.addPart(QStringLiteral("[Content_Types].xml"), ContentTypes);
         package_.addPart(QStringLiteral("_rels/.rels"), PackageRels);
+        package_.addPart(QStringLiteral("xl/styles.xml"), Styles);
+        const int headingRows = layout_.title.isEmpty() ? 1 : 2;
+        if (sheetRows_ <= headingRows)
+            throw Error(QStringLiteral("工作表最多只能容纳%1行！  ").arg(sheetRows_));
+        startSheet();
+    }
+
+    void addRow(const QVariantList& values) override
+    {
+        if (row_ >= sheetRows_) {
+            endSheet();
+            startSheet();
+        }
+        startRow();
+        for (qsizetype i = 0; i < layout_.columns.size() && i < values.size(); ++i)
+            cell(i, layout_.columns.at(i).kind, values.at(i));
+        endRow();
+    }
+
+    // Whole numbers, fractions, plain text and plain dates straight from the stored
+    // cell; the rest as their values, the same cells either way.
+    void addStoredRow(std::span<const StoredCell> cells) override
+    {
+        if (row_ >= sheetRows_) {
+            endSheet();
+            startSheet();
+        }
+        startRow();
+        for (qsizetype i = 0; i < layout_.columns.size() && std::size_t(i) < cells.size(); ++i) {
+            const StoredCell& stored = cells[std::size_t(i)];
+            const CellKind kind = layout_.columns.at(i).kind;
+            if (!storedCell(i, kind, stored))
+                cell(i, kind, storedValue(stored));
+        }
+        endRow();
+    }
+
+    void finish() override
+    {
+        endSheet();
+        QByteArray types = ContentTypesHead;
+        QByteArray sheets;
+        QByteArray rels = WorkbookRelsHead;
+        for (int k = 1; k <= sheets_; ++k) {
+            const QByteArray n = QByteArray::number(k);
+            const QByteArray id = QByteArray::number(k + 1);
+            types += "<Override PartName=\"/xl/worksheets/sheet" + n
+                     + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+            sheets += "<sheet name=\"" + xmlText(sheetName(layout_.title, k)).replace("\"", "&quot;") + "\" sheetId=\"" + n
+                      + "\" r:id=\"rId" + id + "\"/>";
+            rels += "<Relationship Id=\"rId" + id
+                    + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                      "Target=\"worksheets/sheet" + n + ".xml\"/>";
+        }
+        package_.addPart(QStringLiteral("[Content_Types].xml"), types + "</Types>");
         package_.addPart(QStringLiteral("xl/workbook.xml"),
                          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                          "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                         "<sheets><sheet name=\"" + xmlText(sheetName(layout_.title)).replace("\"", "&quot;")
-                             + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-        package_.addPart(QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRels);
-        package_.addPart(QStringLiteral("xl/styles.xml"), Styles);
-        package_.startPart(QStringLiteral("xl/worksheets/sheet1.xml"));
+                         "<sheets>" + sheets + "</sheets></workbook>");
+        package_.addPart(QStringLiteral("xl/_rels/workbook.xml.rels"), rels + "</Relationships>");
+        package_.commit();
+    }
+
+private:
+    void startSheet()
+    {
+        ++sheets_;
+        row_ = 0;
+        package_.startPart(QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheets_));
         buffer_ = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                   "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
         if (!layout_.columns.isEmpty()) {
@@ -149,25 +226,13 @@ public:
         endRow();
     }
 
-    void addRow(const QVariantList& values) override
-    {
-        if (row_ >= SheetRows)
-            throw Error(QStringLiteral("工作表最多只能容纳%1行！  ").arg(SheetRows));
-        startRow();
-        for (qsizetype i = 0; i < layout_.columns.size() && i < values.size(); ++i)
-            cell(i, layout_.columns.at(i).kind, values.at(i));
-        endRow();
-    }
-
-    void finish() override
+    void endSheet()
     {
         buffer_ += "</sheetData></worksheet>";
         package_.write(buffer_);
-        buffer_.clear();
-        package_.commit();
+        buffer_.resize(0); // keeps the buffer: no allocation per block
     }
 
-private:
     void startRow()
     {
         ++row_;
@@ -180,7 +245,7 @@ private:
         buffer_ += "</row>";
         if (buffer_.size() >= 256 * 1024) {
             package_.write(buffer_);
-            buffer_.clear();
+            buffer_.resize(0); // keeps the buffer: no allocation per block
         }
     }
 
@@ -209,6 +274,41 @@ private:
         buffer_ += "><v>";
         buffer_ += numberValue(d);
         buffer_ += "</v></c>";
+    }
+
+    bool storedCell(qsizetype col, CellKind kind, const StoredCell& stored)
+    {
+        using Type = StoredCell::Type;
+        if (stored.type == Type::Null || kind == CellKind::Empty)
+            return true;
+        if (kind == CellKind::Number && (stored.type == Type::Integer || stored.type == Type::Real)) {
+            const double d = stored.type == Type::Integer ? double(stored.integer) : stored.real;
+            if (!std::isfinite(d))
+                return false;
+            numberCell(col, d, "");
+            return true;
+        }
+        if (stored.type != Type::Text)
+            return false;
+        if (kind == CellKind::Text) {
+            if (!isPlainXml(stored.bytes))
+                return false;
+            if (!stored.bytes.isEmpty()) {
+                reference(col);
+                buffer_ += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+                buffer_.append(stored.bytes);
+                buffer_ += "</t></is></c>";
+            }
+            return true;
+        }
+        if (kind == CellKind::Date) {
+            const auto day = serialDay(QDateTime(plainDate(stored.bytes), QTime(0, 0), Qt::UTC));
+            if (!day)
+                return false;
+            numberCell(col, *day, " s=\"1\"");
+            return true;
+        }
+        return false;
     }
 
     void cell(qsizetype col, CellKind kind, const QVariant& value)
@@ -255,17 +355,19 @@ private:
 
     TableLayout layout_;
     ZipPackage package_;
+    qint64 sheetRows_;
     QList<QByteArray> letters_;
     QByteArray buffer_;
     QByteArray rowText_;
-    qint64 row_ = 0;
+    qint64 row_ = 0; // rows of the open sheet
+    int sheets_ = 0;
 };
 
 } // namespace
 
-std::unique_ptr<TableFileWriter> openXlsx(const QString& path, const TableLayout& layout)
+std::unique_ptr<TableFileWriter> openXlsx(const QString& path, const TableLayout& layout, qint64 sheetRows)
 {
-    return std::make_unique<XlsxWriter>(path, layout);
+    return std::make_unique<XlsxWriter>(path, layout, sheetRows);
 }
 
 } // namespace kesto::exchange

@@ -58,6 +58,8 @@ MainFormExchange::MainFormExchange(TMainForm& form) : QObject(&form), form_(form
 
 exchange::ExportSource MainFormExchange::mainRows() const
 {
+    if (form_.multiTable())
+        return joinRows();
     exchange::ExportSource source;
     const TableFields& f = form_.fields();
     source.table = form_.currentTable();
@@ -73,6 +75,25 @@ exchange::ExportSource MainFormExchange::mainRows() const
     } else {
         source.condition = form_.filterText();
         source.order = form_.orderText();
+    }
+    return source;
+}
+
+// The join's rows as the grid shows them, in its order; its columns but memo and picture
+// ones, each under its own name.
+exchange::ExportSource MainFormExchange::joinRows() const
+{
+    exchange::ExportSource source;
+    const TableWindowModel* model = form_.dataModel();
+    if (!model || model->statementSource().isEmpty())
+        return source;
+    source.select = model->selectText();
+    const TableFields& f = form_.fields();
+    for (int i = 0; i < f.count(); ++i) {
+        const FieldKind kind = fieldKindFromName(f.typeNames.value(i)).value_or(FieldKind::String);
+        if (kind == FieldKind::Memo || kind == FieldKind::Graphic)
+            continue;
+        source.fields << exchange::ExportField{f.names.at(i), f.names.at(i), kind, i};
     }
     return source;
 }
@@ -97,10 +118,11 @@ exchange::ExportSource MainFormExchange::relatedRows() const
 
 void MainFormExchange::exportCommand()
 {
-    if (form_.currentTable().isEmpty() || form_.multiTable())
+    if (form_.currentTable().isEmpty() && !form_.multiTable())
         return;
     exchange::ExportSource source = mainRows();
-    const int kind = int(form_.tableKind());
+    // A join has no related grid: its own rows are the only ones to export.
+    const int kind = form_.multiTable() ? 0 : int(form_.tableKind());
     if (kind == 1 || kind == 2) {
         const int choice = askTableKind(kind, &form_);
         if (choice < 0)

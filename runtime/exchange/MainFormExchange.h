@@ -17,8 +17,9 @@ public:
     explicit MainFormExchange(TMainForm& form);
 
     // The export list of the open table: its display names over its columns, with the
-    // query's condition and order.
+    // query's condition and order; in a multi-table query, the join's rows.
     exchange::ExportSource mainRows() const;
+    exchange::ExportSource joinRows() const;
     // The related rows of the level-2 grid, under their column names; no fields when
     // there is no such grid.
     exchange::ExportSource relatedRows() const;

@@ -4,6 +4,7 @@
 #include "core/metadata/Catalogue.h"
 #include "controls/TNewTableForm.h"
 #include "core/metadata/FieldDictionary.h"
+#include "core/workspace/TableFields.h"
 #include "runtime/exchange/MainFormExchange.h"
 #include "runtime/exchange/TBackupForm.h"
 #include "runtime/exchange/TDeriveForm.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
 
     void ticksAreStoredAndAppliedByPosition();
     void exportWritesTheTickedEntriesAndOpensTheFile();
+    void exportOfAMultiTableQueryWritesTheJoinsRows();
     void saveAsCopiesListsAndRefuses();
     void backupRestoreAndCompactionFromTheMenus();
     void newTableFromOldInTheChosenOrder();
@@ -113,6 +115,49 @@ void TestExchangeDialogs::exportWritesTheTickedEntriesAndOpensTheFile()
     f.close();
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll().count("\r\n"), 3);
+}
+
+void TestExchangeDialogs::exportOfAMultiTableQueryWritesTheJoinsRows()
+{
+    // Opened first as a master-detail view: the join that follows has no related rows to
+    // ask about.
+    form_->openTable(QStringLiteral("入库单"), TableKind::MasterDetail);
+    TableFields fields;
+    fields.names = QStringList{"单号", "日期", "单号", "数量", "商品名称"};
+    fields.aliases = fields.names;
+    fields.typeNames = QStringList{"ftString", "ftDate", "ftString", "ftFloat", "ftMemo"};
+    for (int i = 0; i < fields.count(); ++i) {
+        fields.cTypes << QString();
+        fields.styleCodes << QStringLiteral("1");
+        fields.styles << QString();
+        fields.choices << QString();
+    }
+    form_->showJoin({"SELECT a1.单号,a1.日期,a2.单号,a2.数量,a2.商品名称", "FROM 入库单 a1,入库明细 a2",
+                     "WHERE (a1.单号=a2.单号)"},
+                    fields);
+    QVERIFY(form_->runQuery(QStringLiteral("a2.数量 > 13"), db_->dialect().ident(QStringLiteral("数量")) + " DESC"));
+
+    const exchange::ExportSource rows = exchange_->mainRows();
+    QStringList titles;
+    for (const exchange::ExportField& f : rows.fields)
+        titles << f.title;
+    QCOMPARE(titles, (QStringList{"单号", "日期", "单号", "数量"})); // no memo column
+
+    const QString path = dir_->filePath(QStringLiteral("join.csv"));
+    onModal<TDeriveForm>(
+        [&path](TDeriveForm* d) {
+            d->askFile = [&path](const QString&, const QString&) { return path; };
+            d->openFile = [](const QString&) {};
+            d->selectAll();
+            QCOMPARE(d->exportAs(QStringLiteral("csv")), path);
+        },
+        [this] { exchange_->exportCommand(); });
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll().mid(3)),
+             QStringLiteral("序号,单号,日期,单号,数量\r\n"
+                            "1,RK20261205001,2026-12-05,RK20261205001,100\r\n"
+                            "2,RK20261201001,2026-12-01,RK20261201001,15\r\n"));
 }
 
 void TestExchangeDialogs::saveAsCopiesListsAndRefuses()

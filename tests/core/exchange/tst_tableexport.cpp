@@ -22,6 +22,7 @@ protected:
                  {QStringLiteral("数量"), QStringLiteral("数量"), FieldKind::Integer},
                  {QStringLiteral("照片"), QStringLiteral("照片"), FieldKind::Graphic}},
                 {},
+                {},
                 {}};
     }
     QString csv(const ExportSource& s, bool serial)
@@ -41,6 +42,21 @@ TEST_P(TableExport, ConditionOrderAndSerialNumbers)
     s.order = dialect().ident(QStringLiteral("数量")) + QStringLiteral(" DESC");
     EXPECT_EQ(csv(s, true), QStringLiteral("序号,名称,数量,照片\r\n1,螺丝,30,\r\n2,垫圈,20,\r\n"));
     EXPECT_EQ(csv(s, false), QStringLiteral("名称,数量,照片\r\n螺丝,30,\r\n垫圈,20,\r\n"));
+}
+
+TEST_P(TableExport, StatementRowsArePickedByPositionInTheStatementsOrder)
+{
+    // A join may name two columns alike: the fields pick them by position.
+    const auto id = [this](const char* name) { return dialect().ident(QString::fromUtf8(name)); };
+    ExportSource s;
+    s.select = QStringLiteral("SELECT a.%1, b.%1, b.%2 FROM %3 a, %3 b WHERE a.%4 = b.%4 ORDER BY 3 DESC")
+                   .arg(id("名称"), id("数量"), id("货物"), id("编号"));
+    s.fields = {{QStringLiteral("名称"), QStringLiteral("乙"), FieldKind::String, 1},
+                {QStringLiteral("数量"), QStringLiteral("数量"), FieldKind::Integer, 2},
+                {QStringLiteral("名称"), QStringLiteral("甲"), FieldKind::String, 0}};
+    EXPECT_EQ(csv(s, true), QStringLiteral("序号,乙,数量,甲\r\n1,螺丝,30,螺丝\r\n2,垫圈,20,垫圈\r\n3,螺\x01母,10,螺\x01母\r\n"));
+    s.select = QStringLiteral("SELECT 没有的字段 FROM ") + id("货物");
+    EXPECT_THROW(csv(s, false), DbError);
 }
 
 TEST_P(TableExport, WorkbookCarriesTitleNumbersAndCleanText)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <limits>
+#include <vector>
 
 using namespace kesto;
 using namespace kesto::exchange;
@@ -173,6 +175,120 @@ TEST_F(TableFiles, UnfinishedOrFailedWriteLeavesTheOldFile)
     EXPECT_THROW(openDocx(dir_.filePath(QStringLiteral("missing/t.docx")), sampleLayout(), DocumentForm::Table), Error);
     EXPECT_THROW(openCsv(dir_.filePath(QStringLiteral("missing/t.csv")), sampleLayout()), Error);
     EXPECT_EQ(openForSuffix(path("t.txt"), sampleLayout()), nullptr);
+}
+
+TEST_F(TableFiles, WorkbookRowsContinueOnFurtherSheetsUnderTheSameHeading)
+{
+    // A sheet of 4 rows holds the title, the heading and 2 records.
+    struct Case {
+        int records;
+        QStringList sheetNames;
+        QList<int> recordsPerSheet;
+    };
+    const Case cases[] = {
+        {0, {QStringLiteral("数据表")}, {0}},
+        {2, {QStringLiteral("数据表")}, {2}},
+        {5, {QStringLiteral("数据表"), QStringLiteral("数据表2"), QStringLiteral("数据表3")}, {2, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        auto writer = openXlsx(path("t.xlsx"), sampleLayout(), 4);
+        for (int n = 1; n <= c.records; ++n)
+            writer->addRow({QStringLiteral("r%1").arg(n), n});
+        writer->finish();
+        const QString workbook = zipPart(path("t.xlsx"), QStringLiteral("xl/workbook.xml"));
+        const QString rels = zipPart(path("t.xlsx"), QStringLiteral("xl/_rels/workbook.xml.rels"));
+        const QString types = zipPart(path("t.xlsx"), QStringLiteral("[Content_Types].xml"));
+        QStringList names;
+        for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("<sheet name=\"([^\"]*)\" sheetId=\"(\\d+)\" r:id=\"(rId\\d+)\""))
+                                                    .globalMatch(workbook)) {
+            names << m.captured(1);
+            EXPECT_TRUE(rels.contains(QStringLiteral("Id=\"%1\"").arg(m.captured(3))));
+            EXPECT_TRUE(rels.contains(QStringLiteral("Target=\"worksheets/sheet%1.xml\"").arg(m.captured(2))));
+            EXPECT_TRUE(types.contains(QStringLiteral("/xl/worksheets/sheet%1.xml").arg(m.captured(2))));
+        }
+        EXPECT_EQ(names, c.sheetNames);
+        int next = 1;
+        for (qsizetype k = 0; k < c.recordsPerSheet.size(); ++k) {
+            const QString sheet = zipPart(path("t.xlsx"), QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1));
+            const QStringList texts = elementTexts(sheet, QStringLiteral("t"));
+            QStringList expected{QStringLiteral("数据表"), QStringLiteral("名称"), QStringLiteral("数量"),
+                                 QStringLiteral("日期"), QStringLiteral("照片")};
+            for (int r = 0; r < c.recordsPerSheet.at(k); ++r)
+                expected << QStringLiteral("r%1").arg(next++);
+            EXPECT_EQ(texts, expected) << "sheet " << k + 1;
+            EXPECT_EQ(countOf(sheet, QStringLiteral("<row ")), 2 + c.recordsPerSheet.at(k));
+            EXPECT_TRUE(sheet.contains(QStringLiteral("<row r=\"%1\">").arg(2 + c.recordsPerSheet.at(k))))
+                << "each sheet counts its rows from 1";
+        }
+        EXPECT_TRUE(zipPart(path("t.xlsx"), QStringLiteral("xl/worksheets/sheet%1.xml").arg(c.recordsPerSheet.size() + 1))
+                        .isEmpty());
+    }
+    EXPECT_THROW(openXlsx(path("t.xlsx"), sampleLayout(), 2), Error) << "no room for a record";
+}
+
+// The stored cells of a SQLite row go into CSV and workbooks without a QVariant where
+// they can; they must come out as the driver's values do.
+TEST_F(TableFiles, StoredCellsWriteTheSameFilesAsTheirValues)
+{
+    using T = StoredCell::Type;
+    const QByteArray text[] = {"螺丝", "a,\"b\"\r\nc", "", "2000-10-12", "2000-02-30", "0000-01-01", "1899-12-31",
+                               "2000-10-12 08:05:09", "2000-10-12T08:05:09", "2000-10-12 24:00:00",
+                               "12:29:10", "1:2:3", "12.50", " 7 ", "x\x01y", "a\tb", "a&b<c>",
+                               "全角！，（）", "\xEF\xBF\xBE", "\xED\x95\x9C", "\xED\xA0\x80", "\xFF\xFE",
+                               "\xF0\x9F\x98\x80", "\xE4\xB8"};
+    QList<StoredCell> cells{{T::Null, 0, 0, {}},
+                            {T::Integer, -42, 0, {}},
+                            {T::Integer, std::numeric_limits<qint64>::min(), 0, {}},
+                            {T::Integer, 20001012, 0, {}},
+                            {T::Real, 0, 3.0, {}},
+                            {T::Real, 0, -0.0, {}},
+                            {T::Real, 0, 12.5, {}},
+                            {T::Real, 0, 0.1 + 0.2, {}},
+                            {T::Real, 0, 1e15, {}},
+                            {T::Real, 0, 123456789012345.0, {}},
+                            {T::Real, 0, 1e-7, {}},
+                            {T::Real, 0, std::numeric_limits<double>::infinity(), {}},
+                            {T::Blob, 0, 0, QByteArrayView("\x89PNG")},
+                            {T::Blob, 0, 0, QByteArrayView("12")}};
+    for (const QByteArray& t : text)
+        cells << StoredCell{T::Text, 0, 0, QByteArrayView(t)};
+    TableLayout layout;
+    layout.title = QStringLiteral("数据表");
+    for (const CellKind kind : {CellKind::Text, CellKind::Number, CellKind::Date, CellKind::DateTime,
+                                CellKind::Time, CellKind::Empty})
+        layout.columns << Column{QStringLiteral("c"), kind, 0};
+
+    using Open = std::unique_ptr<TableFileWriter> (*)(const QString&, const TableLayout&);
+    const std::pair<const char*, Open> formats[] = {
+        {"csv", &openCsv},
+        {"xlsx", [](const QString& p, const TableLayout& l) { return openXlsx(p, l); }}};
+    for (const auto& [suffix, open] : formats) {
+        SCOPED_TRACE(suffix);
+        const QString storedPath = dir_.filePath(QStringLiteral("stored.") + QLatin1String(suffix));
+        const QString valuesPath = dir_.filePath(QStringLiteral("values.") + QLatin1String(suffix));
+        auto stored = open(storedPath, layout);
+        auto values = open(valuesPath, layout);
+        for (const StoredCell& cell : cells) {
+            const std::vector<StoredCell> row(std::size_t(layout.columns.size()), cell);
+            stored->addStoredRow(row);
+            values->addRow(QVariantList(layout.columns.size(), storedValue(cell)));
+        }
+        stored->finish();
+        values->finish();
+        const auto content = [suffix](const QString& path) {
+            if (qstrcmp(suffix, "xlsx") == 0)
+                return zipPart(path, QStringLiteral("xl/worksheets/sheet1.xml")).toUtf8();
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QList<QByteArray> got = content(storedPath).split(suffix[0] == 'c' ? '\n' : '<');
+        const QList<QByteArray> want = content(valuesPath).split(suffix[0] == 'c' ? '\n' : '<');
+        ASSERT_EQ(got.size(), want.size());
+        ASSERT_GT(got.size(), qsizetype(cells.size()));
+        for (qsizetype i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got.at(i), want.at(i)) << "piece " << i;
+    }
 }
 
 TEST(CellText, ShowsValuesByKind)
