@@ -8,6 +8,7 @@
 // counters are in MB: peak_growth_MB is the highest resident size above the start of
 // that benchmark. cpu_s is this process's CPU time per run; a loader run as a program of
 // its own reports its CPU time as child_cpu_s (a server's own work is in neither).
+// Times and rows_per_s are wall-clock: a loader's work is in another process.
 
 #include "BenchMain.h"
 #include "core/db/Database.h"
@@ -233,10 +234,10 @@ void BM_PsqlCopy(benchmark::State& state)
               env);
 }
 
-BENCHMARK(BM_ImportCsvSqlite)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SqliteShellImport)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ImportCsvPostgres)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PsqlCopy)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCsvSqlite)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SqliteShellImport)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportCsvPostgres)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PsqlCopy)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

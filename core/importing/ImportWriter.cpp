@@ -64,7 +64,7 @@ struct ImportWriter::Plan {
     QList<FieldKind> kinds;
     QStringList targets;
     QList<TextCells::PlainBinder> binders;
-    std::optional<RowInserter> inserter;
+    RowInserter* inserter = nullptr; // without rules
     QVariantList values;
     QSet<QString> repeated;
 };
@@ -95,8 +95,9 @@ ImportResult ImportWriter::run(ImportSource& source, const ImportMapping& mappin
     ImportResult result;
     Transaction transaction(db_);
     // After the transaction, so it ends before the transaction rolls back.
+    std::optional<RowInserter> inserter;
     if (!withRules)
-        plan.inserter.emplace(db_, table_, plan.targets);
+        plan.inserter = &inserter.emplace(db_, table_, plan.targets);
     // Plain rows of a text file skip the QVariant per value.
     const bool cells = plan.inserter && source.offersUtf8Rows();
 

@@ -147,6 +147,9 @@ TEST_P(ImportWriting, TextCellsAreJudgedAsEveryOtherValue)
         {"text_empty_is_null", 1, "", "<null>"},
         {"text_quoted_empty", 1, "\"\"", ""},
         {"text_tab_backslash_newline", 1, "\"a\tb\\c\nd\"", "a\tb\\c\nd"},
+        // Longer than the column: PostgreSQL refuses it while the rows stream, and the
+        // connection must still serve the cases after it.
+        {"text_longer_than_column", 1, "abcdefghijklmnopqrstuvwxyz", nullptr},
         {"integer", 3, "12", "12"},
         {"integer_negative", 3, "-7", "-7"},
         {"integer_leading_zeros", 3, "007", "7"},
