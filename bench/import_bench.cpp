@@ -1,42 +1,40 @@
 // Importing a CSV file of 8 columns through the real path (the streaming reader, the
-// value checks, the prepared statement in one transaction) beside the sqlite3 shell's
-// ".import" of the same file into the same schema, in one run. Arguments: rows.
+// value checks, the prepared statement or COPY in one transaction) beside the database's
+// own loader of the same file into the same schema, in one run: the sqlite3 shell's
+// ".import" and psql's "\copy" (on the server named by KESTO_TEST_PG_HOST, as the tests
+// use it). Arguments: rows.
 //
 // The files live in the temporary folder (kesto_import_bench_*.csv, built once). Memory
-// counters are in MB: peak_growth is the highest resident size above the start.
+// counters are in MB: peak_growth_MB is the highest resident size above the start of
+// that benchmark. cpu_s is this process's CPU time per run; a loader run as a program of
+// its own reports its CPU time as child_cpu_s (a server's own work is in neither).
+// Times and rows_per_s are wall-clock: a loader's work is in another process.
 
+#include "BenchMain.h"
 #include "core/db/Database.h"
 #include "core/importing/CsvSource.h"
 #include "core/importing/ImportWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace kesto;
+using kesto::bench::MemoryWatch;
 
 namespace {
 
 const QString Table = QStringLiteral("货物");
+const QString Names = QStringLiteral("货号, 品名, 规格, 数量, 单价, 金额, 日期, 备注");
 const QString Columns = QStringLiteral("货号 Varchar(20), 品名 Varchar(40), 规格 Varchar(20), 数量 Integer, "
                                        "单价 Double Precision, 金额 Double Precision, 日期 Varchar(10), 备注 Varchar(40)");
-
-double statusMB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
+const QString PgSchema = QStringLiteral("kesto_import_bench");
 
 QString csvFile(qint64 rows)
 {
@@ -58,8 +56,31 @@ QString csvFile(qint64 rows)
     return path;
 }
 
+// CPU seconds of this process (self) or of its finished children.
+double cpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Process and child CPU per run over one benchmark.
+class CpuWatch {
+public:
+    CpuWatch() : self_(cpuSeconds(RUSAGE_SELF)), children_(cpuSeconds(RUSAGE_CHILDREN)) {}
+    void report(benchmark::State& state) const
+    {
+        const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["cpu_s"] = (cpuSeconds(RUSAGE_SELF) - self_) / runs;
+        state.counters["child_cpu_s"] = (cpuSeconds(RUSAGE_CHILDREN) - children_) / runs;
+    }
+
+private:
+    double self_, children_;
+};
+
 // The shell fills columns by position, so its table has no key column in front.
-std::unique_ptr<Database> freshDatabase(const QString& name, bool withKey = true)
+std::unique_ptr<Database> freshSqlite(const QString& name, bool withKey = true)
 {
     const QString file = QDir::temp().filePath(name);
     QFile::remove(file);
@@ -72,6 +93,26 @@ std::unique_ptr<Database> freshDatabase(const QString& name, bool withKey = true
     auto db = Database::open(s);
     db->exec(withKey ? QStringLiteral("CREATE TABLE %1(编号 Integer PRIMARY KEY AUTOINCREMENT, %2)").arg(Table, Columns)
                      : QStringLiteral("CREATE TABLE %1(%2)").arg(Table, Columns));
+    return db;
+}
+
+// A fresh schema with the table on the test server, or nullptr without one.
+std::unique_ptr<Database> freshPostgres()
+{
+    const QString host = qEnvironmentVariable("KESTO_TEST_PG_HOST");
+    if (host.isEmpty())
+        return nullptr;
+    ConnectionSettings s;
+    s.kind = DbKind::PostgreSQL;
+    s.host = host;
+    s.databaseName = qEnvironmentVariable("KESTO_TEST_PG_DB", QStringLiteral("kesto_test"));
+    s.userName = qEnvironmentVariable("KESTO_TEST_PG_USER", QStringLiteral("postgres"));
+    s.password = qEnvironmentVariable("KESTO_TEST_PG_PASSWORD");
+    auto db = Database::open(s);
+    db->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(PgSchema));
+    db->exec(QStringLiteral("CREATE SCHEMA %1").arg(PgSchema));
+    db->exec(QStringLiteral("SET search_path TO %1").arg(PgSchema));
+    db->exec(QStringLiteral("CREATE TABLE %1(编号 SERIAL PRIMARY KEY, %2)").arg(Table, Columns));
     return db;
 }
 
@@ -89,56 +130,114 @@ TableFields fields()
     return f;
 }
 
-void BM_ImportCsv(benchmark::State& state)
+// The file's columns onto the fields of the same name.
+const ImportMapping Mapping{{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}};
+
+void importInto(benchmark::State& state, const std::function<std::unique_ptr<Database>()>& fresh)
 {
     const qint64 rows = state.range(0);
     const QString csv = csvFile(rows);
-    const double startRss = statusMB("VmRSS");
+    const MemoryWatch memory;
+    const CpuWatch cpu;
     for (auto _ : state) {
         state.PauseTiming();
-        auto db = freshDatabase(QStringLiteral("kesto_import_bench.db"));
+        auto db = fresh();
+        if (!db) {
+            state.SkipWithError("no PostgreSQL server (KESTO_TEST_PG_HOST)");
+            return;
+        }
         state.ResumeTiming();
         CsvSource source(csv);
         ImportWriter writer(*db, Table, fields());
-        const ImportResult r = writer.run(source, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}});
+        const ImportResult r = writer.run(source, Mapping);
         if (r.rows != rows) {
             state.SkipWithError("rows missing");
             break;
         }
+        db.reset(); // closing is part of the import (the WAL is written back)
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["peak_growth"] = statusMB("VmHWM") - startRss;
+    memory.report(state);
+    cpu.report(state);
+}
+
+void BM_ImportCsvSqlite(benchmark::State& state)
+{
+    importInto(state, [] { return freshSqlite(QStringLiteral("kesto_import_bench.db")); });
+}
+
+void BM_ImportCsvPostgres(benchmark::State& state)
+{
+    importInto(state, [] { return freshPostgres(); });
+}
+
+// Runs a loader program per iteration; `prepare` makes its empty table first.
+void runLoader(benchmark::State& state, const QString& program, const QStringList& arguments,
+               const std::function<bool()>& prepare, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    const qint64 rows = state.range(0);
+    if (program.isEmpty()) {
+        state.SkipWithError("loader program not found");
+        return;
+    }
+    const CpuWatch cpu;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!prepare()) {
+            state.SkipWithError("no database for the loader");
+            return;
+        }
+        state.ResumeTiming();
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, arguments);
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0 || !p.readAllStandardError().isEmpty()) {
+            state.SkipWithError("the loader failed");
+            break;
+        }
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+    cpu.report(state);
 }
 
 // The baseline: the shell's own CSV import into the same schema (in WAL mode, as ours).
 void BM_SqliteShellImport(benchmark::State& state)
 {
-    const qint64 rows = state.range(0);
-    const QString csv = csvFile(rows);
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty()) {
-        state.SkipWithError("no sqlite3 shell");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshDatabase(QStringLiteral("kesto_import_bench_shell.db"), false).reset();
-        state.ResumeTiming();
-        QProcess p;
-        p.start(shell, {QDir::temp().filePath(QStringLiteral("kesto_import_bench_shell.db")),
-                        QStringLiteral("PRAGMA journal_mode=WAL;"),
-                        QStringLiteral(".import --csv --skip 1 %1 %2").arg(csv, Table)});
-        p.waitForFinished(-1);
-        if (p.exitCode() != 0) {
-            state.SkipWithError(p.readAllStandardError().constData());
-            break;
-        }
-    }
-    state.counters["rows_per_s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+    const QString csv = csvFile(state.range(0));
+    const QString file = QDir::temp().filePath(QStringLiteral("kesto_import_bench_shell.db"));
+    runLoader(state, QStandardPaths::findExecutable(QStringLiteral("sqlite3")),
+              {file, QStringLiteral("PRAGMA journal_mode=WAL;"), QStringLiteral(".import --csv --skip 1 %1 %2").arg(csv, Table)},
+              [] {
+                  freshSqlite(QStringLiteral("kesto_import_bench_shell.db"), false).reset();
+                  return true;
+              });
 }
 
-BENCHMARK(BM_ImportCsv)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SqliteShellImport)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The baseline: psql's "\copy" of the file into the same table on the same server.
+void BM_PsqlCopy(benchmark::State& state)
+{
+    const QString csv = csvFile(state.range(0));
+    const QString server = qEnvironmentVariable("KESTO_TEST_PG_HOST");
+    const QString host = server.section(QLatin1Char(':'), 0, 0);
+    const QString port = server.section(QLatin1Char(':'), 1, 1);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c search_path=%1").arg(PgSchema));
+    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                     QStringLiteral("-h"), host, QStringLiteral("-U"),
+                     qEnvironmentVariable("KESTO_TEST_PG_USER", QStringLiteral("postgres")), QStringLiteral("-d"),
+                     qEnvironmentVariable("KESTO_TEST_PG_DB", QStringLiteral("kesto_test")), QStringLiteral("-c"),
+                     QStringLiteral("\\copy %1(%2) FROM '%3' WITH (FORMAT csv, HEADER true)").arg(Table, Names, csv)};
+    if (!port.isEmpty())
+        args << QStringLiteral("-p") << port;
+    runLoader(state, QStandardPaths::findExecutable(QStringLiteral("psql")), args, [] { return freshPostgres() != nullptr; },
+              env);
+}
+
+BENCHMARK(BM_ImportCsvSqlite)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SqliteShellImport)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportCsvPostgres)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PsqlCopy)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

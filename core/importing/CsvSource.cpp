@@ -3,42 +3,58 @@
 #include "core/Error.h"
 
 namespace kesto {
+namespace {
+
+std::function<bool(QByteArray&)> asUtf8(std::function<bool(QString&)> supply)
+{
+    return [supply = std::move(supply), piece = QString()](QByteArray& out) mutable {
+        if (!supply(piece))
+            return false;
+        out = piece.toUtf8();
+        return true;
+    };
+}
+
+} // namespace
 
 CsvSource::CsvSource(const QString& path, qint64 chunkBytes)
 {
     chunks_.emplace(path, chunkBytes);
-    supply_ = [this](QString& text) { return chunks_->next(text); };
+    supply_ = [this](QByteArray& bytes) { return chunks_->nextUtf8(bytes); };
     readHeader();
 }
 
-CsvSource::CsvSource(std::function<bool(QString&)> supply) : supply_(std::move(supply))
+CsvSource::CsvSource(std::function<bool(QString&)> supply) : supply_(asUtf8(std::move(supply)))
 {
     readHeader();
 }
 
 void CsvSource::readHeader()
 {
-    QVariantList header;
-    if (!readRecord(header))
+    if (!readRecord(record_))
         throw Error(QStringLiteral("文件中没有标题行，不能导入"));
-    for (const QVariant& name : header)
-        columns_.append({name.toString().trimmed(), false});
+    for (qsizetype i = 0; i < record_.size(); ++i)
+        columns_.append({QString::fromUtf8(record_.at(i)).trimmed(), false});
 }
 
 QList<QVariantList> CsvSource::records(const QString& text)
 {
     CsvSource reader;
     bool given = false;
-    reader.supply_ = [&](QString& piece) {
+    reader.supply_ = asUtf8([&](QString& piece) {
         if (std::exchange(given, true))
             return false;
         piece = text;
         return true;
-    };
+    });
     QList<QVariantList> out;
-    QVariantList record;
-    while (reader.readRecord(record))
-        out << record;
+    Utf8Row record;
+    while (reader.readRecord(record)) {
+        QVariantList values;
+        for (qsizetype i = 0; i < record.size(); ++i)
+            values << (record.isNull(i) ? QVariant() : QVariant(QString::fromUtf8(record.at(i))));
+        out << values;
+    }
     return out;
 }
 
@@ -48,39 +64,40 @@ bool CsvSource::fill()
         return true;
     if (atEnd_)
         return false;
-    buf_.clear();
     pos_ = 0;
     if (!supply_(buf_)) {
+        buf_.clear();
         atEnd_ = true;
         return false;
     }
     return true;
 }
 
-bool CsvSource::readRecord(QVariantList& fields)
+bool CsvSource::readRecord(Utf8Row& fields)
 {
     fields.clear();
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
     State state = State::FieldStart;
-    QString field;
-    bool quoted = false;
+    bool quoted = false;  // the field began with a quote: empty text, not NULL
+    bool written = false; // the field holds a character
     const auto endField = [&] {
-        fields.append(quoted || !field.isEmpty() ? QVariant(field) : QVariant());
-        field.clear();
-        quoted = false;
+        fields.endCell(!quoted && !written);
+        quoted = written = false;
     };
     bool any = false; // the record has begun (a blank line has not)
     const qint64 firstLine = line_;
 
+    // The special characters are ASCII, which no byte of a multi-byte UTF-8 character
+    // equals, so the bytes can be scanned one by one.
     while (fill()) {
-        const QChar* data = buf_.constData();
+        const char* data = buf_.constData();
         const qsizetype size = buf_.size();
         while (pos_ < size) {
-            const QChar c = data[pos_];
+            const char c = data[pos_];
             switch (state) {
             case State::FieldStart:
             case State::Unquoted: {
-                if (state == State::FieldStart && c == QLatin1Char('"')) {
+                if (state == State::FieldStart && c == '"') {
                     state = State::Quoted;
                     quoted = true;
                     any = true;
@@ -90,24 +107,24 @@ bool CsvSource::readRecord(QVariantList& fields)
                 // Take the run of plain characters at once.
                 qsizetype end = pos_;
                 while (end < size) {
-                    const char16_t u = data[end].unicode();
-                    if (u == u',' || u == u'\n' || u == u'\r')
+                    const char u = data[end];
+                    if (u == ',' || u == '\n' || u == '\r')
                         break;
                     ++end;
                 }
                 if (end > pos_) {
-                    field.append(data + pos_, end - pos_);
-                    any = true;
+                    fields.append(data + pos_, end - pos_);
+                    written = any = true;
                     state = State::Unquoted;
                     pos_ = end;
                     break;
                 }
                 ++pos_;
-                if (c == QLatin1Char(',')) {
+                if (c == ',') {
                     endField();
                     any = true;
                     state = State::FieldStart;
-                } else if (c == QLatin1Char('\n')) {
+                } else if (c == '\n') {
                     ++line_;
                     if (any) {
                         endField();
@@ -119,12 +136,12 @@ bool CsvSource::readRecord(QVariantList& fields)
             }
             case State::Quoted: {
                 qsizetype end = pos_;
-                while (end < size && data[end] != QLatin1Char('"')) {
-                    if (data[end] == QLatin1Char('\n'))
+                while (end < size && data[end] != '"') {
+                    if (data[end] == '\n')
                         ++line_;
                     ++end;
                 }
-                field.append(data + pos_, end - pos_);
+                fields.append(data + pos_, end - pos_);
                 pos_ = end;
                 if (pos_ < size) {
                     state = State::QuoteInQuoted;
@@ -133,16 +150,17 @@ bool CsvSource::readRecord(QVariantList& fields)
                 break;
             }
             case State::QuoteInQuoted:
-                if (c == QLatin1Char('"')) {
-                    field.append(c);
+                if (c == '"') {
+                    fields.append(c);
                     state = State::Quoted;
                     ++pos_;
                 } else {
                     // After the closing quote: the field ends here; stray text after it
                     // is kept as written.
                     state = State::Unquoted;
-                    if (c != QLatin1Char(',') && c != QLatin1Char('\n') && c != QLatin1Char('\r')) {
-                        field.append(c);
+                    if (c != ',' && c != '\n' && c != '\r') {
+                        fields.append(c);
+                        written = true;
                         ++pos_;
                     }
                 }
@@ -158,18 +176,27 @@ bool CsvSource::readRecord(QVariantList& fields)
     return true;
 }
 
-bool CsvSource::next(QVariantList& row)
+bool CsvSource::nextUtf8(Utf8Row& row)
 {
     const qint64 line = line_;
-    if (!readRecord(fields_))
+    if (!readRecord(row))
         return false;
     const qsizetype n = columns_.size();
-    for (qsizetype i = n; i < fields_.size(); ++i) {
-        if (!fields_.at(i).toString().isEmpty())
-            throw Error(QStringLiteral("第%1行有%2个值，多于标题行的%3列").arg(line).arg(fields_.size()).arg(n));
+    for (qsizetype i = n; i < row.size(); ++i) {
+        if (!row.at(i).isEmpty())
+            throw Error(QStringLiteral("第%1行有%2个值，多于标题行的%3列").arg(line).arg(row.size()).arg(n));
     }
-    fields_.resize(n);
-    row.swap(fields_);
+    row.resize(n);
+    return true;
+}
+
+bool CsvSource::next(QVariantList& row)
+{
+    if (!nextUtf8(record_))
+        return false;
+    row.resize(record_.size());
+    for (qsizetype i = 0; i < record_.size(); ++i)
+        row[i] = record_.isNull(i) ? QVariant() : QVariant(QString::fromUtf8(record_.at(i)));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/importing/ImportSource.h"
 #include "core/importing/TextChunks.h"
+#include "core/importing/Utf8Row.h"
 
 #include <QStringList>
 #include <functional>
@@ -12,7 +13,8 @@ namespace kesto {
 // A comma-separated file whose first row names the columns (RFC 4180: fields in double
 // quotes may hold commas, line breaks and doubled quotes; CR LF or LF ends a row), in
 // UTF-8 or GB18030. Blank lines are skipped; an empty field is an empty value (NULL),
-// an empty quoted one empty text.
+// an empty quoted one empty text. The file is read as UTF-8 bytes (a GB file is
+// converted piece by piece), so rows can be handed out as UTF-8 cells.
 class CsvSource : public ImportSource {
 public:
     // Reads the header row; raises Error when the file cannot be read or has none.
@@ -24,22 +26,24 @@ public:
     static QList<QVariantList> records(const QString& text);
     QList<SourceColumn> columns() const override { return columns_; }
     bool next(QVariantList& row) override;
+    bool offersUtf8Rows() const override { return true; }
+    bool nextUtf8(Utf8Row& row) override;
 
 private:
     // The fields of the next record; false at the end of the file.
-    bool readRecord(QVariantList& fields);
+    bool readRecord(Utf8Row& fields);
     CsvSource() = default;
     bool fill();
     void readHeader();
 
     std::optional<TextChunks> chunks_;
-    std::function<bool(QString&)> supply_;
-    QString buf_;
+    std::function<bool(QByteArray&)> supply_; // the next piece as UTF-8
+    QByteArray buf_;
     qsizetype pos_ = 0;
     bool atEnd_ = false;
     qint64 line_ = 1; // the file line being read, for messages
     QList<SourceColumn> columns_;
-    QVariantList fields_;
+    Utf8Row record_;
 };
 
 } // namespace kesto

@@ -12,6 +12,11 @@
 
 namespace kesto {
 
+bool ImportSource::nextUtf8(Utf8Row&)
+{
+    throw Error(QStringLiteral("此数据来源不能按文本逐行读取"));
+}
+
 std::unique_ptr<ImportSource> openImportSource(const SourceRequest& request)
 {
     const QFileInfo info(request.path);

@@ -8,6 +8,8 @@
 
 namespace kesto {
 
+class Utf8Row;
+
 // One column of an outside file as the import sees it.
 struct SourceColumn {
     QString name;        // the header text, the field name, or "1", "2", ... for plain text
@@ -30,6 +32,11 @@ public:
     virtual qint64 rowCount() const { return -1; }
     // Text files and workbooks hold only text and numbers; database files may hold bytes.
     virtual bool isDatabaseFile() const { return false; }
+    // A text source may also hand out its rows as UTF-8 cells (an empty cell null, every
+    // other one text), which the import checks and binds without a QString or QVariant
+    // per value. Only when offersUtf8Rows(); a source is read through one of the two.
+    virtual bool offersUtf8Rows() const { return false; }
+    virtual bool nextUtf8(Utf8Row& row);
 };
 
 // What the file names and extensions choose. `table` picks the table of an Access file.

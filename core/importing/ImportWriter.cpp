@@ -5,10 +5,13 @@
 #include "core/editing/AutoNumbering.h"
 #include "core/importing/ImportValues.h"
 #include "core/importing/RowInserter.h"
+#include "core/importing/TextCells.h"
+#include "core/importing/Utf8Row.h"
 #include "core/relations/Formulas.h"
 #include "core/relations/LevelRules.h"
 
 #include <QDate>
+#include <QSet>
 #include <optional>
 
 namespace kesto {
@@ -54,16 +57,39 @@ void ImportWriter::check(const ImportSource& source, const ImportMapping& mappin
     }
 }
 
+// What run() works with, decided once before the first row.
+struct ImportWriter::Plan {
+    ImportMapping mapping;
+    QList<SourceColumn> columns;
+    QList<FieldKind> kinds;
+    QStringList targets;
+    QList<TextCells::PlainBinder> binders;
+    RowInserter* inserter = nullptr; // without rules
+    QVariantList values;
+    QSet<QString> repeated;
+};
+
+void ImportWriter::badValue(const Plan& plan, int i, const QVariant& value, qint64 index, const QString& why) const
+{
+    const ColumnMapping& m = plan.mapping.at(i);
+    throw Error(QStringLiteral("源数据第%1行“%2”列的值“%3”不能存入字段“%4”：%5。%6")
+                    .arg(index)
+                    .arg(plan.columns.at(m.source).name, shownValue(value),
+                         fields_.aliases.value(m.target, plan.targets.at(i)), why, NothingWritten));
+}
+
 ImportResult ImportWriter::run(ImportSource& source, const ImportMapping& mapping, const ImportRange& range)
 {
     check(source, mapping);
-    const QList<SourceColumn> columns = source.columns();
-    QList<FieldKind> kinds;
-    QStringList targets;
+    Plan plan;
+    plan.mapping = mapping;
+    plan.columns = source.columns();
     for (const ColumnMapping& m : mapping) {
-        kinds << fieldKindFromName(fields_.typeNames.value(m.target)).value_or(FieldKind::String);
-        targets << fields_.names.at(m.target);
+        plan.kinds << fieldKindFromName(fields_.typeNames.value(m.target)).value_or(FieldKind::String);
+        plan.targets << fields_.names.at(m.target);
+        plan.binders << TextCells::plainBinder(plan.kinds.last());
     }
+    plan.values.resize(mapping.size());
 
     const bool withRules = hasRules(rules_);
     ImportResult result;
@@ -71,12 +97,14 @@ ImportResult ImportWriter::run(ImportSource& source, const ImportMapping& mappin
     // After the transaction, so it ends before the transaction rolls back.
     std::optional<RowInserter> inserter;
     if (!withRules)
-        inserter.emplace(db_, table_, targets);
+        plan.inserter = &inserter.emplace(db_, table_, plan.targets);
+    // Plain rows of a text file skip the QVariant per value.
+    const bool cells = plan.inserter && source.offersUtf8Rows();
 
-    QVariantList row, values(mapping.size());
-    QSet<QString> repeated;
+    QVariantList row;
+    Utf8Row textRow;
     qint64 index = 0;
-    while (source.next(row)) {
+    while (cells ? source.nextUtf8(textRow) : source.next(row)) {
         ++index;
         if (progress_ && index % every_ == 0 && !progress_(index)) {
             result.cancelled = true;
@@ -87,61 +115,95 @@ ImportResult ImportWriter::run(ImportSource& source, const ImportMapping& mappin
             continue;
         if (range.last >= 0 && index > range.last)
             break;
-        bool any = false;
-        for (int i = 0; i < mapping.size(); ++i) {
-            const int s = mapping.at(i).source;
-            any = any || !row.value(s).isNull();
-            const QVariant& v = row.value(s);
-            try {
-                values[i] = ImportValues::storable(kinds.at(i), v);
-            } catch (const Error& e) {
-                throw Error(QStringLiteral("源数据第%1行“%2”列的值“%3”不能存入字段“%4”：%5。%6")
-                                .arg(index)
-                                .arg(columns.at(s).name, shownValue(v),
-                                     fields_.aliases.value(mapping.at(i).target, targets.at(i)), e.message(),
-                                     NothingWritten));
-            }
-        }
-        if (!any)
-            continue; // a blank line or an empty sheet row is no record
-        try {
-            if (inserter) {
-                inserter->insert(values);
-            } else {
-                QVariantMap record;
-                for (int i = 0; i < mapping.size(); ++i)
-                    record.insert(targets.at(i), values.at(i));
-                if (const auto& rule = rules_->autoNumber; rule && record.value(rule->field).toString().isEmpty())
-                    record.insert(rule->field, AutoNumbering::proposedNumber(db_, table_, *rule, QDate::currentDate()));
-                RowKey key = rules_->store->insert(record, rules_->hooks.get());
-                if (rules_->duplicates)
-                    for (const QString& f : rules_->duplicates->take())
-                        repeated.insert(f);
-                if (!rules_->formulas.isEmpty() && key.isValid())
-                    Formulas::recompute(db_, *rules_->store, rules_->formulas, key, rules_->hooks.get());
-            }
-        } catch (const Error& e) {
-            throw Error(QStringLiteral("源数据第%1行不能写入：%2。%3").arg(index).arg(e.message(), NothingWritten));
-        }
-        ++result.rows;
+        if (cells ? writeCells(plan, textRow, index) : writeValues(plan, row, index))
+            ++result.rows;
     }
     if (progress_ && !progress_(index)) {
         result.cancelled = true;
         result.rows = 0;
         return result;
     }
-    if (inserter) {
+    if (plan.inserter) {
         try {
-            inserter->finish();
+            plan.inserter->finish();
         } catch (const Error& e) {
             throw Error(QStringLiteral("不能写入：%1。%2").arg(e.message(), NothingWritten));
         }
     }
     transaction.commit();
     for (const QString& f : fields_.names)
-        if (repeated.contains(f))
+        if (plan.repeated.contains(f))
             result.repeatedFields << f;
     return result;
+}
+
+bool ImportWriter::writeValues(Plan& plan, const QVariantList& row, qint64 index)
+{
+    bool any = false;
+    for (int i = 0; i < plan.mapping.size(); ++i) {
+        const QVariant& v = row.value(plan.mapping.at(i).source);
+        any = any || !v.isNull();
+        try {
+            plan.values[i] = ImportValues::storable(plan.kinds.at(i), v);
+        } catch (const Error& e) {
+            badValue(plan, i, v, index, e.message());
+        }
+    }
+    if (!any)
+        return false; // a blank line or an empty sheet row is no record
+    try {
+        if (plan.inserter) {
+            plan.inserter->insert(plan.values);
+            return true;
+        }
+        QVariantMap record;
+        for (int i = 0; i < plan.mapping.size(); ++i)
+            record.insert(plan.targets.at(i), plan.values.at(i));
+        if (const auto& rule = rules_->autoNumber; rule && record.value(rule->field).toString().isEmpty())
+            record.insert(rule->field, AutoNumbering::proposedNumber(db_, table_, *rule, QDate::currentDate()));
+        RowKey key = rules_->store->insert(record, rules_->hooks.get());
+        if (rules_->duplicates)
+            for (const QString& f : rules_->duplicates->take())
+                plan.repeated.insert(f);
+        if (!rules_->formulas.isEmpty() && key.isValid())
+            Formulas::recompute(db_, *rules_->store, rules_->formulas, key, rules_->hooks.get());
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("源数据第%1行不能写入：%2。%3").arg(index).arg(e.message(), NothingWritten));
+    }
+    return true;
+}
+
+bool ImportWriter::writeCells(Plan& plan, const Utf8Row& cells, qint64 index)
+{
+    bool any = false;
+    for (const ColumnMapping& m : plan.mapping)
+        any = any || !cells.isNull(m.source);
+    if (!any)
+        return false;
+    RowInserter& out = *plan.inserter;
+    for (int i = 0; i < plan.mapping.size(); ++i) {
+        const int s = plan.mapping.at(i).source;
+        if (cells.isNull(s)) {
+            out.setNull(i);
+            continue;
+        }
+        const QByteArrayView cell = cells.at(s);
+        if (const TextCells::PlainBinder bind = plan.binders.at(i); bind && bind(cell, out, i))
+            continue;
+        // Any other form is judged as the same text from any other source.
+        const QVariant v(QString::fromUtf8(cell));
+        try {
+            out.setValue(i, ImportValues::storable(plan.kinds.at(i), v));
+        } catch (const Error& e) {
+            badValue(plan, i, v, index, e.message());
+        }
+    }
+    try {
+        out.insertRow();
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("源数据第%1行不能写入：%2。%3").arg(index).arg(e.message(), NothingWritten));
+    }
+    return true;
 }
 
 } // namespace kesto

@@ -53,7 +53,12 @@ public:
     ImportResult run(ImportSource& source, const ImportMapping& mapping, const ImportRange& range = {});
 
 private:
+    struct Plan;
     void check(const ImportSource& source, const ImportMapping& mapping) const;
+    // One source row into the table; false for a row with nothing in its mapped columns.
+    bool writeValues(Plan& plan, const QVariantList& row, qint64 index);
+    bool writeCells(Plan& plan, const Utf8Row& cells, qint64 index);
+    [[noreturn]] void badValue(const Plan& plan, int i, const QVariant& value, qint64 index, const QString& why) const;
 
     Database& db_;
     QString table_;

@@ -4,6 +4,7 @@
 #include "core/db/Database.h"
 
 #include <QSqlDriver>
+#include <charconv>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -39,43 +40,10 @@ QString resultError(PGconn* conn)
     return message;
 }
 
-// One value in COPY's text format.
-void appendCopyValue(QByteArray& out, const QVariant& v)
-{
-    if (v.isNull()) {
-        out += "\\N";
-        return;
-    }
-    QByteArray text;
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Bool:
-        out += QByteArray::number(v.toLongLong());
-        return;
-    case QMetaType::Double:
-        out += QByteArray::number(v.toDouble(), 'g', 17);
-        return;
-    case QMetaType::QByteArray:
-        out += "\\\\x" + v.toByteArray().toHex();
-        return;
-    default:
-        text = v.toString().toUtf8();
-    }
-    for (const char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
-        }
-    }
-}
-
 } // namespace
 
-RowInserter::RowInserter(Database& db, const QString& table, const QStringList& columns) : db_(db)
+RowInserter::RowInserter(Database& db, const QString& table, const QStringList& columns)
+    : db_(db), kept_(size_t(columns.size()))
 {
     QStringList names, marks;
     for (const QString& c : columns) {
@@ -157,49 +125,149 @@ void RowInserter::finish()
 
 void RowInserter::insert(const QVariantList& values)
 {
-    if (copying_) {
-        for (int i = 0; i < values.size(); ++i) {
-            if (i > 0)
-                copyBuffer_ += '\t';
-            appendCopyValue(copyBuffer_, values.at(i));
+    for (int i = 0; i < values.size(); ++i)
+        setValue(i, values.at(i));
+    insertRow();
+}
+
+void RowInserter::setValue(int column, const QVariant& v)
+{
+    if (v.isNull()) {
+        setNull(column);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        setInteger(column, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        setDouble(column, v.toDouble());
+        break;
+    case QMetaType::QByteArray:
+        setBytes(column, v.toByteArray());
+        break;
+    default:
+        setTextCopy(column, v.toString().toUtf8());
+        break;
+    }
+}
+
+void RowInserter::copySeparator(int column)
+{
+    if (column > 0)
+        copyBuffer_ += '\t';
+}
+
+// Text in COPY's text format: backslash, line ends and tabs escaped.
+void RowInserter::copyText(QByteArrayView utf8)
+{
+    const char* p = utf8.data();
+    const char* end = p + utf8.size();
+    const char* run = p;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c != '\\' && c != '\n' && c != '\r' && c != '\t')
+            continue;
+        copyBuffer_.append(run, p - run);
+        run = p + 1;
+        switch (c) {
+        case '\\': copyBuffer_ += "\\\\"; break;
+        case '\n': copyBuffer_ += "\\n"; break;
+        case '\r': copyBuffer_ += "\\r"; break;
+        default: copyBuffer_ += "\\t"; break;
         }
+    }
+    copyBuffer_.append(run, end - run);
+}
+
+void RowInserter::setNull(int column)
+{
+    if (copying_) {
+        copySeparator(column);
+        copyBuffer_ += "\\N";
+    } else if (stmt_) {
+        sqlite3_bind_null(stmt_, column + 1);
+    } else {
+        query_.bindValue(column, QVariant());
+    }
+}
+
+void RowInserter::setInteger(int column, qint64 value)
+{
+    if (copying_) {
+        copySeparator(column);
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, value);
+        copyBuffer_.append(digits, r.ptr - digits);
+    } else if (stmt_) {
+        sqlite3_bind_int64(stmt_, column + 1, value);
+    } else {
+        query_.bindValue(column, value);
+    }
+}
+
+void RowInserter::setDouble(int column, double value)
+{
+    if (copying_) {
+        copySeparator(column);
+        // The shortest text that reads back as the same double.
+        char digits[32];
+        const auto r = std::to_chars(digits, digits + sizeof digits, value);
+        copyBuffer_.append(digits, r.ptr - digits);
+    } else if (stmt_) {
+        sqlite3_bind_double(stmt_, column + 1, value);
+    } else {
+        query_.bindValue(column, value);
+    }
+}
+
+void RowInserter::setText(int column, QByteArrayView utf8)
+{
+    if (copying_) {
+        copySeparator(column);
+        copyText(utf8);
+    } else if (stmt_) {
+        // A null pointer would bind NULL; empty text stays empty text.
+        const char* data = utf8.data() ? utf8.data() : "";
+        sqlite3_bind_text64(stmt_, column + 1, data, sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
+    } else {
+        query_.bindValue(column, QString::fromUtf8(utf8.data() ? utf8 : QByteArrayView("")));
+    }
+}
+
+void RowInserter::setTextCopy(int column, QByteArrayView utf8)
+{
+    std::string& kept = kept_[size_t(column)];
+    kept.assign(utf8.data() ? utf8.data() : "", size_t(utf8.size()));
+    setText(column, QByteArrayView(kept.data(), qsizetype(kept.size())));
+}
+
+void RowInserter::setBytes(int column, QByteArrayView bytes)
+{
+    if (copying_) {
+        copySeparator(column);
+        copyBuffer_ += "\\\\x";
+        copyBuffer_ += bytes.toByteArray().toHex();
+    } else if (stmt_) {
+        sqlite3_bind_blob64(stmt_, column + 1, bytes.data() ? bytes.data() : "", sqlite3_uint64(bytes.size()),
+                            SQLITE_TRANSIENT);
+    } else {
+        query_.bindValue(column, bytes.toByteArray());
+    }
+}
+
+void RowInserter::insertRow()
+{
+    if (copying_) {
         copyBuffer_ += '\n';
         sendCopyData(false);
         return;
     }
     if (!stmt_) {
-        for (int i = 0; i < values.size(); ++i)
-            query_.bindValue(i, values.at(i));
         Database::run(query_);
         return;
-    }
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values.at(i);
-        const int at = i + 1;
-        if (v.isNull()) {
-            sqlite3_bind_null(stmt_, at);
-            continue;
-        }
-        switch (v.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::Bool:
-            sqlite3_bind_int64(stmt_, at, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            sqlite3_bind_double(stmt_, at, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = v.toByteArray();
-            sqlite3_bind_blob64(stmt_, at, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text64(stmt_, at, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-            break;
-        }
-        }
     }
     if (sqlite3_step(stmt_) != SQLITE_DONE) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt_)));

@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"trailing_empty_values_allowed", "a,b\n1,2,,\n", AB, {{"1", "2"}}},
         CsvCase{"header_trimmed_utf8_bom", "\xEF\xBB\xBF a ,b\n\xE5\xBC\xA0\xE4\xB8\x89,1\n", AB, {{"张三", "1"}}},
         CsvCase{"gb18030", QByteArray("\xD0\xD5\xC3\xFB,\xC4\xEA\xC1\xE4\n\xD5\xC5\xC8\xFD,25\n"),
-                {QStringLiteral("姓名"), QStringLiteral("年龄")}, {{"张三", "25"}}}),
+                {QStringLiteral("姓名"), QStringLiteral("年龄")}, {{"张三", "25"}}},
+        // Pieces of plain ASCII decide nothing: the first one with other bytes does.
+        CsvCase{"ascii_start_then_utf8", "a,b\n1,2\n\xE5\xBC\xA0\xE4\xB8\x89,3\n", AB, {{"1", "2"}, {"张三", "3"}}},
+        CsvCase{"ascii_start_then_gb18030", "a,b\n1,2\n\xD5\xC5\xC8\xFD,3\n", AB, {{"1", "2"}, {"张三", "3"}}},
+        CsvCase{"cr_inside_a_field_dropped", "a,b\nx\ry,\"q\"z\n", AB, {{"xy", "qz"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCsv {

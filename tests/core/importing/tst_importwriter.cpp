@@ -120,6 +120,102 @@ TEST_P(ImportWriting, BadValueDeepInTheFileWritesNothingAndNamesRowColumnValue)
     EXPECT_EQ(count(), 1);
 }
 
+// The same reader without its UTF-8 rows, so the import takes the QVariant way.
+class ValuesOnly : public ImportSource {
+public:
+    explicit ValuesOnly(ImportSource& source) : source_(source) {}
+    QList<SourceColumn> columns() const override { return source_.columns(); }
+    bool next(QVariantList& row) override { return source_.next(row); }
+
+private:
+    ImportSource& source_;
+};
+
+// Cells of a text file go straight to the statement when plain; each must come out as
+// it does through the QVariant way: the same stored value or the same message.
+TEST_P(ImportWriting, TextCellsAreJudgedAsEveryOtherValue)
+{
+    struct CellCase {
+        const char* name;
+        int target; // 1 货号 text, 3 数量 whole number, 4 单价 number, 5 日期 date
+        QByteArray cell;
+        const char* stored; // as text; "<null>", "<error>", or nullptr: only alike
+    };
+    const QList<CellCase> cases{
+        {"text", 1, "螺丝 M3", "螺丝 M3"},
+        {"text_blanks_kept", 1, " a ", " a "},
+        {"text_empty_is_null", 1, "", "<null>"},
+        {"text_quoted_empty", 1, "\"\"", ""},
+        {"text_tab_backslash_newline", 1, "\"a\tb\\c\nd\"", "a\tb\\c\nd"},
+        // Longer than the column: PostgreSQL refuses it while the rows stream, and the
+        // connection must still serve the cases after it.
+        {"text_longer_than_column", 1, "abcdefghijklmnopqrstuvwxyz", nullptr},
+        {"integer", 3, "12", "12"},
+        {"integer_negative", 3, "-7", "-7"},
+        {"integer_leading_zeros", 3, "007", "7"},
+        {"integer_blanks", 3, " 12 ", "12"},
+        {"integer_plus", 3, "+5", "5"},
+        {"integer_quoted_empty", 3, "\"\"", "<null>"},
+        {"integer_largest_int32", 3, "2147483647", "2147483647"},
+        {"integer_decimal", 3, "1.0", "<error>"},
+        {"integer_letters", 3, "abc", "<error>"},
+        {"integer_sign_only", 3, "-", "<error>"},
+        {"integer_full_width", 3, "１２", nullptr},
+        {"number", 4, "1.5", "1.5"},
+        {"number_negative", 4, "-0.25", "-0.25"},
+        {"number_tenth", 4, "0.1", "0.1"},
+        {"number_whole", 4, "42", "42"},
+        {"number_exponent", 4, "1e3", "1000"},
+        {"number_no_whole_part", 4, ".5", "0.5"},
+        {"number_no_fraction", 4, "1.", nullptr},
+        {"number_rounding", 4, "2.675", "2.675"},
+        {"number_long", 4, "12345678901234567890.5", nullptr},
+        {"number_past_double_precision", 4, "9007199254740993", nullptr},
+        {"number_comma", 4, "\"1,5\"", "<error>"},
+        {"number_letters", 4, "x1", "<error>"},
+        {"date", 5, "2024-1-5", "2024-01-05"},
+        {"date_slashes", 5, "2024/01/05", "2024-01-05"},
+        {"date_dots", 5, "2024.1.5", "2024-01-05"},
+        {"date_mixed_separators", 5, "2024-1/5", "2024-01-05"},
+        {"date_with_time", 5, "2000-10-12 00:00:00", "2000-10-12"},
+        {"date_blanks", 5, " 2024-1-5 ", "2024-01-05"},
+        {"date_leap_day", 5, "2024-2-29", "2024-02-29"},
+        {"date_no_leap_day", 5, "2023-2-29", "<error>"},
+        {"date_thirtieth_february", 5, "2024-02-30", "<error>"},
+        {"date_month_13", 5, "2024-13-1", "<error>"},
+        {"date_short_year", 5, "24-1-5", "<error>"},
+        {"date_three_digit_month", 5, "2024-001-05", "<error>"},
+        {"date_trailing_letter", 5, "2024-01-05x", "<error>"},
+        {"date_year_before_1000", 5, "0999-1-1", nullptr},
+    };
+    const TableFields fields = goodsFields();
+    for (const CellCase& c : cases) {
+        QString outcome[2]; // cells, values
+        for (const int way : {0, 1}) {
+            db().exec(QStringLiteral("DELETE FROM 货物"));
+            CsvSource file(csv("k,v\nrow," + c.cell + "\n"));
+            ValuesOnly values(file);
+            ImportSource& source = way == 0 ? static_cast<ImportSource&>(file) : values;
+            ImportWriter writer(db(), QStringLiteral("货物"), fields);
+            try {
+                writer.run(source, {{0, 2}, {1, c.target}});
+                const QVariant v = db().scalar(QStringLiteral("SELECT %1 FROM 货物").arg(fields.names.at(c.target)));
+                outcome[way] = v.isNull() ? QStringLiteral("<null>") : QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString();
+            } catch (const Error& e) {
+                outcome[way] = QStringLiteral("<error>") + e.message();
+            }
+        }
+        EXPECT_EQ(outcome[0], outcome[1]) << c.name;
+        if (!c.stored)
+            continue;
+        const QString stored = QString::fromUtf8(c.stored);
+        if (stored.startsWith(QLatin1Char('<')))
+            EXPECT_TRUE(outcome[0].startsWith(stored)) << c.name << " " << outcome[0].toStdString();
+        else
+            EXPECT_EQ(outcome[0].section(QLatin1Char(':'), 1), stored) << c.name;
+    }
+}
+
 TEST_P(ImportWriting, CancelWritesNothing)
 {
     QByteArray file = "货号\n";
