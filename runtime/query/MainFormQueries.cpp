@@ -32,17 +32,17 @@ MainFormQueries::MainFormQueries(TMainForm& form) : QObject(&form), form_(form)
 
 void MainFormQueries::command(const QString& path)
 {
-    if (path == QLatin1String("查询/单项查询"))
+    if (path == QStringLiteral("查询/单项查询"))
         singleItemQuery();
-    else if (path == QLatin1String("查询/范围查询"))
+    else if (path == QStringLiteral("查询/范围查询"))
         rangeQuery();
-    else if (path == QLatin1String("查询/一般查询"))
+    else if (path == QStringLiteral("查询/一般查询"))
         generalQuery();
-    else if (path == QLatin1String("查询/高级查询"))
+    else if (path == QStringLiteral("查询/高级查询"))
         advancedQuery();
-    else if (path == QLatin1String("查询/排序"))
+    else if (path == QStringLiteral("查询/排序"))
         sortDialog();
-    else if (path == QLatin1String("查询/定位查找"))
+    else if (path == QStringLiteral("查询/定位查找"))
         findDialog();
 }
 

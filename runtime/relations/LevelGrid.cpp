@@ -70,7 +70,7 @@ LevelGrid::LevelGrid(Database& db, int level, QWidget* parent)
             });
     connect(cells_, &GridCellEditing::enlargeRequested, this, [this](int row, int field) { openEnlarged(row, field); });
     connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (setup_.entry && !setup_.readOnly && fields_.cTypes.value(index.column()) == QLatin1String("结果型"))
+        if (setup_.entry && !setup_.readOnly && fields_.cTypes.value(index.column()) == QStringLiteral("结果型"))
             recompute(index.row());
     });
 }

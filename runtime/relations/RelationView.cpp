@@ -105,7 +105,7 @@ RelationView::RelationView(TMainForm& form, RecordEditor& editor, RecordPage& pa
     setPage(page);
     if (QTableView* grid = form_.DBGrid1())
         connect(grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-            if (form_.mode() == WorkMode::Entry && form_.fields().cTypes.value(index.column()) == QLatin1String("结果型"))
+            if (form_.mode() == WorkMode::Entry && form_.fields().cTypes.value(index.column()) == QStringLiteral("结果型"))
                 recomputeMain();
         });
 }
@@ -118,7 +118,7 @@ void RelationView::setPage(RecordPage& page)
         disconnect(page_, nullptr, this, nullptr);
     page_ = &page;
     connect(page_, &RecordPage::boxFocused, this, [this](int field) {
-        if (form_.mode() == WorkMode::Entry && form_.fields().cTypes.value(field) == QLatin1String("结果型"))
+        if (form_.mode() == WorkMode::Entry && form_.fields().cTypes.value(field) == QStringLiteral("结果型"))
             recomputeMain();
     });
 }

@@ -27,11 +27,11 @@ MainFormStatistics::MainFormStatistics(TMainForm& form) : QObject(&form), form_(
 
 void MainFormStatistics::command(const QString& path)
 {
-    if (path == QLatin1String("统计报表/一般统计"))
+    if (path == QStringLiteral("统计报表/一般统计"))
         generalStatistics();
-    else if (path == QLatin1String("统计报表/普通报表") || path == QLatin1String("文件/打印"))
+    else if (path == QStringLiteral("统计报表/普通报表") || path == QStringLiteral("文件/打印"))
         plainReport();
-    else if (path == QLatin1String("统计报表/主从报表"))
+    else if (path == QStringLiteral("统计报表/主从报表"))
         masterDetailReport();
 }
 

@@ -143,8 +143,10 @@ void TestMasterDetail::levelThreeFollowsLevelTwo()
     QCOMPARE(scalar("SELECT 数量 FROM 出库明细 WHERE 明细号='CK20261210001-2'"), 9.0);
     QCOMPARE(scalar("SELECT 库存数量 FROM 商品 WHERE 编号='SP003'"), before - 4);
 
-    // The two formulas of the line, in order, on that line only.
-    QVERIFY(lines->recompute(1));
+    // A click on a result field runs the two formulas of the line, in order, on that line only.
+    const int amount = lines->fields().indexOf(QStringLiteral("金额"));
+    QVERIFY(amount >= 0);
+    Q_EMIT lines->view()->clicked(lines->rows()->index(1, amount));
     QCOMPARE(scalar("SELECT 金额 FROM 出库明细 WHERE 明细号='CK20261210001-2'"), 9 * 18.2);
     QVERIFY(qAbs(scalar("SELECT 税额 FROM 出库明细 WHERE 明细号='CK20261210001-2'") - 9 * 18.2 * 0.13) < 1e-9);
     QCOMPARE(scalar("SELECT 金额 FROM 出库明细 WHERE 明细号='CK20261210001-1'"), 91.0);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void queryWayCancelKeepsTheWay();
     void valueListFillsWhenDroppedDown();
     void multiTableQueryJoinsAndFilters();
+    void menuCommandsOpenTheirDialogs_data();
+    void menuCommandsOpenTheirDialogs();
 
 private:
     // Opens `table` in the query system with the query commands attached.
@@ -335,6 +338,35 @@ void TestQuery::multiTableQueryJoinsAndFilters()
     QCOMPARE(messenger_.lastText(), QStringLiteral("现在是多表查询状态，需要重新选择数据库表才能进入录入系统！  "));
     form_->openTableItem(QStringLiteral("客户"));
     QVERIFY(!form_->multiTable());
+}
+
+void TestQuery::menuCommandsOpenTheirDialogs_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("entry");
+    QTest::addColumn<QString>("dialog");
+    const auto row = [](const char* path, bool entry, const char* dialog) {
+        QTest::newRow(path) << QString::fromUtf8(path) << entry << QString::fromUtf8(dialog);
+    };
+    row("查询/单项查询", false, "TQueryForm3");
+    row("查询/范围查询", false, "TQueryForm4");
+    row("查询/一般查询", false, "TQueryForm2");
+    row("查询/高级查询", false, "TQueryForm");
+    row("查询/排序", false, "TOrderForm");
+    row("查询/定位查找", true, "TFindForm");
+}
+
+// The menu hands most commands on by their path; each must reach its dialog.
+void TestQuery::menuCommandsOpenTheirDialogs()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, entry);
+    QFETCH(QString, dialog);
+    openQuery("客户");
+    if (entry)
+        form_->enterEntrySystem();
+    QCOMPARE(dialogsOpenedBy(path), QStringList{dialog});
+    QVERIFY(messenger_.shown.isEmpty());
 }
 
 QTEST_MAIN(TestQuery)

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void commandsNeedTheQuerySystem();
+    void menuCommandsOpenTheirDialogs_data();
+    void menuCommandsOpenTheirDialogs();
     void generalStatisticsFillsTheGrid();
     void pickGridRules();
     void plainReportPagesAndLayout();
@@ -75,6 +77,26 @@ void TestStatistics::commandsNeedTheQuerySystem()
     QCOMPARE(messenger_.shown.size(), 2);
     QCOMPARE(messenger_.shown[0].text, QStringLiteral("查询状态才能统计！  "));
     QCOMPARE(messenger_.shown[1].text, QStringLiteral("查询状态才能打印！  "));
+}
+
+void TestStatistics::menuCommandsOpenTheirDialogs_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("dialog");
+    for (const auto& [path, dialog] : {std::pair{"统计报表/一般统计", "TComForm"}, {"统计报表/普通报表", "TPrintForm"},
+                                       {"文件/打印", "TPrintForm"}, {"统计报表/汇总报表", "TSumRepForm"},
+                                       {"统计报表/图表分析", "TChartForm"}})
+        QTest::newRow(path) << QString::fromUtf8(path) << QString::fromUtf8(dialog);
+}
+
+// The menu hands these commands on by their path; each must reach its dialog.
+void TestStatistics::menuCommandsOpenTheirDialogs()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, dialog);
+    openQuery("商品");
+    QCOMPARE(dialogsOpenedBy(path), QStringList{dialog});
+    QVERIFY(messenger_.shown.isEmpty());
 }
 
 void TestStatistics::generalStatisticsFillsTheGrid()

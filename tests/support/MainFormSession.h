@@ -7,9 +7,14 @@
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/editing/MainFormEditing.h"
+#include "runtime/shell/MainMenus.h"
 #include "runtime/shell/TMainForm.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -41,6 +46,26 @@ protected:
         CurrentUser::instance() = CurrentUser();
         db_.reset();
         dir_.reset();
+    }
+
+    // Triggers the menu command `path` and names every modal dialog it opened (class name
+    // without namespace), rejecting each so the command returns.
+    QStringList dialogsOpenedBy(const QString& path)
+    {
+        QStringList opened;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&opened] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened << QString::fromLatin1(modal->metaObject()->className()).section(QLatin1String("::"), -1);
+                modal->reject();
+            }
+        });
+        watcher.start(10);
+        QAction* action = form_->menus().action(path);
+        if (!action)
+            return {QStringLiteral("no such command")};
+        action->trigger();
+        return opened;
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
