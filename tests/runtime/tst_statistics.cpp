@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QListWidget>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 
@@ -40,6 +41,9 @@ private Q_SLOTS:
     void masterDetailReportLayouts();
     void summaryReportGroupsAndTotals();
     void chartByMonth();
+    void demoOutboundOrdersSpreadOverMonthsAndYears_data();
+    void demoOutboundOrdersSpreadOverMonthsAndYears();
+    void chartGridHasRoomForRows();
     void screenshots();
 
 private:
@@ -275,6 +279,49 @@ void TestStatistics::chartByMonth()
     QVERIFY(dialog.grid()->statement().isEmpty());
 }
 
+// The demo's outbound orders reach back over years: both time groupings show several
+// bars, ordered by year and month as numbers.
+void TestStatistics::demoOutboundOrdersSpreadOverMonthsAndYears_data()
+{
+    QTest::addColumn<int>("time");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("year") << int(SummaryStatement::TimeGroup::Year) << QStringList{"2024", "2025", "2026"};
+    QTest::newRow("month") << int(SummaryStatement::TimeGroup::Month)
+                           << QStringList{"2024-10", "2025-9", "2026-1", "2026-5", "2026-8", "2026-10", "2026-11", "2026-12"};
+}
+
+void TestStatistics::demoOutboundOrdersSpreadOverMonthsAndYears()
+{
+    QFETCH(int, time);
+    QFETCH(QStringList, labels);
+    openQuery("商品");
+    TChartForm dialog(*db_, form_->currentSystem());
+    dialog.panel()->chooseTable(QStringLiteral("出库单"));
+    dialog.panel()->groups()->setChecked(QStringLiteral("日期"), true);
+    dialog.setTimeGroup(SummaryStatement::TimeGroup(time));
+    dialog.analyse();
+    QCOMPARE(dialog.chart()->data().labels, labels);
+    // The grid lists the groups in the bars' order.
+    QStringList rows;
+    for (int r = 0; r < dialog.grid()->model()->rowCount(); ++r)
+        rows << dialog.grid()->model()->index(r, 0).data().toString();
+    QCOMPARE(rows, labels);
+}
+
+// The result grid gets a fair share of the window beside the chart: several rows show
+// at the window's first size.
+void TestStatistics::chartGridHasRoomForRows()
+{
+    openQuery("商品");
+    TChartForm dialog(*db_, form_->currentSystem());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QTableView* view = dialog.grid()->view();
+    QVERIFY2(view->viewport()->height() >= 4 * view->verticalHeader()->defaultSectionSize(),
+             qPrintable(QString::number(view->viewport()->height())));
+    QVERIFY(dialog.chart()->height() >= dialog.grid()->height());
+}
+
 void TestStatistics::screenshots()
 {
     const QString out = qEnvironmentVariable("KESTO_SCREENSHOT_DIR");
@@ -323,6 +370,11 @@ void TestStatistics::screenshots()
         dialog.setTimeGroup(SummaryStatement::TimeGroup::Year);
         dialog.analyse();
         shoot(dialog, QStringLiteral("chart-by-year"));
+        dialog.panel()->chooseTable(QStringLiteral("出库单"));
+        dialog.panel()->groups()->setChecked(QStringLiteral("日期"), true);
+        dialog.setTimeGroup(SummaryStatement::TimeGroup::Month);
+        dialog.analyse();
+        shoot(dialog, QStringLiteral("chart-by-month"));
         PagePreview preview(chartDocument(dialog.chart()->data()), QStringLiteral("打印图表"));
         preview.fitPage();
         shoot(preview, QStringLiteral("chart-preview"));
