@@ -21,6 +21,8 @@
 #include <QPrinter>
 #include <QListWidget>
 #include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
 
@@ -44,6 +46,7 @@ private Q_SLOTS:
     void demoOutboundOrdersSpreadOverMonthsAndYears_data();
     void demoOutboundOrdersSpreadOverMonthsAndYears();
     void chartGridHasRoomForRows();
+    void previewFitsThePageOnceShown();
     void screenshots();
 
 private:
@@ -320,6 +323,24 @@ void TestStatistics::chartGridHasRoomForRows()
     QVERIFY2(view->viewport()->height() >= 4 * view->verticalHeader()->defaultSectionSize(),
              qPrintable(QString::number(view->viewport()->height())));
     QVERIFY(dialog.chart()->height() >= dialog.grid()->height());
+}
+
+// A fitting zoom chosen before the window shows fits the view it gets, not the view's
+// size before the first layout.
+void TestStatistics::previewFitsThePageOnceShown()
+{
+    BarChartData data;
+    data.labels = {QStringLiteral("2026")};
+    PagePreview preview(chartDocument(data), QStringLiteral("打印图表"));
+    preview.fitPage();
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    const QWidget* view = preview.findChild<QScrollArea*>()->viewport();
+    const QLabel* page = preview.findChild<QLabel*>(QStringLiteral("pageImage"));
+    QVERIFY(page->width() <= view->width() && page->height() <= view->height());
+    QVERIFY2(page->width() > view->width() * 9 / 10 || page->height() > view->height() * 9 / 10,
+             qPrintable(QStringLiteral("%1x%2").arg(page->width()).arg(page->height())));
+    QCOMPARE(preview.findChild<QComboBox*>(QStringLiteral("zoomBox"))->currentText(), QStringLiteral("整页"));
 }
 
 void TestStatistics::screenshots()
