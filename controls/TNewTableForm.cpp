@@ -24,7 +24,8 @@ namespace kesto {
 TNewTableForm::TNewTableForm(Database& db, QWidget* parent)
     : QDialog(parent), db_(db), sourceSystem_(new QComboBox(this)), sourceTable_(new QComboBox(this)),
       targetSystem_(new QComboBox(this)), name_(new QLineEdit(this)), fields_(new QListWidget(this)),
-      copy_(new QRadioButton(QStringLiteral("复制"), this))
+      copy_(new QRadioButton(QStringLiteral("复制"), this)), ok_(new QPushButton(QStringLiteral("确定"), this)),
+      cancel_(new QPushButton(QStringLiteral("取消"), this))
 {
     setWindowTitle(QStringLiteral("复制创建数据库表"));
     const Catalogue catalogue(Folders::dataIni(), Folders::programIni(), db_);
@@ -34,14 +35,16 @@ TNewTableForm::TNewTableForm(Database& db, QWidget* parent)
     targetSystem_->setCurrentIndex(-1);
     connect(sourceSystem_, &QComboBox::currentTextChanged, this, [this](const QString& system) {
         sourceTable_->clear();
-        sourceTable_->addItems(Catalogue(Folders::dataIni(), Folders::programIni(), db_).tablesByKey(system));
+        // SQL data tables have no columns of their own to copy.
+        sourceTable_->addItems(Catalogue(Folders::dataIni(), Folders::programIni(), db_).tablesByValue(system));
         sourceTable_->setCurrentIndex(-1);
     });
     connect(sourceTable_, &QComboBox::currentTextChanged, this, [this](const QString& table) {
         fields_->clear();
-        if (table.isEmpty() || exchange::existingTable(db_, table).isEmpty())
+        const QString existing = table.isEmpty() ? QString() : exchange::existingTable(db_, table);
+        if (existing.isEmpty())
             return;
-        for (const ColumnInfo& c : db_.columns(exchange::existingTable(db_, table))) {
+        for (const ColumnInfo& c : db_.columns(existing)) {
             auto* item = new QListWidgetItem(c.name, fields_);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);
@@ -56,13 +59,11 @@ TNewTableForm::TNewTableForm(Database& db, QWidget* parent)
     copyLayout->addWidget(copy_);
     auto* up = new QPushButton(QStringLiteral("向上移动"), this);
     auto* down = new QPushButton(QStringLiteral("向下移动"), this);
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    ok->setDefault(true);
+    ok_->setDefault(true);
     connect(up, &QPushButton::clicked, this, [this] { moveSelected(-1); });
     connect(down, &QPushButton::clicked, this, [this] { moveSelected(1); });
-    connect(ok, &QPushButton::clicked, this, &TNewTableForm::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok_, &QPushButton::clicked, this, &TNewTableForm::confirm);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("原数据库表所在信息系统"), sourceSystem_);
@@ -78,8 +79,8 @@ TNewTableForm::TNewTableForm(Database& db, QWidget* parent)
     listRow->addLayout(moves);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("选择新表需要的字段"), this));

@@ -5,6 +5,7 @@
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 
 namespace kesto {
@@ -25,6 +26,8 @@ public:
     QLineEdit* nameBox() const { return name_; }
     QListWidget* fieldList() const { return fields_; }
     QRadioButton* copyRows() const { return copy_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
     // The table made by the last successful "确定".
     const QString& created() const { return created_; }
 
@@ -39,6 +42,8 @@ private:
     QLineEdit* name_;
     QListWidget* fields_;
     QRadioButton* copy_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
     QString created_;
 };
 

@@ -1,6 +1,7 @@
 #include "devplatform/TDeveForm.h"
 
 #include "controls/Messenger.h"
+#include "controls/TNewTableForm.h"
 #include "core/Error.h"
 #include "core/config/Folders.h"
 #include "core/config/FormSettings.h"
@@ -543,9 +544,11 @@ void TDeveForm::includeTable(const QString& table)
 
 void TDeveForm::copyTableStructure()
 {
-    const QString table = DefinitionDialogs::copyTable(this, *db_);
-    if (!table.isEmpty())
-        includeTable(table);
+    // The runtime's dialog: it lists the new table under the system chosen in it, so
+    // nothing follows here and the grid keeps what it shows.
+    TNewTableForm dialog(*db_, this);
+    PlatformFont::apply(&dialog);
+    dialog.exec();
 }
 
 void TDeveForm::modifyTableStructure()

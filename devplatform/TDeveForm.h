@@ -75,7 +75,7 @@ public:
     void newTableStructure();  // "新建数据库表结构"
     // What follows a created table: "纳入数据库表", then the table in the grid.
     void includeTable(const QString& table);
-    // "复制旧表结构建新表": the copy dialog, then "纳入" for the table it made.
+    // "复制旧表结构建新表": the runtime's "复制创建数据库表" dialog.
     void copyTableStructure();
     void modifyTableStructure(); // "修改数据库表结构"
     void modifyFieldSettings();  // "修改字段附加设置"

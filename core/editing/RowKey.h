@@ -24,9 +24,9 @@ struct RowKey {
     bool isValid() const { return !condition.isEmpty() && value.isValid() && !value.isNull(); }
 };
 
-// How the rows of a table are keyed, by the same rules as the grid's model: on SQLite
-// the rowid, named as the table's INTEGER PRIMARY KEY when it has one; on PostgreSQL a
-// one-column primary key, else the row's ctid.
+// How the rows of a table are keyed, for the grid's model and every writer alike: on
+// SQLite the rowid, named as the table's INTEGER PRIMARY KEY when it has one; on
+// PostgreSQL a one-column primary key, else the row's ctid.
 struct KeyColumn {
     QString column;         // as spelled in a statement: a quoted name, "rowid" or "ctid"
     QString parameter;      // "?" or "CAST(? AS tid)"

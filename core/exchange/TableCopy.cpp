@@ -21,7 +21,10 @@ Outcome refuse(const QString& message)
 std::optional<QList<FieldEntry>> chosenEntries(Database& db, const QString& source, const QStringList& columns)
 {
     const QList<ColumnInfo> info = db.columns(source);
-    const QList<FieldEntry> all = FieldDictionary::matchColumns(FieldDictionary(db).entries(source), info, true);
+    // A table made outside the platform has no dictionary: its columns lend the rows.
+    FieldDictionary dict(db);
+    const QList<FieldEntry> stored = dict.dictionaryExists(source) ? dict.entries(source) : QList<FieldEntry>{};
+    const QList<FieldEntry> all = FieldDictionary::matchColumns(stored, info, true);
     if (columns.isEmpty())
         return all;
     QList<FieldEntry> rows;

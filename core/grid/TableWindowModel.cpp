@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/db/Database.h"
+#include "core/editing/RowKey.h"
 #include "core/grid/DisplayText.h"
 
 #include <QSqlError>
@@ -182,65 +183,14 @@ TableWindowModel::Source TableWindowModel::readSource(const QString& table, cons
 
 void TableWindowModel::readKey(Source& s) const
 {
-    const QString& table = s.table;
-    const QString from = db_.dialect().ident(table);
-    // A key orders the rows stably and finds one again for a write. Views have none.
-    if (!db_.tableExists(table))
-        return;
-    if (db_.kind() == DbKind::PostgreSQL) {
-        // A one-column primary key stays put when its row is updated; without one the
-        // row's address serves, though an updated row then moves to the end.
-        QSqlQuery pk = prepared(QStringLiteral(
-            "SELECT k.column_name FROM information_schema.table_constraints c "
-            "JOIN information_schema.key_column_usage k ON k.constraint_name = c.constraint_name "
-            "AND k.table_schema = c.table_schema AND k.table_name = c.table_name "
-            "WHERE c.table_schema = current_schema() AND c.table_name = ? AND c.constraint_type = 'PRIMARY KEY'"));
-        pk.bindValue(0, table);
-        Database::run(pk);
-        QStringList keyColumns;
-        while (pk.next())
-            keyColumns.append(pk.value(0).toString());
-        if (keyColumns.size() == 1) {
-            s.keyColumn = db_.dialect().ident(keyColumns.first());
-            s.keyParameter = QStringLiteral("?");
-        } else {
-            s.keyColumn = QStringLiteral("ctid");
-            s.keyParameter = QStringLiteral("CAST(? AS tid)");
-        }
-    } else {
-        // An INTEGER PRIMARY KEY is the rowid under its own name, and the automatic
-        // number the entry system sorts by: named so, that sort pages by key.
-        QSqlQuery info = db_.query(QStringLiteral("PRAGMA table_info(") + db_.dialect().stringLiteral(table)
-                                   + QLatin1Char(')'));
-        QStringList integerKeys;
-        int keyParts = 0;
-        while (info.next()) {
-            if (info.value(5).toInt() == 0)
-                continue;
-            ++keyParts;
-            if (info.value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-                integerKeys.append(info.value(1).toString());
-        }
-        if (keyParts == 1 && integerKeys.size() == 1) {
-            s.keyColumn = db_.dialect().ident(integerKeys.first());
-            s.keyParameter = QStringLiteral("?");
-        }
-        // Else the rowid, unless a column of that name hides it; a table WITHOUT ROWID
-        // has none.
-        for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-            if (!s.keyColumn.isEmpty())
-                break;
-            const QString name = QString::fromLatin1(alias);
-            if (s.names.contains(name, Qt::CaseInsensitive))
-                continue;
-            QSqlQuery probe(db_.connection());
-            if (probe.prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(name, from))) {
-                s.keyColumn = name;
-                s.keyParameter = QStringLiteral("?");
-            }
-            break;
-        }
-    }
+    // A key orders the rows stably and finds one again for a write; views have none.
+    // On PostgreSQL a one-column primary key stays put when its row is updated; without
+    // one the row's address serves, though an updated row then moves to the end. On
+    // SQLite an INTEGER PRIMARY KEY is the rowid under its own name, and the automatic
+    // number the entry system sorts by: named so, that sort pages by key.
+    const KeyColumn key = KeyColumn::of(db_, s.table);
+    s.keyColumn = key.column;
+    s.keyParameter = key.parameter;
     // Sorting by the key itself, ascending, is the key order: it pages by key too.
     if (!s.keyColumn.isEmpty()) {
         QString order = s.order.simplified();

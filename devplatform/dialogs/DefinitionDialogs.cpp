@@ -4,7 +4,6 @@
 #include "devplatform/dialogs/AddTableToSystemDialog.h"
 #include "devplatform/dialogs/AutoNumberDialog.h"
 #include "devplatform/dialogs/CitationDialog.h"
-#include "devplatform/dialogs/CopyTableDialog.h"
 #include "devplatform/dialogs/FormulaDialog.h"
 #include "devplatform/dialogs/MasterDetailDialog.h"
 #include "devplatform/dialogs/QueryAssociationDialog.h"
@@ -47,13 +46,6 @@ bool addTableToSystem(QWidget* parent, Database& db, const QString& table)
 }
 
 void shareTable(QWidget* parent, Database& db) { run<ShareTableDialog>(parent, db); }
-
-QString copyTable(QWidget* parent, Database& db)
-{
-    CopyTableDialog dialog(db, parent);
-    dialog.exec();
-    return dialog.createdTable();
-}
 
 void removeOrMoveTables(QWidget* parent, Database& db) { run<RemoveTablesDialog>(parent, db); }
 void deleteOrMoveSystems(QWidget* parent, Database& db) { run<SystemsDialog>(parent, db); }

@@ -30,8 +30,6 @@ void sqlDataTables(QWidget* parent, Database& db);
 // returns whether it wrote anything.
 bool addTableToSystem(QWidget* parent, Database& db, const QString& table);
 void shareTable(QWidget* parent, Database& db);
-// "复制创建数据库表": returns the name of the table it made, empty when none.
-QString copyTable(QWidget* parent, Database& db);
 void removeOrMoveTables(QWidget* parent, Database& db);
 void deleteOrMoveSystems(QWidget* parent, Database& db);
 void tableVisibility(QWidget* parent, Database& db);

@@ -100,39 +100,40 @@ ReportBand readVariableBand(const TemplateSections& in, BandKind kind, int k, in
     return b;
 }
 
+// One flow for every variable band, keys in the order the designer has always written
+// them: the naming keys, the size, frame, font and pen, then the links to other bands.
+// A group band stops after its pen.
 void writeVariableBand(TemplateSectionWriter& out, const ReportBand& b, int k)
 {
     const QString sec = ReportTemplate::variableBandName(b.kind, k);
     const QString stem = sizeKeyStem(b.kind);
-    if (b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter) {
-        if (b.kind == BandKind::GroupHeader) {
-            out.set(sec, s("Name"), b.name);
-            out.set(sec, s("TableName"), b.tableName);
-            out.set(sec, s("FieldName"), b.fieldName);
-        }
-        out.set(sec, stem + QLatin1Char('H'), b.height);
-        out.set(sec, stem + QLatin1Char('W'), b.width);
-        writeFrameFontPen(out, sec, b);
-        return;
-    }
-    out.set(sec, s("Name"), b.name);
-    out.set(sec, s("HasNot"), b.present);
-    if (b.kind == BandKind::DetailTable) {
+    const bool group = b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter;
+    const bool table = b.kind == BandKind::DetailTable;
+    if (b.kind != BandKind::GroupFooter)
+        out.set(sec, s("Name"), b.name);
+    if (!group)
+        out.set(sec, s("HasNot"), b.present);
+    if (table || b.kind == BandKind::GroupHeader)
         out.set(sec, s("TableName"), b.tableName);
+    if (b.kind == BandKind::GroupHeader)
+        out.set(sec, s("FieldName"), b.fieldName);
+    if (table) {
         out.set(sec, s("Columns"), b.columns);
         out.set(sec, s("HInterval"), b.hInterval);
     }
     out.set(sec, stem + QLatin1Char('H'), b.height);
     out.set(sec, stem + QLatin1Char('W'), b.width);
     writeFrameFontPen(out, sec, b);
-    if (b.kind == BandKind::DetailTable) {
+    if (group)
+        return;
+    if (table) {
         out.set(sec, s("HasHeader"), b.hasHeader);
         out.set(sec, s("HasFooter"), b.hasFooter);
         out.set(sec, s("HeaderNo"), b.headerNo);
         out.set(sec, s("EndNo"), b.endNo);
     }
     out.set(sec, s("BandID"), b.id);
-    if (b.kind != BandKind::DetailTable)
+    if (!table)
         out.set(sec, s("TableNo"), b.tableNo);
 }
 
@@ -239,12 +240,8 @@ void writeElement(TemplateSectionWriter& out, const ReportElement& e, const QStr
         out.set(sec, s("fsUnderline"), e.font.underline);
         out.set(sec, s("Text"), e.text);
     }
+    // The kind's own keys, then the field it is bound to.
     switch (e.kind) {
-    case ElementKind::Text:
-    case ElementKind::PMemo:
-        out.set(sec, s("TableName"), e.tableName.isEmpty() ? masterTable : e.tableName);
-        out.set(sec, s("FieldName"), e.fieldName);
-        break;
     case ElementKind::Label:
         out.set(sec, s("LabelType"), e.labelType);
         break;
@@ -256,17 +253,18 @@ void writeElement(TemplateSectionWriter& out, const ReportElement& e, const QStr
         break;
     case ElementKind::Stat:
         out.set(sec, s("StatType"), e.statType);
-        out.set(sec, s("TableName"), e.tableName);
-        out.set(sec, s("FieldName"), e.fieldName);
         break;
     case ElementKind::Pic:
         out.set(sec, s("Source"), e.source);
         out.set(sec, s("FileName"), e.fileName);
-        out.set(sec, s("TableName"), e.tableName);
-        out.set(sec, s("FieldName"), e.fieldName);
         break;
     default:
         break;
+    }
+    const bool fieldText = e.kind == ElementKind::Text || e.kind == ElementKind::PMemo;
+    if (fieldText || e.kind == ElementKind::Stat || e.kind == ElementKind::Pic) {
+        out.set(sec, s("TableName"), fieldText && e.tableName.isEmpty() ? masterTable : e.tableName);
+        out.set(sec, s("FieldName"), e.fieldName);
     }
     if (isShape(e.kind)) {
         out.set(sec, s("PenColor"), e.pen.color);

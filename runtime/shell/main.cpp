@@ -13,6 +13,7 @@
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/exchange/ExchangeCommandLine.h"
 #include "runtime/exchange/MainFormExchange.h"
+#include "runtime/exchange/MainFormMultiTable.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/forms/DemoScreen.h"
 #include "runtime/importing/ImportCommand.h"
@@ -251,6 +252,7 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     new kesto::MainFormStatistics(mainForm);
     new kesto::MainFormUsers(mainForm);
     new kesto::MainFormExchange(mainForm);
+    new kesto::MainFormMultiTable(mainForm);
     new kesto::MainFormImport(mainForm);
     editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
     // "特殊报表": the report over the rows the window shows, in its order.

@@ -3,6 +3,7 @@
 // goes through the platform's windows and dialogs; only the checks read the files.
 
 #include "controls/Messenger.h"
+#include "controls/TNewTableForm.h"
 #include "core/auth/UserRights.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/Folders.h"
@@ -15,7 +16,6 @@
 #include "devplatform/dialogs/AddAllayDialog.h"
 #include "devplatform/dialogs/AddTableToSystemDialog.h"
 #include "devplatform/dialogs/AutoNumberDialog.h"
-#include "devplatform/dialogs/CopyTableDialog.h"
 #include "devplatform/dialogs/FormulaDialog.h"
 #include "devplatform/dialogs/MasterDetailDialog.h"
 #include "runtime/editing/MainFormEditing.h"
@@ -539,28 +539,23 @@ void TestEndToEnd::platformFromTheToolsMenu()
             platform->menuItem(QStringLiteral("创建数据库表"), QStringLiteral("复制旧表结构建新表"))->trigger();
         });
     });
-    director.expect<CopyTableDialog>([&](CopyTableDialog* d) {
-        QVERIFY(choose(d->systemChoice(), Sales));
-        QVERIFY(choose(d->tableChoice(), Orders));
+    // The runtime's own dialog, which lists the copy under the system chosen in it.
+    director.expect<TNewTableForm>([&](TNewTableForm* d) {
+        QVERIFY(choose(d->sourceSystem(), Sales));
+        QVERIFY(choose(d->sourceTable(), Orders));
+        QVERIFY(choose(d->targetSystem(), Sales));
         d->nameBox()->setText(copy);
         d->okButton()->click();
     });
-    director.expect<AddTableToSystemDialog>([&](AddTableToSystemDialog* d) {
-        const auto found = d->systemList()->findItems(Sales, Qt::MatchExactly);
-        QVERIFY(!found.isEmpty());
-        d->existingSystemOption()->setChecked(true);
-        d->systemList()->setCurrentItem(found.first());
-        d->okButton()->click();
-    });
     director.expect<TDeveForm>([&](TDeveForm* platform) {
-        QCOMPARE(platform->displayedTable(), copy);
+        QVERIFY(platform->displayedTable().isEmpty());
         platform->menuItem(QStringLiteral("文件"), QStringLiteral("退出"))->trigger();
     });
     messages_.shown.clear();
     form.menus().action(QStringLiteral("工具/系统开发平台"))->trigger();
     QVERIFY(director.allPlayed());
     QVERIFY2(director.surprises().isEmpty(), qPrintable(director.surprises().join(QLatin1Char(','))));
-    QCOMPARE(messages_.lastText(), QStringLiteral("纳入完毕！  "));
+    QVERIFY(messages_.shown.isEmpty());
 
     // Back in the runtime: the catalogue is read again, no table is open.
     QVERIFY(form.currentTable().isEmpty());

@@ -109,6 +109,22 @@ TEST_P(TableCopyTest, FailedCopyKeepsTheOldTarget)
     EXPECT_EQ(entryNames(QStringLiteral("副本")).size(), 5);
 }
 
+TEST_P(TableCopyTest, SourceWithoutDictionaryLendsItsColumns)
+{
+    const QString outside = QStringLiteral("外来");
+    db().exec(QStringLiteral("CREATE TABLE %1 (%2 VARCHAR(20), %3 INTEGER)")
+                  .arg(dialect().ident(outside), dialect().ident(QStringLiteral("名称")),
+                       dialect().ident(QStringLiteral("数量"))));
+    db().insertRow(outside, {QStringLiteral("名称"), QStringLiteral("数量")}, {QStringLiteral("垫圈"), 7});
+    TableCopy c = copyOf(outside, QStringLiteral("外来副本"));
+    c.columns = {QStringLiteral("数量"), QStringLiteral("名称")};
+    const Outcome o = copyTable(db(), c);
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    EXPECT_EQ(entryNames(QStringLiteral("外来副本")), c.columns);
+    EXPECT_EQ(column(QStringLiteral("外来副本"), QStringLiteral("数量")), QStringList{QStringLiteral("7")});
+    EXPECT_FALSE(FieldDictionary(db()).dictionaryExists(outside)) << "the source is left as it was";
+}
+
 KESTO_ON_EVERY_BACKEND(TableCopyTest);
 
 } // namespace
