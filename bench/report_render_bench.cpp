@@ -6,6 +6,8 @@
 #include "bench/BenchMain.h"
 #include "core/config/ConfigFile.h"
 #include "core/metadata/RelationSections.h"
+#include "core/statistics/ReportRows.h"
+#include "reportdesigner/render/MasterDetailReport.h"
 #include "reportdesigner/render/PageSink.h"
 #include "reportdesigner/render/ReadSnapshot.h"
 #include "reportdesigner/render/ReportRenderer.h"
@@ -251,6 +253,54 @@ BENCHMARK(BM_RenderReport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
 // By hand, for the memory bound: --benchmark_filter=BM_RenderReportLarge
 void BM_RenderReportLarge(benchmark::State& state) { BM_RenderReport(state); }
 BENCHMARK(BM_RenderReportLarge)->Arg(MaxRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The printed master-detail list (the statistics menu's): every page laid out for the
+// page count, then the first and the last page drawn, as the preview does.
+void BM_PrintMasterDetailList(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    bench::MemoryWatch watch;
+    int pages = 0;
+    for (auto _ : state) {
+        QList<SqlReportRows::Column> columns;
+        QList<ListColumn> printed;
+        for (int i = 0; i < MasterFields.size(); ++i) {
+            columns.append({MasterFields[i], FieldKind::String});
+            printed.append({MasterFields[i], 55 + i * 100, 96});
+        }
+        columns.append({QStringLiteral("编号"), FieldKind::String}); // the link
+        auto masters = std::make_shared<SqlReportRows>(*g_db, Master, condition(rows), QStringLiteral("编号"), columns);
+        QList<ListColumn> detailColumns;
+        for (int i = 0; i < LineFields.size(); ++i)
+            detailColumns.append({LineFields[i], 100 + i * 120, 110});
+        Database* db = g_db.get();
+        auto details = [db](const QString& link) {
+            QSqlQuery q = db->prepare(QStringLiteral("SELECT 货号, 品名, 件数 FROM 货物明细 WHERE 货号 = ?"));
+            q.addBindValue(link);
+            Database::run(q);
+            QList<QStringList> out;
+            while (q.next())
+                out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+            return out;
+        };
+        ListReportSettings settings;
+        settings.title = QStringLiteral("货物清单");
+        settings.recordHeight = DetailH;
+        settings.pageNumber = true;
+        MasterDetailReport report(settings, printed, detailColumns, LineH, masters, details);
+        pages = report.pageCount();
+        QPicture first, last;
+        QPainter p1(&first);
+        report.drawPage(p1, 0);
+        p1.end();
+        QPainter p2(&last);
+        report.drawPage(p2, pages - 1);
+        p2.end();
+    }
+    countPages(state, pages);
+    watch.report(state);
+}
+BENCHMARK(BM_PrintMasterDetailList)->Arg(10000)->Arg(MaxRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 
 namespace kesto {
 namespace {
@@ -169,7 +170,49 @@ QByteArray portrait(const QString& surname, const QColor& colour)
     return bytes;
 }
 
-void fillTables(Database& db)
+// Order numbers as the automatic numbering makes them: prefix, date, serial.
+QString orderNumber(const char* prefix, const QDate& day)
+{
+    return QString::fromLatin1(prefix) + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001");
+}
+
+QString isoDate(const QDate& day) { return day.toString(Qt::ISODate); }
+
+// One outbound order with its lines and their batches; the order's total sums its lines.
+struct OutboundLine {
+    const char* goods;
+    const char* name;
+    double quantity;
+    double price;
+};
+
+void addOutbound(Database& db, const QDate& day, const char* customer, const char* handler,
+                 const QList<OutboundLine>& lines, const QList<QVariantList>& batches)
+{
+    const QString order = orderNumber("CK", day);
+    QList<QVariantList> lineRows;
+    double total = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const OutboundLine& l = lines[i];
+        const double amount = l.quantity * l.price;
+        total += amount;
+        lineRows.append({order + QStringLiteral("-%1").arg(i + 1), order, l.goods, l.name, l.quantity, l.price, amount,
+                         std::round(amount * 13) / 100});
+    }
+    insertRows(db, QStringLiteral("出库单"), {"单号", "日期", "客户", "经手人", "合计金额"},
+               {{order, isoDate(day), customer, handler, total}});
+    insertRows(db, QStringLiteral("出库明细"), {"明细号", "单号", "商品编号", "商品名称", "数量", "单价", "金额", "税额"},
+               lineRows);
+    QList<QVariantList> batchRows;
+    for (const QVariantList& b : batches) // line number, batch, quantity
+        batchRows.append({order + QStringLiteral("-%1").arg(b.value(0).toInt()), b.value(1), b.value(2)});
+    insertRows(db, QStringLiteral("出库批次"), {"明细号", "批次", "数量"}, batchRows);
+}
+
+// The batch a line drew from: the month before the order.
+QString batchOf(const QDate& day) { return QStringLiteral("B") + day.addMonths(-1).toString(QStringLiteral("yyyy-MM")); }
+
+void fillTables(Database& db, const QDate& today)
 {
     insertRows(db, QStringLiteral("商品"), {"编号", "名称", "类别", "单位", "单价", "库存数量", "备注"},
                {{"SP001", "方便面", "食品", "箱", 45.5, 120, "整箱 24 包"},
@@ -177,20 +220,36 @@ void fillTables(Database& db)
                 {"SP003", "洗衣粉", "日用品", "个", 12.8, 80, QVariant()},
                 {"SP004", "签字笔", "文具", "个", 2.5, 1000, "黑色 0.5mm"},
                 {"SP005", "电水壶", "家电", "台", 89.0, 15, QVariant()}});
+    const QDate firstIn = today.addDays(-7), secondIn = today.addDays(-3);
     insertRows(db, QStringLiteral("入库单"), {"单号", "日期", "供应商", "经手人", "合计金额"},
-               {{"RK20261201001", "2026-12-01", "华联食品公司", "张伟", 966.0},
-                {"RK20261205001", "2026-12-05", "文兴文具厂", "李娜", 250.0}});
+               {{orderNumber("RK", firstIn), isoDate(firstIn), "华联食品公司", "张伟", 966.0},
+                {orderNumber("RK", secondIn), isoDate(secondIn), "文兴文具厂", "李娜", 250.0}});
     insertRows(db, QStringLiteral("入库明细"), {"单号", "商品编号", "商品名称", "数量", "单价", "金额"},
-               {{"RK20261201001", "SP001", "方便面", 12, 45.5, 546.0},
-                {"RK20261201001", "SP002", "矿泉水", 15, 28.0, 420.0},
-                {"RK20261205001", "SP004", "签字笔", 100, 2.5, 250.0}});
-    insertRows(db, QStringLiteral("出库单"), {"单号", "日期", "客户", "经手人", "合计金额"},
-               {{"CK20261210001", "2026-12-10", "东方超市", "李娜", 182.0}});
-    insertRows(db, QStringLiteral("出库明细"), {"明细号", "单号", "商品编号", "商品名称", "数量", "单价", "金额", "税额"},
-               {{"CK20261210001-1", "CK20261210001", "SP001", "方便面", 2, 45.5, 91.0, 11.83},
-                {"CK20261210001-2", "CK20261210001", "SP003", "洗衣粉", 5, 18.2, 91.0, 11.83}});
-    insertRows(db, QStringLiteral("出库批次"), {"明细号", "批次", "数量"},
-               {{"CK20261210001-1", "B2026-11", 2}, {"CK20261210001-2", "B2026-10", 3}, {"CK20261210001-2", "B2026-11", 2}});
+               {{orderNumber("RK", firstIn), "SP001", "方便面", 12, 45.5, 546.0},
+                {orderNumber("RK", firstIn), "SP002", "矿泉水", 15, 28.0, 420.0},
+                {orderNumber("RK", secondIn), "SP004", "签字笔", 100, 2.5, 250.0}});
+    // The order due in two days comes first; the older ones spread over months and years.
+    const QDate due = today.addDays(2);
+    addOutbound(db, due, "东方超市", "李娜", {{"SP001", "方便面", 2, 45.5}, {"SP003", "洗衣粉", 5, 18.2}},
+                {{1, batchOf(due), 2}, {2, QStringLiteral("B") + due.addMonths(-2).toString(QStringLiteral("yyyy-MM")), 3},
+                 {2, batchOf(due), 2}});
+    struct Past {
+        int months;
+        const char* customer;
+        const char* handler;
+        OutboundLine line;
+    };
+    const Past past[] = {{-1, "顺达商贸", "王芳", {"SP002", "矿泉水", 20, 28.0}},
+                         {-2, "东方超市", "张伟", {"SP004", "签字笔", 200, 2.5}},
+                         {-4, "O'Neil Trading", "李娜", {"SP005", "电水壶", 3, 89.0}},
+                         {-7, "顺达商贸", "张伟", {"SP001", "方便面", 10, 45.5}},
+                         {-11, "东方超市", "王芳", {"SP003", "洗衣粉", 30, 12.8}},
+                         {-15, "顺达商贸", "李娜", {"SP002", "矿泉水", 40, 28.0}},
+                         {-26, "东方超市", "张伟", {"SP005", "电水壶", 2, 89.0}}};
+    for (const Past& p : past) {
+        const QDate day = today.addMonths(p.months);
+        addOutbound(db, day, p.customer, p.handler, {p.line}, {{1, batchOf(day), p.line.quantity}});
+    }
     insertRows(db, QStringLiteral("商品查询方案"), {"方案", "条件"},
                {{"库存不足", "库存数量 < 100"}, {"食品类", "类别 = '食品'"}, {"未设条件", QVariant()}});
     insertRows(db, QStringLiteral("客户"), {"编号", "名称", "类型", "电话", "地址"},
@@ -296,11 +355,11 @@ void defineCatalogueAndRules(Database& db)
 
 } // namespace
 
-void makeDemoSystem(const QString& folder, const QString& adminName, const QString& adminPassword)
+void makeDemoSystem(const QString& folder, const QString& adminName, const QString& adminPassword, const QDate& today)
 {
     std::unique_ptr<Database> db = initSystem(folder, adminName, adminPassword);
     makeTables(*db);
-    fillTables(*db);
+    fillTables(*db, today);
     defineCatalogueAndRules(*db);
     writeImportSamples(Folders::dataFolder() + QString::fromUtf8(ImportSamplesFolder));
 }

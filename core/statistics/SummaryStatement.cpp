@@ -124,10 +124,14 @@ ChartStatement chart(const Dialect& d, const ChartRequest& r)
         QString label = QStringLiteral("CAST(") + year + QStringLiteral(" AS TEXT)");
         QString extra = year + QStringLiteral(" AS kesto_year");
         order = QStringLiteral("MIN(kesto_year)");
+        const QString shown = d.ident(timeName);
+        out.gridOrder = QStringLiteral("CAST(") + shown + QStringLiteral(" AS INTEGER)");
         if (r.time == TimeGroup::Month) {
             label += QStringLiteral("||'-'||CAST(") + month + QStringLiteral(" AS TEXT)");
             extra += QStringLiteral(",") + month + QStringLiteral(" AS kesto_month");
             order += QStringLiteral(",MIN(kesto_month)");
+            // Years of four digits, then the month after the dash.
+            out.gridOrder = QStringLiteral("CAST(SUBSTR(%1,1,4) AS INTEGER),CAST(SUBSTR(%1,6) AS INTEGER)").arg(shown);
         }
         from = QStringLiteral("(SELECT *,") + label + QStringLiteral(" AS ") + d.ident(timeName) + QLatin1Char(',')
                + extra + QStringLiteral(" FROM ") + d.ident(r.table) + QStringLiteral(") Temp");

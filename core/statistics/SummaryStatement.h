@@ -64,6 +64,10 @@ struct ChartStatement {
     QList<int> valueColumns; // result positions of the series
     QStringList seriesTitles;
     QString axisTitle;
+    // The same order for a grid that reads the statement as a derived table (its own
+    // ORDER BY is lost there): the time label's year and month as numbers; empty
+    // without time grouping.
+    QString gridOrder;
 };
 
 // The chart's grouped statement. Time grouping replaces the last ticked date column by

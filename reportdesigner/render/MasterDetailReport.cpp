@@ -45,28 +45,36 @@ QStringList MasterDetailReport::masterRow(int row)
 const QList<QStringList>& MasterDetailReport::details(int row)
 {
     auto it = details_.find(row);
-    if (it == details_.end())
+    if (it == details_.end()) {
+        if (details_.size() >= Block)
+            details_.clear(); // a page holds far fewer master rows
         it = details_.insert(row, detailRows_(masterRow(row).value(int(master_.size()))));
+    }
     return *it;
+}
+
+Paginator MasterDetailReport::newPaginator()
+{
+    if (rowCount_ < 0)
+        rowCount_ = rows_->count();
+    return Paginator(heights(), rowCount_, [this](int row, int) { return int(details(row).size()); });
 }
 
 bool MasterDetailReport::layOutTo(int index)
 {
-    if (!paginator_) {
-        rowCount_ = rows_->count();
-        paginator_ = std::make_unique<Paginator>(heights(), rowCount_, [this](int row, int) {
-            return int(details(row).size());
-        });
+    if (!paginator_)
+        paginator_ = std::make_unique<Paginator>(newPaginator());
+    while (starts_.size() <= index && !paginator_->atEnd()) {
+        starts_.append(paginator_->resumePoint());
+        paginator_->nextPage();
     }
-    while (pages_.size() <= index && !paginator_->atEnd())
-        pages_.append(paginator_->nextPage());
-    return index < pages_.size();
+    return index < starts_.size();
 }
 
 int MasterDetailReport::pageCount()
 {
     layOutTo(std::numeric_limits<int>::max() - 1);
-    return int(pages_.size());
+    return int(starts_.size());
 }
 
 void MasterDetailReport::drawPage(QPainter& p, int index)
@@ -76,8 +84,11 @@ void MasterDetailReport::drawPage(QPainter& p, int index)
     const int left = s_.margins.left();
     const int width = s_.page.width() - s_.margins.left() - s_.margins.right();
     const int serialLeft = s_.serial ? s_.serialLeft : -1;
+    Paginator again = newPaginator();
+    again.resumeFrom(starts_.at(index));
+    const Page page = again.nextPage();
     p.setPen(QPen(Qt::black, 1));
-    for (const Placement& pl : pages_.at(index)) {
+    for (const Placement& pl : page) {
         switch (pl.part) {
         case PlacedPart::Title:
             p.setFont(s_.titleFont);

@@ -11,7 +11,8 @@ namespace kesto::report {
 // for each master record a line of its values followed by the detail column titles and
 // one line per detail record, indented. The page footer carries the closing line and the
 // page number. Detail counts vary, so pages are laid out in order (Paginator) as far as
-// the page asked for, and kept.
+// the page asked for; only where each page starts is kept, and a page is laid out again
+// from there to be drawn, so memory does not grow with the master rows.
 class MasterDetailReport : public PagedDocument {
 public:
     // The detail lines of the master row whose link value is `link`.
@@ -35,10 +36,13 @@ private:
     int detailHeight_;
     std::shared_ptr<ReportRows> rows_;
     DetailRows detailRows_;
+    Paginator newPaginator();
+
     std::unique_ptr<Paginator> paginator_;
-    QList<Page> pages_;
+    QList<Paginator::ResumePoint> starts_; // by page
     int rowCount_ = -1;
-    // Master rows are read a block at a time; details are kept per master row.
+    // Master rows are read a block at a time; the details of the last master rows asked
+    // for are kept.
     int blockFirst_ = -1;
     QList<QStringList> block_;
     QHash<int, QList<QStringList>> details_;

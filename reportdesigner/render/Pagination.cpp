@@ -108,6 +108,25 @@ bool Paginator::layOutBody()
     return true;
 }
 
+Paginator::ResumePoint Paginator::resumePoint() const
+{
+    return ResumePoint{pageNumber_, row_, table_, rowsDone_, columnHeaderDone_,
+                       detailDone_, headerDone_, footerDone_, summaryDone_};
+}
+
+void Paginator::resumeFrom(const ResumePoint& p)
+{
+    pageNumber_ = p.pageNumber;
+    row_ = p.row;
+    table_ = p.table;
+    rowsDone_ = p.rowsDone;
+    columnHeaderDone_ = p.columnHeaderDone;
+    detailDone_ = p.detailDone;
+    headerDone_ = p.headerDone;
+    footerDone_ = p.footerDone;
+    summaryDone_ = p.summaryDone;
+}
+
 QList<Page> paginate(const PageHeights& heights, int masterRows, const DetailCount& detailCount)
 {
     QList<Page> pages;

@@ -60,6 +60,22 @@ public:
     // The next page; empty once at the end.
     Page nextPage();
 
+    // Where the next page starts: a paginator resumed there lays out the same pages from
+    // it on, so a long report keeps these instead of its pages.
+    struct ResumePoint {
+        int pageNumber = 0;
+        int row = 0;
+        int table = 0;
+        int rowsDone = 0;
+        bool columnHeaderDone = false;
+        bool detailDone = false;
+        bool headerDone = false;
+        bool footerDone = false;
+        bool summaryDone = false;
+    };
+    ResumePoint resumePoint() const;
+    void resumeFrom(const ResumePoint& point);
+
 private:
     bool fits(int height) const;
     void place(PlacedPart part, int height, int table = -1, int detailRow = -1);

@@ -66,11 +66,11 @@ ReportData::ReportData(Database& db, const ReportTemplate& t, const ReportSource
     for (const QString& f : linkFields)
         if (!fields.contains(f))
             fields.append(f);
-    const QString where = source.condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + source.condition;
-    QSqlQuery q = db.query(QStringLiteral("SELECT ") + columnList(t.tableName, fields) + QStringLiteral(" FROM ")
-                           + db.dialect().ident(t.tableName) + where + orderBy(source.order));
-    while (q.next())
-        master_.append(q.record());
+    const QString from = QStringLiteral(" FROM ") + db.dialect().ident(t.tableName)
+        + (source.condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + source.condition);
+    master_ = std::make_unique<MasterRows>(db, QStringLiteral("SELECT ") + columnList(t.tableName, fields) + from
+                                                   + orderBy(source.order),
+                                           QStringLiteral("SELECT COUNT(*)") + from);
 }
 
 void ReportData::requireTable(const QString& table)
@@ -118,19 +118,24 @@ FieldKind ReportData::kindOf(const QString& table, const QString& field)
     return it->value(field, FieldKind::String);
 }
 
-void ReportData::bindLink(QSqlQuery& q, const Detail& d, int row) const
+void ReportData::bindLink(QSqlQuery& q, const Detail& d, int row)
 {
     if (!d.detailField.isEmpty())
-        q.addBindValue(master_[row].value(d.masterField));
+        q.addBindValue(master_->at(row).value(d.masterField));
+}
+
+bool ReportData::nullLink(const Detail& d, int row)
+{
+    return !d.detailField.isEmpty() && master_->at(row).isNull(d.masterField);
 }
 
 int ReportData::detailCount(int row, int table)
 {
     Detail& d = details_[table];
-    if (!d.detailField.isEmpty() && master_[row].isNull(d.masterField))
+    if (nullLink(d, row))
         return 0;
     if (d.counts.empty())
-        d.counts.assign(master_.size(), -1);
+        d.counts.assign(std::size_t(masterCount()), -1);
     int& n = d.counts[row];
     if (n < 0) {
         bindLink(d.count, d, row);
@@ -147,7 +152,7 @@ const QSqlRecord& ReportData::detailRow(int row, int table, int detailRow)
     if (d.cachedRow != row) {
         d.cache.clear();
         d.cachedRow = row;
-        if (d.detailField.isEmpty() || !master_[row].isNull(d.masterField)) {
+        if (!nullLink(d, row)) {
             bindLink(d.rows, d, row);
             Database::run(d.rows);
             while (d.rows.next())
@@ -179,7 +184,7 @@ StatValues ReportData::masterStats(const QList<int>& elements)
 StatValues ReportData::detailStats(const QList<int>& elements, int row, int table)
 {
     Detail& d = details_[table];
-    if (!d.detailField.isEmpty() && master_[row].isNull(d.masterField))
+    if (nullLink(d, row))
         return stats(elements, d.name, QStringLiteral("1 = 0"), {});
     const QString where = d.detailField.isEmpty() ? QString() : db_.dialect().ident(d.detailField) + QStringLiteral(" = ?");
     return stats(elements, d.name, where, [&](QSqlQuery& q) { bindLink(q, d, row); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "reportdesigner/render/MasterRows.h"
 #include "reportdesigner/template/ReportTemplate.h"
 
 #include <QHash>
@@ -35,8 +36,9 @@ public:
     // Raises kesto::Error when the master table or a detail table is missing.
     ReportData(Database& db, const ReportTemplate& t, const ReportSource& source);
 
-    int masterCount() const { return int(master_.size()); }
-    const QSqlRecord& masterRow(int row) const { return master_[row]; }
+    int masterCount() const { return master_->count(); }
+    // An empty record for a row past the end (the summary's).
+    const QSqlRecord& masterRow(int row) { return master_->at(row); }
     int tableCount() const { return int(details_.size()); }
     QString tableName(int table) const { return details_[table].name; }
     // Rows of `table` linked to master row `row`; a NULL link value links none.
@@ -65,14 +67,15 @@ private:
     void requireTable(const QString& table);
     QStringList boundFields(const QString& table) const;
     QString columnList(const QString& table, QStringList fields);
-    void bindLink(QSqlQuery& q, const Detail& d, int row) const;
+    void bindLink(QSqlQuery& q, const Detail& d, int row);
+    bool nullLink(const Detail& d, int row);
     StatValues stats(const QList<int>& elements, const QString& table, const QString& where,
                      const std::function<void(QSqlQuery&)>& bind);
 
     Database& db_;
     const ReportTemplate& t_;
     ReportSource source_;
-    QList<QSqlRecord> master_;
+    std::unique_ptr<MasterRows> master_;
     std::vector<Detail> details_;
     QHash<QString, QHash<QString, FieldKind>> kinds_;
     std::optional<StatValues> masterStats_;

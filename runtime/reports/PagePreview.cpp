@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,7 @@ PagePreview::PagePreview(std::shared_ptr<report::PagedDocument> document, const 
     button(QStringLiteral("上页"), "priorButton", [this] { priorPage(); });
     button(QStringLiteral("下页"), "nextButton", [this] { nextPage(); });
     button(QStringLiteral("末页"), "lastButton", [this] { lastPage(); });
-    auto* zoomBox = new QComboBox(this);
+    auto* zoomBox = zoomBox_ = new QComboBox(this);
     zoomBox->setObjectName(QStringLiteral("zoomBox"));
     zoomBox->addItems({QStringLiteral("整页"), QStringLiteral("页宽"), QStringLiteral("50%"), QStringLiteral("75%"),
                        QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%")});
@@ -66,6 +67,9 @@ PagePreview::PagePreview(std::shared_ptr<report::PagedDocument> document, const 
     image_->setObjectName(QStringLiteral("pageImage"));
     scroll_->setWidget(image_);
     layout->addWidget(scroll_);
+    // The fitting zooms follow the view's own size: the dialog's is ahead of it while the
+    // dialog is first laid out.
+    scroll_->viewport()->installEventFilter(this);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -123,29 +127,34 @@ void PagePreview::render()
 
 void PagePreview::setZoom(int percent)
 {
+    const int item = zoomBox_->findText(QString::number(percent) + QLatin1Char('%'));
+    if (item >= 0)
+        zoomBox_->setCurrentIndex(item);
     if (zoom_.setFixed(percent))
         render();
 }
 
 void PagePreview::fitPage()
 {
+    zoomBox_->setCurrentIndex(0);
     zoom_.fitPage(scroll_->viewport()->size(), document_->pageSize());
     render();
 }
 
 void PagePreview::fitWidth()
 {
+    zoomBox_->setCurrentIndex(1);
     zoom_.fitWidth(scroll_->viewport()->size(), document_->pageSize());
     render();
 }
 
-void PagePreview::resizeEvent(QResizeEvent* e)
+bool PagePreview::eventFilter(QObject* watched, QEvent* e)
 {
-    QDialog::resizeEvent(e);
-    if (zoom_.mode != report::ZoomMode::Fixed) {
+    if (watched == scroll_->viewport() && e->type() == QEvent::Resize && zoom_.mode != report::ZoomMode::Fixed) {
         zoom_.refit(scroll_->viewport()->size(), document_->pageSize());
         render();
     }
+    return QDialog::eventFilter(watched, e);
 }
 
 void printDocument(report::PagedDocument& document, QPrinter& printer, int from, int to)

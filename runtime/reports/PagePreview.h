@@ -9,6 +9,8 @@ class QLabel;
 class QScrollArea;
 class QPrinter;
 
+class QComboBox;
+
 namespace kesto {
 
 namespace report {
@@ -46,7 +48,7 @@ public:
     void savePdf(const QString& path);
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void render();
@@ -60,6 +62,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QLabel* image_ = nullptr;
     QLabel* pageLabel_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
 };
 
 // Draws every page of `document` from…to onto a printer (or any paged device).

@@ -168,6 +168,7 @@ ConditionRows::ConditionRows(Database& db, QWidget* parent) : QWidget(parent), d
         connect(f, &QComboBox::activated, this, [this, i] { fieldChosen(i); });
     }
     grid->setColumnStretch(2, 1);
+    grid->setRowStretch(4, 1); // the titles stay over their rows when the panel is taller
 }
 
 void ConditionRows::setColumns(const TableColumns& columns)
@@ -254,11 +255,11 @@ void FooterGrid::clear()
     footer_->setColumnCount(0);
 }
 
-void FooterGrid::show(const QString& statement, const QStringList& sumColumns)
+void FooterGrid::show(const QString& statement, const QStringList& sumColumns, const QString& order)
 {
     statement_ = statement;
     try {
-        model_->setStatement(statement);
+        model_->setStatement(statement, {}, order);
     } catch (...) {
         clear();
         throw;

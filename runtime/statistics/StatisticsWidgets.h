@@ -85,8 +85,9 @@ class FooterGrid : public QWidget {
 public:
     explicit FooterGrid(Database& db, QWidget* parent = nullptr);
     // Shows the statement's rows; the footer sums the named result columns. Raises
-    // DbError when the database refuses the statement (the grid is then empty).
-    void show(const QString& statement, const QStringList& sumColumns);
+    // DbError when the database refuses the statement (the grid is then empty). `order`
+    // orders the rows (the statement's own order is lost in the grid's paging).
+    void show(const QString& statement, const QStringList& sumColumns, const QString& order = {});
     void clear();
     QTableView* view() const { return view_; }
     TableWindowModel* model() const { return model_; }

@@ -42,9 +42,14 @@ SummaryPanel::SummaryPanel(Database& db, const QString& system, QWidget* parent)
         row->addWidget(aggregates_[i]);
     }
     aggregates_[0]->setChecked(true);
-    left->addWidget(box);
+    // The aggregate and the dialog's own choices side by side: the panel stays low and
+    // leaves the height to the results.
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(box);
     extra_ = new QVBoxLayout;
-    left->addLayout(extra_);
+    choices->addLayout(extra_);
+    left->addLayout(choices);
+    left->addStretch(1);
     layout->addLayout(left);
     conditions_ = new ConditionRows(db, this);
     layout->addWidget(conditions_, 1);

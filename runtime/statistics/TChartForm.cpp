@@ -25,7 +25,7 @@ namespace kesto {
 ChartView::ChartView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("chartView"));
-    setMinimumHeight(220);
+    setMinimumHeight(160);
     data_.title = QStringLiteral("数据图表");
 }
 
@@ -85,7 +85,7 @@ TChartForm::TChartForm(Database& db, const QString& system, QWidget* parent) : Q
 {
     setObjectName(QStringLiteral("TDBChartForm"));
     setWindowTitle(QStringLiteral("统计分析图表"));
-    resize(799, 572);
+    resize(900, 760);
     print_.header = {QString(), QStringLiteral("数据报表"), QString()};
     print_.footer = {QStringLiteral("左"), QString(), QStringLiteral("右")};
     print_.headerFont = QFont(QStringLiteral("宋体"), 12);
@@ -116,8 +116,10 @@ TChartForm::TChartForm(Database& db, const QString& system, QWidget* parent) : Q
     grid_ = new FooterGrid(db, split);
     split->addWidget(chart_);
     split->addWidget(grid_);
+    // The chart over the larger part, the grid with room for several rows below it.
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setSizes({300, 200});
     layout->addWidget(split, 1);
     connect(chart_, &ChartView::clicked, panel_, &SummaryPanel::hideLists);
 }
@@ -156,7 +158,7 @@ void TChartForm::analyse()
         for (int c : s.valueColumns)
             if (r.aggregate != SummaryStatement::Aggregate::Avg)
                 sums << SummaryStatement::resultName(r.fields.value(c - int(r.groups.size())), r.aggregate);
-        grid_->show(s.sql, sums);
+        grid_->show(s.sql, sums, s.gridOrder);
         chart_->setData(readBarChart(db_, s, r.table + QStringLiteral("拄状分析图")));
     } catch (const Error& e) {
         QApplication::restoreOverrideCursor();

@@ -2,6 +2,7 @@
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
 #include "core/setup/DemoSystem.h"
+#include "support/DemoDay.h"
 #include "core/setup/SystemSetup.h"
 #include "formdesigner/FormDialogs.h"
 #include "formdesigner/FormSurface.h"
@@ -53,7 +54,7 @@ private:
 void TestFormDesigner::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
-    makeDemoSystem(dir_->path(), u("admin"), u("pw"));
+    makeDemoSystem(dir_->path(), u("admin"), u("pw"), kesto::test::demoDay());
     Folders::setProgramFolder(dir_->path());
     db_ = connectSystemDatabase();
     messenger_ = RecordingMessenger();

@@ -4,6 +4,7 @@
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
 #include "core/setup/DemoSystem.h"
+#include "support/DemoDay.h"
 #include "core/setup/SystemSetup.h"
 #include "reportdesigner/TBuildReportForm.h"
 #include "reportdesigner/TPropertyPanel.h"
@@ -26,7 +27,7 @@ protected:
     {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"));
+        makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
         Folders::setProgramFolder(dir_->path());
         db_ = connectSystemDatabase();
         messenger_ = RecordingMessenger();

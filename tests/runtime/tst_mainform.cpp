@@ -7,6 +7,7 @@
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
 #include "core/setup/DemoSystem.h"
+#include "support/DemoDay.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/shell/LibraryLoader.h"
 #include "runtime/shell/MainMenus.h"
@@ -127,7 +128,7 @@ void TestMainForm::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    kesto::makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"));
+    kesto::makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
     kesto::Folders::setProgramFolder(dir_->path());
     db_ = kesto::connectSystemDatabase();
     messenger_ = kesto::RecordingMessenger();

@@ -124,6 +124,7 @@ void TestMasterDetail::linesWrittenUpdateStockAndTotalAndComeBackOnDelete()
 void TestMasterDetail::levelThreeFollowsLevelTwo()
 {
     openEntry("出库单主从表");
+    form_->moveLast(); // the order due, CK20261210001: the older ones come first by number
     LevelGrid* lines = view().level2();
     LevelGrid* batches = view().level3();
     QCOMPARE(lines->model()->rowCount(), 2);
@@ -150,7 +151,7 @@ void TestMasterDetail::levelThreeFollowsLevelTwo()
     QCOMPARE(scalar("SELECT 金额 FROM 出库明细 WHERE 明细号='CK20261210001-2'"), 9 * 18.2);
     QVERIFY(qAbs(scalar("SELECT 税额 FROM 出库明细 WHERE 明细号='CK20261210001-2'") - 9 * 18.2 * 0.13) < 1e-9);
     QCOMPARE(scalar("SELECT 金额 FROM 出库明细 WHERE 明细号='CK20261210001-1'"), 91.0);
-    QVERIFY(qAbs(scalar("SELECT 合计金额 FROM 出库单") - (91.0 + 9 * 18.2)) < 1e-9);
+    QVERIFY(qAbs(scalar("SELECT 合计金额 FROM 出库单 WHERE 单号='CK20261210001'") - (91.0 + 9 * 18.2)) < 1e-9);
 }
 
 void TestMasterDetail::severalLinesSelectedAreDeletedTogether()
@@ -244,6 +245,7 @@ void TestMasterDetail::conditionButtonAsksTheAdvancedQuery()
 void TestMasterDetail::citationFillsTheNewLineAndStaysOpen()
 {
     openEntry("出库单主从表");
+    const int linesBefore = db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库明细")).toInt();
     LevelGrid* lines = view().level2();
     focus(lines);
     act("tool/增加")->trigger();
@@ -259,7 +261,7 @@ void TestMasterDetail::citationFillsTheNewLineAndStaysOpen()
     QCOMPARE(line.value(QStringLiteral("商品名称")).toString(), QStringLiteral("电水壶"));
     QCOMPARE(line.value(QStringLiteral("单价")).toDouble(), 89.0);
     // Nothing was written.
-    QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库明细")).toInt(), 2);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库明细")).toInt(), linesBefore);
     dialog->close();
 }
 

@@ -5,6 +5,7 @@
 #include "core/editing/FieldValues.h"
 #include "core/grid/TableWindowModel.h"
 #include "core/setup/DemoSystem.h"
+#include "support/DemoDay.h"
 #include "core/workspace/TableFields.h"
 #include "runtime/editing/ColumnCountDialog.h"
 #include "runtime/editing/DateBox.h"
@@ -65,7 +66,7 @@ void TestPage::initTestCase()
 {
     QVERIFY(dir_.isValid());
     Folders::setProgramFolder(dir_.path());
-    makeDemoSystem(dir_.path(), QStringLiteral("admin"), QStringLiteral("pw"));
+    makeDemoSystem(dir_.path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
     ConnectionSettings s;
     s.sqliteFile = Folders::dataFolder() + ConnectionSettings::sqliteFileName();
     db_ = Database::open(s);

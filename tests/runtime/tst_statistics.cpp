@@ -20,6 +20,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QListWidget>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
 
@@ -42,6 +45,10 @@ private Q_SLOTS:
     void masterDetailReportLayouts();
     void summaryReportGroupsAndTotals();
     void chartByMonth();
+    void demoOutboundOrdersSpreadOverMonthsAndYears_data();
+    void demoOutboundOrdersSpreadOverMonthsAndYears();
+    void chartGridHasRoomForRows();
+    void previewFitsThePageOnceShown();
     void screenshots();
 
 private:
@@ -297,6 +304,67 @@ void TestStatistics::chartByMonth()
     QVERIFY(dialog.grid()->statement().isEmpty());
 }
 
+// The demo's outbound orders reach back over years: both time groupings show several
+// bars, ordered by year and month as numbers.
+void TestStatistics::demoOutboundOrdersSpreadOverMonthsAndYears_data()
+{
+    QTest::addColumn<int>("time");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("year") << int(SummaryStatement::TimeGroup::Year) << QStringList{"2024", "2025", "2026"};
+    QTest::newRow("month") << int(SummaryStatement::TimeGroup::Month)
+                           << QStringList{"2024-10", "2025-9", "2026-1", "2026-5", "2026-8", "2026-10", "2026-11", "2026-12"};
+}
+
+void TestStatistics::demoOutboundOrdersSpreadOverMonthsAndYears()
+{
+    QFETCH(int, time);
+    QFETCH(QStringList, labels);
+    openQuery("商品");
+    TChartForm dialog(*db_, form_->currentSystem());
+    dialog.panel()->chooseTable(QStringLiteral("出库单"));
+    dialog.panel()->groups()->setChecked(QStringLiteral("日期"), true);
+    dialog.setTimeGroup(SummaryStatement::TimeGroup(time));
+    dialog.analyse();
+    QCOMPARE(dialog.chart()->data().labels, labels);
+    // The grid lists the groups in the bars' order.
+    QStringList rows;
+    for (int r = 0; r < dialog.grid()->model()->rowCount(); ++r)
+        rows << dialog.grid()->model()->index(r, 0).data().toString();
+    QCOMPARE(rows, labels);
+}
+
+// The result grid gets a fair share of the window beside the chart: several rows show
+// at the window's first size.
+void TestStatistics::chartGridHasRoomForRows()
+{
+    openQuery("商品");
+    TChartForm dialog(*db_, form_->currentSystem());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QTableView* view = dialog.grid()->view();
+    QVERIFY2(view->viewport()->height() >= 4 * view->verticalHeader()->defaultSectionSize(),
+             qPrintable(QString::number(view->viewport()->height())));
+    QVERIFY(dialog.chart()->height() >= dialog.grid()->height());
+}
+
+// A fitting zoom chosen before the window shows fits the view it gets, not the view's
+// size before the first layout.
+void TestStatistics::previewFitsThePageOnceShown()
+{
+    BarChartData data;
+    data.labels = {QStringLiteral("2026")};
+    PagePreview preview(chartDocument(data), QStringLiteral("打印图表"));
+    preview.fitPage();
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    const QWidget* view = preview.findChild<QScrollArea*>()->viewport();
+    const QLabel* page = preview.findChild<QLabel*>(QStringLiteral("pageImage"));
+    QVERIFY(page->width() <= view->width() && page->height() <= view->height());
+    QVERIFY2(page->width() > view->width() * 9 / 10 || page->height() > view->height() * 9 / 10,
+             qPrintable(QStringLiteral("%1x%2").arg(page->width()).arg(page->height())));
+    QCOMPARE(preview.findChild<QComboBox*>(QStringLiteral("zoomBox"))->currentText(), QStringLiteral("整页"));
+}
+
 void TestStatistics::screenshots()
 {
     const QString out = qEnvironmentVariable("KESTO_SCREENSHOT_DIR");
@@ -345,6 +413,11 @@ void TestStatistics::screenshots()
         dialog.setTimeGroup(SummaryStatement::TimeGroup::Year);
         dialog.analyse();
         shoot(dialog, QStringLiteral("chart-by-year"));
+        dialog.panel()->chooseTable(QStringLiteral("出库单"));
+        dialog.panel()->groups()->setChecked(QStringLiteral("日期"), true);
+        dialog.setTimeGroup(SummaryStatement::TimeGroup::Month);
+        dialog.analyse();
+        shoot(dialog, QStringLiteral("chart-by-month"));
         PagePreview preview(chartDocument(dialog.chart()->data()), QStringLiteral("打印图表"));
         preview.fitPage();
         shoot(preview, QStringLiteral("chart-preview"));

@@ -4,6 +4,7 @@
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
 #include "core/setup/DemoSystem.h"
+#include "support/DemoDay.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/shell/MainFormTools.h"
 #include "runtime/shell/MainMenus.h"
@@ -77,7 +78,7 @@ void TestTools::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"));
+    makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
     Folders::setProgramFolder(dir_->path());
     db_ = connectSystemDatabase();
     messenger_ = RecordingMessenger();

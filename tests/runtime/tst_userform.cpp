@@ -6,6 +6,7 @@
 #include "core/db/Database.h"
 #include "core/reminders/Reminders.h"
 #include "core/setup/DemoSystem.h"
+#include "support/DemoDay.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/MainMenus.h"
@@ -76,7 +77,7 @@ void TestUserForm::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"));
+    makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
     Folders::setProgramFolder(dir_->path());
     db_ = connectSystemDatabase();
     messenger_ = RecordingMessenger();

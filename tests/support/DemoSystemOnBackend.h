@@ -5,6 +5,7 @@
 #include "core/config/FormSettings.h"
 #include "core/db/Database.h"
 #include "core/setup/DemoSystem.h"
+#include "support/DemoDay.h"
 #include "core/setup/SystemSetup.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ inline std::unique_ptr<Database> makeDemoOnBackend(const QString& folder, QStrin
         });
     }
     try {
-        makeDemoSystem(folder, QStringLiteral("admin"), QStringLiteral("pw"));
+        makeDemoSystem(folder, QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
     } catch (const Error& e) {
         qWarning("demo system: %s", qPrintable(e.message()));
         throw;

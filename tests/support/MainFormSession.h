@@ -5,6 +5,7 @@
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
 #include "core/setup/DemoSystem.h"
+#include "support/DemoDay.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/shell/MainMenus.h"
@@ -28,7 +29,7 @@ protected:
     {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"));
+        makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
         Folders::setProgramFolder(dir_->path());
         db_ = connectSystemDatabase();
         messenger_ = RecordingMessenger();

@@ -3,11 +3,15 @@
 #include "core/metadata/Catalogue.h"
 #include "core/metadata/Relations.h"
 #include "core/metadata/Rules.h"
+#include "core/reminders/Reminders.h"
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
 #include "core/workspace/CatalogueMenu.h"
 #include "core/workspace/TableFields.h"
+#include "support/DemoDay.h"
 
+#include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,7 +22,7 @@ using namespace kesto;
 TEST(DemoSystem, MakesARealisticSystemThatOpensCleanly)
 {
     QTemporaryDir dir;
-    makeDemoSystem(dir.path(), QStringLiteral("admin"), QStringLiteral("pw"));
+    makeDemoSystem(dir.path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
     auto db = connectSystemDatabase();
     Catalogue cat(Folders::dataIni(), Folders::programIni(), *db);
     EXPECT_EQ(cat.systems(), (QStringList{QStringLiteral("进销存管理"), QStringLiteral("人事管理")}));
@@ -45,4 +49,38 @@ TEST(DemoSystem, MakesARealisticSystemThatOpensCleanly)
     EXPECT_TRUE(rules.formula(QStringLiteral("进销存管理"), QStringLiteral("入库明细"), QStringLiteral("金额")));
     EXPECT_TRUE(rules.appliedAutoNumber(QStringLiteral("入库单")));
     EXPECT_EQ(rules.repeatPromptFields(QStringLiteral("客户")), QStringList{QStringLiteral("名称")});
+}
+
+// A demo made on any day shows a due reminder at logon, and its outbound orders reach
+// back over several months and years, so the month and year charts have bars to show.
+TEST(DemoSystem, DatedRowsFollowTheDayItIsMadeOn)
+{
+    const QDate days[] = {QDate(2026, 12, 8), QDate(2027, 1, 31), QDate(2024, 2, 29), QDate(2030, 12, 30)};
+    for (const QDate& day : days) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        QTemporaryDir dir;
+        makeDemoSystem(dir.path(), QStringLiteral("admin"), QStringLiteral("pw"), day);
+        auto db = connectSystemDatabase();
+        const ReminderCheck due = Reminders::check(*db, Folders::dataIni(), {QStringLiteral("进销存管理")}, day);
+        EXPECT_TRUE(due.problems.isEmpty());
+        EXPECT_EQ(due.lines, QStringList{Reminders::line(2, QStringLiteral("CK") + day.addDays(2).toString(QStringLiteral("yyyyMMdd"))
+                                                                 + QStringLiteral("001"),
+                                                             QStringLiteral("东方超市"))});
+
+        QSet<QString> months, years;
+        QSqlQuery q = db->query(QStringLiteral("SELECT 日期 FROM 出库单"));
+        while (q.next()) {
+            const QDate d = q.value(0).toDate();
+            ASSERT_TRUE(d.isValid());
+            months.insert(d.toString(QStringLiteral("yyyy-MM")));
+            years.insert(QString::number(d.year()));
+        }
+        EXPECT_GE(months.size(), 6);
+        EXPECT_GE(years.size(), 3);
+        // The order totals are the sums of their lines.
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库单 o WHERE ABS(o.合计金额 - (SELECT SUM(金额) FROM 出库明细 l "
+                                            "WHERE l.单号 = o.单号)) > 0.001"))
+                      .toInt(),
+                  0);
+    }
 }

@@ -9,6 +9,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextItem>
@@ -310,4 +311,57 @@ TEST(MasterDetailReport, DetailLinesUnderEachMaster)
         if (t.text.startsWith(QLatin1Char('m')) && t.text.mid(1).toInt() % 4 != 0)
             ++withDetails;
     EXPECT_EQ(titles, withDetails);
+}
+
+// Only where each page starts is kept: a page drawn out of order, long after the others
+// were laid out, shows what it shows in order. More master rows than one block read, with
+// a detail-line reader that counts its calls, so the kept details stay few.
+TEST(MasterDetailReport, PagesDrawnInAnyOrderAreTheSame)
+{
+    ListReportSettings s;
+    s.pageNumber = true;
+    const QList<ListColumn> master = columnsOf(true, 2);
+    const QList<int> lefts = PrintFields::detailLefts(true, {40}, 5);
+    const QList<ListColumn> detail = {{QStringLiteral("D1"), lefts[0], 40}};
+    QList<QStringList> masters;
+    for (int k = 0; k < 700; ++k)
+        masters << QStringList{QStringLiteral("m%1").arg(k), QStringLiteral("x"), QString::number(k % 5)};
+    int reads = 0;
+    MasterDetailReport report(s, master, detail, 30, std::make_shared<ListReportRows>(masters), [&reads](const QString& link) {
+        ++reads;
+        QList<QStringList> out;
+        for (int i = 0; i < link.toInt(); ++i)
+            out << QStringList{QStringLiteral("d%1").arg(i)};
+        return out;
+    });
+    const int n = report.pageCount();
+    ASSERT_GT(n, 20);
+    EXPECT_EQ(reads, 700); // each master's lines once while counting pages
+    const auto textsOf = [&](int page) {
+        PositionCapture capture;
+        QPainter p(&capture);
+        report.drawPage(p, page);
+        p.end();
+        QStringList texts;
+        for (const auto& t : capture.texts)
+            texts << t.text + QLatin1Char('@') + QString::number(t.y);
+        return texts;
+    };
+    QList<QStringList> inOrder;
+    for (int i = 0; i < n; ++i)
+        inOrder << textsOf(i);
+    for (const int page : {n - 1, 0, n / 2, 1, n - 2}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(textsOf(page), inOrder[page]);
+    }
+    // Every master row appears once, on consecutive pages, in order.
+    QStringList shown;
+    for (const QStringList& page : inOrder)
+        for (const QString& t : page)
+            if (t.startsWith(QLatin1Char('m')))
+                shown << t.section(QLatin1Char('@'), 0, 0);
+    ASSERT_EQ(shown.size(), 700);
+    EXPECT_EQ(shown.first(), QStringLiteral("m0"));
+    EXPECT_EQ(shown.last(), QStringLiteral("m699"));
+    EXPECT_FALSE(inOrder.last().filter(QRegularExpression(QStringLiteral("^%1@").arg(n))).isEmpty()); // its number
 }

@@ -2,6 +2,7 @@
 #include "core/Error.h"
 #include "core/config/ConfigFile.h"
 #include "core/metadata/RelationSections.h"
+#include "reportdesigner/render/MasterRows.h"
 #include "reportdesigner/render/PageSink.h"
 #include "reportdesigner/render/ReadSnapshot.h"
 #include "reportdesigner/render/ReportRenderer.h"
@@ -146,22 +147,62 @@ TEST_P(ReportRendererTest, MissingTablesAreRefusedBeforeAnySql)
 }
 
 // On the server a streamed master result would lose its rows once a detail statement runs.
+// The master rows are read a chunk at a time and only the last ones kept: more rows than
+// that on one page make the drawing read again from the start; on short pages the two
+// passes go forward only.
 TEST_P(ReportRendererTest, EveryMasterRowPrintsWhenEachHasDetailRows)
 {
+    const int masters = 2 * MasterRows::keptRows() + 5;
     const QStringList cols = {QStringLiteral("编号"), QStringLiteral("客户")};
     const QStringList lineCols = {QStringLiteral("订单号"), QStringLiteral("数量")};
     db().begin();
-    for (int i = 0; i < 300; ++i) {
-        db().insertRow(Master, cols, {QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("d")});
-        db().insertRow(Lines, lineCols, {QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), 1.0});
+    for (int i = 0; i < masters; ++i) {
+        db().insertRow(Master, cols, {QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("d")});
+        db().insertRow(Lines, lineCols, {QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')), 1.0});
     }
     db().commit();
+    QStringList expected = {QStringLiteral("O'Brien"), QStringLiteral("B2")}; // 客户 a, b, then d
+    for (int i = 0; i < masters; ++i)
+        expected << QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0'));
+    for (const int pageHeight : {100000, 200}) {
+        SCOPED_TRACE(pageHeight);
+        ReportTemplate t = design();
+        t.page.height = pageHeight;
+        const QList<QStringList> pages = render(t);
+        EXPECT_EQ(pages.size() == 1, pageHeight == 100000);
+        QStringList keys;
+        int sums = 0;
+        for (const QStringList& page : pages) {
+            for (const QString& text : page) {
+                if (text.startsWith(QLatin1Char('M')) || text == QStringLiteral("B2") || text == QStringLiteral("O'Brien"))
+                    keys << text;
+                sums += text == QStringLiteral("sum 1");
+            }
+        }
+        EXPECT_EQ(keys, expected);
+        EXPECT_EQ(sums, masters);
+    }
+}
+
+// The summary comes after the last master row: a master field on it prints empty.
+TEST_P(ReportRendererTest, AMasterFieldOnTheSummaryPrintsEmpty)
+{
     ReportTemplate t = design();
-    t.page.height = 100000;
+    ReportBand& summary = t.fixedBand(BandKind::Summary);
+    summary.present = true;
+    summary.height = 20;
+    ReportElement& key = t.addElement(ElementKind::Text, summary.id, 0, 0, {});
+    key.tableName = Master;
+    key.fieldName = QStringLiteral("编号");
+    ReportElement& label = t.addElement(ElementKind::Label, summary.id, 100, 0, {});
+    label.text = QStringLiteral("end");
     const QList<QStringList> pages = render(t);
-    ASSERT_EQ(pages.size(), 1);
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("M299")));
-    EXPECT_EQ(pages[0].count(QStringLiteral("sum 1")), 300);
+    ASSERT_FALSE(pages.isEmpty());
+    const QStringList& last = pages.last();
+    const qsizetype end = last.indexOf(QStringLiteral("end"));
+    ASSERT_GT(end, 0);
+    // The field is drawn just before the label: no master key there.
+    EXPECT_FALSE(QStringList({QStringLiteral("O'Brien"), QStringLiteral("B2")}).contains(last.at(end - 1)));
 }
 
 // System values in the page header, with a fixed clock: dates and times as the grids

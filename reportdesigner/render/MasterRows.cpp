@@ -1,0 +1,102 @@
+#include "reportdesigner/render/MasterRows.h"
+
+#include <atomic>
+
+namespace kesto::report {
+namespace {
+
+constexpr int Chunk = 256;
+
+QString newCursorName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("kesto_master_%1").arg(++counter);
+}
+
+} // namespace
+
+MasterRows::MasterRows(Database& db, QString select, const QString& countSql) : db_(db), select_(std::move(select))
+{
+    if (db_.kind() == DbKind::PostgreSQL) {
+        // A cursor lives in a transaction: a read-only one of our own when the caller
+        // has none (it only reads, and rolls back).
+        if (db_.transactionDepth() == 0)
+            transaction_.emplace(db_);
+        cursor_ = newCursorName();
+    }
+    count_ = db_.scalar(countSql).toInt();
+    restart();
+}
+
+MasterRows::~MasterRows()
+{
+    try {
+        close();
+    } catch (...) {
+        // The connection is gone; the transaction's end frees the cursor.
+    }
+}
+
+int MasterRows::keptRows() { return 2 * Chunk; }
+
+void MasterRows::close()
+{
+    stream_ = QSqlQuery();
+    if (cursorOpen_) {
+        cursorOpen_ = false;
+        db_.exec(QStringLiteral("CLOSE ") + cursor_);
+    }
+}
+
+void MasterRows::restart()
+{
+    close();
+    window_.clear();
+    first_ = 0;
+    exhausted_ = false;
+    if (cursor_.isEmpty()) {
+        stream_ = db_.query(select_, true);
+    } else {
+        db_.exec(QStringLiteral("DECLARE ") + cursor_ + QStringLiteral(" NO SCROLL CURSOR FOR ") + select_);
+        cursorOpen_ = true;
+    }
+}
+
+// Appends the next rows; false when there were none.
+bool MasterRows::readChunk()
+{
+    if (exhausted_)
+        return false;
+    const std::size_t before = window_.size();
+    if (cursor_.isEmpty()) {
+        for (int i = 0; i < Chunk && stream_.next(); ++i)
+            window_.push_back(stream_.record());
+    } else {
+        QSqlQuery fetch = db_.query(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Chunk).arg(cursor_));
+        while (fetch.next())
+            window_.push_back(fetch.record());
+    }
+    const int read = int(window_.size() - before);
+    exhausted_ = read < Chunk;
+    return read > 0;
+}
+
+const QSqlRecord& MasterRows::at(int row)
+{
+    static const QSqlRecord none;
+    if (row < 0 || row >= count_)
+        return none;
+    if (row < first_)
+        restart();
+    while (row >= first_ + int(window_.size())) {
+        if (!readChunk())
+            return none;
+        while (int(window_.size()) > keptRows() && first_ + keptRows() <= row) {
+            window_.pop_front();
+            ++first_;
+        }
+    }
+    return window_[std::size_t(row - first_)];
+}
+
+} // namespace kesto::report
