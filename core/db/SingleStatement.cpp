@@ -2,8 +2,8 @@
 
 #include "core/Error.h"
 #include "core/db/Database.h"
+#include "core/db/NativeHandles.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -96,12 +96,9 @@ QString readableError(const QSqlError& e)
 
 void runOnPostgres(Database& db, const QString& statement)
 {
-    const QVariant handle = db.connection().driver()->handle();
-    // Qt names the type after the struct or after its typedef, by version.
-    const char* type = handle.typeName();
-    if (!handle.isValid() || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+    PGconn* conn = postgresHandle(db.connection());
+    if (!conn)
         throw Error(QStringLiteral("数据库连接不可用"));
-    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
     const QByteArray text = statement.toUtf8();
     // The extended protocol takes exactly one command: the server refuses a second.
     PGresult* r = PQexecParams(conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);

@@ -1,10 +1,10 @@
 #include "core/db/SqliteFunctions.h"
 
 #include "core/Error.h"
+#include "core/db/NativeHandles.h"
 #include "core/query/PinyinInitials.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QString>
 #include <QVariant>
 #include <cmath>
@@ -121,10 +121,9 @@ void pinyinInitialsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void registerSqliteFunctions(QSqlDatabase& db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    sqlite3* h = sqliteHandle(db);
+    if (!h)
         throw Error(QStringLiteral("SQLite handle unavailable"));
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
     struct Fn {
         const char* name;
         int args;

@@ -2,27 +2,15 @@
 
 #include "core/Error.h"
 #include "core/db/Database.h"
+#include "core/db/NativeHandles.h"
 
-#include <QSqlDriver>
 #include <sqlite3.h>
 
 namespace kesto::exchange {
 
-namespace {
-
-sqlite3* sqliteHandle(Database& db)
-{
-    const QVariant handle = db.connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-} // namespace
-
 std::unique_ptr<StoredRows> StoredRows::open(Database& db, const QString& sql)
 {
-    sqlite3* handle = sqliteHandle(db);
+    sqlite3* handle = sqliteHandle(db.connection());
     if (!handle)
         return nullptr;
     const QByteArray text = sql.toUtf8();

@@ -2,31 +2,14 @@
 
 #include "core/Error.h"
 #include "core/db/Database.h"
+#include "core/db/NativeHandles.h"
 
-#include <QSqlDriver>
 #include <charconv>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace kesto {
 namespace {
-
-sqlite3* sqliteHandle(Database& db)
-{
-    const QVariant handle = db.connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
-}
-
-PGconn* postgresHandle(Database& db)
-{
-    const QVariant handle = db.connection().driver()->handle();
-    const char* type = handle.typeName();
-    if (!handle.isValid() || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
-}
 
 // The server's message of the last result, and the result freed.
 QString resultError(PGconn* conn)
@@ -53,7 +36,7 @@ RowInserter::RowInserter(Database& db, const QString& table, const QStringList& 
     sql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                .arg(db.dialect().ident(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     if (db.kind() == DbKind::SQLite) {
-        if (sqlite3* h = sqliteHandle(db)) {
+        if (sqlite3* h = sqliteHandle(db.connection())) {
             const QByteArray sql = sql_.toUtf8();
             if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
                 const QString message = QString::fromUtf8(sqlite3_errmsg(h));
@@ -65,7 +48,7 @@ RowInserter::RowInserter(Database& db, const QString& table, const QStringList& 
         }
     }
     if (db.kind() == DbKind::PostgreSQL) {
-        if (PGconn* conn = postgresHandle(db)) {
+        if (PGconn* conn = postgresHandle(db.connection())) {
             const QString copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(db.dialect().ident(table), names.join(QStringLiteral(", ")));
             PGresult* r = PQexec(conn, copy.toUtf8().constData());
             const bool ok = PQresultStatus(r) == PGRES_COPY_IN;

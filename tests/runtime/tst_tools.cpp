@@ -4,7 +4,7 @@
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
 #include "core/setup/DemoSystem.h"
-#include "support/DemoDay.h"
+#include "support/MainFormSession.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/shell/MainFormTools.h"
 #include "runtime/shell/MainMenus.h"
@@ -49,7 +49,7 @@ struct PluginRecord {
 
 } // namespace
 
-class TestTools : public QObject {
+class TestTools : public QObject, protected kesto::test::DemoSession {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -68,31 +68,18 @@ private:
     TMainForm* makeForm();
     void setToolMenu(const QList<std::pair<QString, QString>>& entries);
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Database> db_;
-    RecordingMessenger messenger_;
     std::unique_ptr<TMainForm> form_;
 };
 
 void TestTools::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
-    Folders::setProgramFolder(dir_->path());
-    db_ = connectSystemDatabase();
-    messenger_ = RecordingMessenger();
-    Messenger::install(&messenger_);
-    CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
+    startDemo();
 }
 
 void TestTools::cleanup()
 {
     form_.reset();
-    Messenger::install(nullptr);
-    CurrentUser::instance() = CurrentUser();
-    db_.reset();
-    dir_.reset();
+    endDemo();
 }
 
 TMainForm* TestTools::makeForm()

@@ -6,7 +6,7 @@
 #include "core/db/Database.h"
 #include "core/reminders/Reminders.h"
 #include "core/setup/DemoSystem.h"
-#include "support/DemoDay.h"
+#include "support/MainFormSession.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/MainMenus.h"
@@ -43,7 +43,7 @@ QStringList menuTexts(const QMenu* menu)
 
 } // namespace
 
-class TestUserForm : public QObject {
+class TestUserForm : public QObject, protected kesto::test::DemoSession {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -67,31 +67,18 @@ private:
     TUserForm* form();
     void addUser(const QString& name, const QString& password, UserPreset preset);
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Database> db_;
-    RecordingMessenger messenger_;
     std::unique_ptr<TUserForm> form_;
 };
 
 void TestUserForm::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
-    Folders::setProgramFolder(dir_->path());
-    db_ = connectSystemDatabase();
-    messenger_ = RecordingMessenger();
-    Messenger::install(&messenger_);
-    CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
+    startDemo();
 }
 
 void TestUserForm::cleanup()
 {
     form_.reset();
-    Messenger::install(nullptr);
-    CurrentUser::instance() = CurrentUser();
-    db_.reset();
-    dir_.reset();
+    endDemo();
 }
 
 TUserForm* TestUserForm::form()

@@ -21,11 +21,10 @@
 
 namespace kesto::test {
 
-// The main window with its page and editing commands on a fresh demo system, an
-// administrator logged on and every message recorded, as the program sets it up.
-class MainFormSession {
+// A fresh demo system with an administrator logged on and every message recorded.
+class DemoSession {
 protected:
-    void startSession()
+    void startDemo()
     {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
@@ -35,6 +34,28 @@ protected:
         messenger_ = RecordingMessenger();
         Messenger::install(&messenger_);
         CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
+    }
+
+    // Windows over the database go first.
+    void endDemo()
+    {
+        Messenger::install(nullptr);
+        CurrentUser::instance() = CurrentUser();
+        db_.reset();
+        dir_.reset();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Database> db_;
+    RecordingMessenger messenger_;
+};
+
+// The main window with its page and editing commands on the demo, as the program sets it up.
+class MainFormSession : protected DemoSession {
+protected:
+    void startSession()
+    {
+        startDemo();
         form_ = std::make_unique<TMainForm>(*db_);
         editing_ = new MainFormEditing(*form_);
         form_->startUp();
@@ -43,10 +64,7 @@ protected:
     void endSession()
     {
         form_.reset();
-        Messenger::install(nullptr);
-        CurrentUser::instance() = CurrentUser();
-        db_.reset();
-        dir_.reset();
+        endDemo();
     }
 
     // Triggers the menu command `path` and names every modal dialog it opened (class name
@@ -69,9 +87,6 @@ protected:
         return opened;
     }
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Database> db_;
-    RecordingMessenger messenger_;
     std::unique_ptr<TMainForm> form_;
     MainFormEditing* editing_ = nullptr;
 };
