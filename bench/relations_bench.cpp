@@ -1,5 +1,6 @@
 // The relations at work on large tables: one detail line written through the core path
-// (the insert, the stock update and the summation into its order, in one transaction)
+// (the insert, its formula, the stock update and the summation into its order, in one
+// transaction)
 // beside the bare prepared statements on the same connection; and the level-2 grid
 // opened on a master move beside a bare COUNT(*) and one page with the same condition.
 //
@@ -11,6 +12,7 @@
 #include "bench/BenchMain.h"
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
+#include "core/relations/Formulas.h"
 #include "core/relations/Indexes.h"
 #include "core/relations/LevelLink.h"
 #include "core/relations/StockUpdates.h"
@@ -110,20 +112,23 @@ void BM_LineWriteCorePath(benchmark::State& state)
     Database& db = *g_db;
     setIndexes(db, state.range(0) != 0);
     auto orders = std::make_shared<RecordStore>(db, QStringLiteral("订单"), orderFields());
-    RecordStore lines(db, QStringLiteral("明细"), lineFields());
+    auto linesStore = std::make_shared<RecordStore>(db, QStringLiteral("明细"), lineFields());
+    RecordStore& lines = *linesStore;
+    FormulaUpdates formula({{QStringLiteral("金额"), QStringLiteral("数量*6.25")}}, linesStore);
     StockUpdates stock(QList<StockRule>{{AddAllayVariant::Add, QStringLiteral("数量"), QStringLiteral("库存"),
                                          QStringLiteral("库存数量"), QStringLiteral("商品"), QStringLiteral("编号"), {}}});
     SummationUpdates sum(SummationRule{QStringLiteral("订单"), QStringLiteral("单号"), QStringLiteral("明细"), QStringLiteral("单号"),
                                        {{QStringLiteral("金额"), QStringLiteral("合计")}}},
                          orders, std::make_shared<WriteHookChain>());
     WriteHookChain hooks;
+    hooks.add(&formula);
     hooks.add(&stock);
     hooks.add(&sum);
     int i = 0;
     for (auto _ : state) {
         ++i;
         lines.insert({{QStringLiteral("单号"), order(i % Orders)}, {QStringLiteral("商品"), product(i % Goods)},
-                      {QStringLiteral("数量"), 2.0}, {QStringLiteral("金额"), 12.5}},
+                      {QStringLiteral("数量"), 2.0}},
                      &hooks);
     }
     // After the loop nothing is timed (pausing there aborts the run).
@@ -134,7 +139,8 @@ void BM_LineWriteBareStatements(benchmark::State& state)
 {
     Database& db = *g_db;
     setIndexes(db, state.range(0) != 0);
-    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO 明细(单号, 商品, 数量, 金额) VALUES(?, ?, ?, ?)"));
+    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO 明细(单号, 商品, 数量) VALUES(?, ?, ?) RETURNING rowid"));
+    QSqlQuery formula = db.prepare(QStringLiteral("UPDATE 明细 SET 金额 = (数量*6.25) WHERE rowid = ?"));
     QSqlQuery stock = db.prepare(QStringLiteral("UPDATE 库存 SET 库存数量 = 库存数量 + ? WHERE 编号 = ?"));
     QSqlQuery sum = db.prepare(QStringLiteral("SELECT SUM(金额) FROM 明细 WHERE 单号 = ?"));
     QSqlQuery master = db.prepare(QStringLiteral("UPDATE 订单 SET 合计 = ? WHERE 单号 = ?"));
@@ -145,8 +151,12 @@ void BM_LineWriteBareStatements(benchmark::State& state)
         insert.bindValue(0, order(i % Orders));
         insert.bindValue(1, product(i % Goods));
         insert.bindValue(2, 2.0);
-        insert.bindValue(3, 12.5);
         Database::run(insert);
+        insert.next();
+        const QVariant row = insert.value(0);
+        insert.finish();
+        formula.bindValue(0, row);
+        Database::run(formula);
         stock.bindValue(0, 2.0);
         stock.bindValue(1, product(i % Goods));
         Database::run(stock);

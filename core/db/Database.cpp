@@ -3,8 +3,12 @@
 #include "core/Error.h"
 #include "core/config/Folders.h"
 #include "core/config/FormSettings.h"
+#include "core/db/NativeHandles.h"
 
 #include <QAtomicInt>
+#include <QHash>
+#include <QMutex>
+#include <QSqlDriver>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -23,8 +27,27 @@ QString errorText(const QSqlError& e)
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();
+    if (t.isEmpty())
+        t = QStringLiteral("数据库没有给出错误说明（错误代码%1）").arg(e.nativeErrorCode().isEmpty() ? QStringLiteral("未知") : e.nativeErrorCode());
     return t;
 }
+
+// Which of our connections a driver belongs to, so that a prepared statement's failure
+// can mend the connection it ran on.
+QMutex ownersLock;
+QHash<const QSqlDriver*, Database*>& owners()
+{
+    static QHash<const QSqlDriver*, Database*> map;
+    return map;
+}
+
+Database* ownerOf(const QSqlQuery& q)
+{
+    QMutexLocker lock(&ownersLock);
+    return owners().value(q.driver());
+}
+
+const QString LostWork = QStringLiteral("与数据库服务器的连接已断开，这次操作没有完成");
 
 } // namespace
 
@@ -99,6 +122,10 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings)
         QSqlDatabase::removeDatabase(d->name_);
         throw DbError(text, {});
     }
+    {
+        QMutexLocker lock(&ownersLock);
+        owners().insert(d->db_.driver(), d.get());
+    }
     d->dialect_->prepare(*d);
     return d;
 }
@@ -121,6 +148,10 @@ void Database::close()
 {
     if (name_.isEmpty())
         return;
+    {
+        QMutexLocker lock(&ownersLock);
+        owners().remove(db_.driver());
+    }
     if (db_.isValid())
         db_.close();
     db_ = QSqlDatabase();
@@ -133,6 +164,8 @@ void Database::reopen()
 {
     db_.close();
     depth_ = 0;
+    broken_ = false;
+    ++generation_;
     if (!db_.open())
         throw DbError(errorText(db_.lastError()), {});
     dialect_->prepare(*this);
@@ -143,34 +176,76 @@ bool Database::isOpen() const
     return db_.isValid() && db_.isOpen();
 }
 
+QString Database::afterFailure(const QString& text)
+{
+    // A server connection that could not be opened again last time is tried again.
+    const bool lost = kind() == DbKind::PostgreSQL && (!db_.isOpen() || serverConnectionLost(db_));
+    if (!lost || name_.isEmpty())
+        return text;
+    // The server ended the connection: whatever the open transaction did is undone
+    // there. A new connection serves the next command; until the transaction here has
+    // unwound, nothing runs outside it.
+    const bool inTransaction = depth_ > 0;
+    db_.close();
+    ++generation_;
+    QString outcome;
+    if (db_.open()) {
+        try {
+            dialect_->prepare(*this);
+            outcome = QStringLiteral("%1（%2）。已重新连接，请再做一次").arg(LostWork, text);
+        } catch (const DbError& e) {
+            db_.close();
+            outcome = QStringLiteral("%1（%2），也不能重新连接：%3").arg(LostWork, text, e.message());
+        }
+    } else {
+        outcome = QStringLiteral("%1（%2），也不能重新连接：%3").arg(LostWork, text, errorText(db_.lastError()));
+    }
+    broken_ = inTransaction;
+    return outcome;
+}
+
+void Database::checkUsable(const QString& sql) const
+{
+    if (broken_)
+        throw DbError(LostWork, sql);
+}
+
 void Database::exec(const QString& sql)
 {
+    checkUsable(sql);
     QSqlQuery q(db_);
     if (!q.exec(sql))
-        throw DbError(errorText(q.lastError()), sql);
+        throw DbError(afterFailure(errorText(q.lastError())), sql);
 }
 
 QSqlQuery Database::query(const QString& sql, bool forwardOnly)
 {
+    checkUsable(sql);
     QSqlQuery q(db_);
     q.setForwardOnly(forwardOnly);
     if (!q.exec(sql))
-        throw DbError(errorText(q.lastError()), sql);
+        throw DbError(afterFailure(errorText(q.lastError())), sql);
     return q;
 }
 
 QSqlQuery Database::prepare(const QString& sql)
 {
+    checkUsable(sql);
     QSqlQuery q(db_);
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()), sql);
+        throw DbError(afterFailure(errorText(q.lastError())), sql);
     return q;
 }
 
 void Database::run(QSqlQuery& prepared)
 {
-    if (!prepared.exec())
-        throw DbError(errorText(prepared.lastError()), prepared.lastQuery());
+    if (!prepared.exec()) {
+        const QString text = errorText(prepared.lastError());
+        // The statement belongs to one of our connections; find it to mend a lost one.
+        if (Database* owner = ownerOf(prepared))
+            throw DbError(owner->afterFailure(text), prepared.lastQuery());
+        throw DbError(text, prepared.lastQuery());
+    }
 }
 
 QSqlQuery Database::prepareInsert(const QString& table, const QStringList& columns)
@@ -224,11 +299,15 @@ QString savepointName(int depth)
 
 } // namespace
 
-void Database::begin()
+void Database::begin(bool forWriting)
 {
+    checkUsable(QStringLiteral("BEGIN"));
     if (depth_ == 0) {
-        if (!db_.transaction())
-            throw DbError(errorText(db_.lastError()), QStringLiteral("BEGIN"));
+        const QString statement = forWriting && !settings_.readOnly ? dialect().beginWriteStatement() : QString();
+        if (!statement.isEmpty())
+            exec(statement);
+        else if (!db_.transaction())
+            throw DbError(afterFailure(errorText(db_.lastError())), QStringLiteral("BEGIN"));
     } else {
         exec(QStringLiteral("SAVEPOINT ") + savepointName(depth_));
     }
@@ -237,6 +316,7 @@ void Database::begin()
 
 void Database::commit()
 {
+    checkUsable(QStringLiteral("COMMIT"));
     if (depth_ <= 1) {
         if (!db_.commit())
             throw DbError(errorText(db_.lastError()), QStringLiteral("COMMIT"));
@@ -249,6 +329,12 @@ void Database::commit()
 
 void Database::rollback()
 {
+    if (broken_) {
+        // The server undid the transaction with the connection it lost.
+        depth_ = std::max(0, depth_ - 1);
+        broken_ = depth_ > 0;
+        return;
+    }
     if (depth_ <= 1) {
         db_.rollback();
         depth_ = 0;

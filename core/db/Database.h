@@ -72,26 +72,39 @@ public:
     QList<ColumnInfo> columns(const QString& table);
 
     // Transactions nest: the outermost begin() starts one, an inner begin() sets a
-    // savepoint that its commit() releases and its rollback() undoes alone.
-    void begin();
+    // savepoint that its commit() releases and its rollback() undoes alone. A transaction
+    // that may write holds the backend's write lock from its start where the backend
+    // has one (SQLite); one opened to read (`forWriting` false) never does.
+    void begin(bool forWriting = true);
     void commit();
     void rollback();
     int transactionDepth() const { return depth_; }
 
     void close();
     bool isOpen() const;
+    // Counts the connections opened under this object: statements prepared on an
+    // earlier one are gone with it.
+    int generation() const { return generation_; }
     // Closes the connection and opens it again with the same settings, as after the
     // database file was replaced; raises DbError when it cannot be opened.
     void reopen();
 
 private:
     Database() = default;
+    // After a statement failed: when the server connection was lost, opens a new one
+    // and gives the text to report (the failed work undone); else `text` as it is.
+    QString afterFailure(const QString& text);
+    // Refuses statements while a transaction that the lost connection held is still
+    // being unwound: they would run outside it, half writing its work.
+    void checkUsable(const QString& sql) const;
     QSqlDatabase db_;
     QString name_;
     ConnectionSettings settings_;
     std::unique_ptr<Dialect> dialect_;
     mutable bool keywordsRead_ = false;
     int depth_ = 0;
+    int generation_ = 0;
+    bool broken_ = false; // a lost connection ended the open transaction
 };
 
 // Commits when asked, rolls back when it goes out of scope unfinished. Inside another
@@ -99,7 +112,8 @@ private:
 // of the outer one.
 class Transaction {
 public:
-    explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+    enum class Mode { Write, Read };
+    explicit Transaction(Database& db, Mode mode = Mode::Write) : db_(db) { db_.begin(mode == Mode::Write); }
     ~Transaction();
     void commit();
 

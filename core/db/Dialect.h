@@ -97,9 +97,25 @@ public:
     // until the transaction ends. Writers that look a row up before they write (stock
     // rows, automatic numbers) take it first.
     virtual void lockName(Database& db, const QString& name) const = 0;
+    // The statement that opens a transaction that will write; empty for the driver's
+    // own. SQLite takes the write lock at once ("BEGIN IMMEDIATE"), waiting the busy
+    // timeout for another writer: a transaction that reads first and writes later
+    // would otherwise fail at once with "database is locked" when another one wrote.
+    virtual QString beginWriteStatement() const { return {}; }
+    // A value written into a currency field, as stored: SQLite keeps doubles, so every
+    // currency value is rounded to 4 decimals there; the server's numeric(19,4) column
+    // rounds it itself.
+    virtual QString currencyValue(const QString& expression) const { return expression; }
     // The statement that makes the open transaction read-only; empty when the backend
     // runs one statement per call and a SELECT cannot write.
     virtual QString readOnlyStatement() const { return {}; }
+    // Inside a transaction: the statement that ends its statements after `ms`; empty
+    // where the backend has none.
+    virtual QString statementTimeoutStatement(int ms) const
+    {
+        Q_UNUSED(ms);
+        return {};
+    }
 
     static std::unique_ptr<Dialect> create(DbKind kind);
 };

@@ -26,4 +26,10 @@ pg_conn* postgresHandle(const QSqlDatabase& db)
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
+bool serverConnectionLost(const QSqlDatabase& db)
+{
+    pg_conn* c = postgresHandle(db);
+    return c && PQstatus(c) == CONNECTION_BAD;
+}
+
 } // namespace kesto

@@ -136,12 +136,28 @@ void PostgresDialect::prepare(Database& db) const
         "END IF; "
         "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; "
         "END $$"));
+    // A logarithm of 0 and the root of a negative number are empty, as on SQLite,
+    // instead of an error that refuses the whole record.
+    db.exec(QStringLiteral(
+        "DO $$ BEGIN "
+        "IF NOT EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'kesto_ln' AND pg_function_is_visible(oid)) THEN "
+        "CREATE FUNCTION kesto_ln(double precision) RETURNS double precision AS "
+        "'SELECT CASE WHEN $1 > 0 THEN ln($1) END' LANGUAGE sql IMMUTABLE; "
+        "CREATE FUNCTION kesto_sqrt(double precision) RETURNS double precision AS "
+        "'SELECT CASE WHEN $1 >= 0 THEN sqrt($1) END' LANGUAGE sql IMMUTABLE; "
+        "END IF; "
+        "EXCEPTION WHEN duplicate_object OR unique_violation OR insufficient_privilege THEN NULL; "
+        "END $$"));
 }
 
 QString PostgresDialect::functionName(const QString& name) const
 {
     const QString upper = name.toUpper();
-    return upper == QLatin1String("LOG") ? QStringLiteral("LN") : upper;
+    if (upper == QLatin1String("LOG"))
+        return QStringLiteral("KESTO_LN");
+    if (upper == QLatin1String("SQRT"))
+        return QStringLiteral("KESTO_SQRT");
+    return upper;
 }
 
 void PostgresDialect::lockName(Database& db, const QString& name) const

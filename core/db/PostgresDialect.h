@@ -37,6 +37,10 @@ public:
     // A transaction advisory lock on a hash of the name.
     void lockName(Database& db, const QString& name) const override;
     QString readOnlyStatement() const override { return QStringLiteral("SET TRANSACTION READ ONLY"); }
+    QString statementTimeoutStatement(int ms) const override
+    {
+        return QStringLiteral("SET LOCAL statement_timeout = ") + QString::number(ms);
+    }
 
 private:
     // Read from the server once per connection; until then every plain name is quoted,

@@ -27,6 +27,11 @@ public:
     void dropColumn(Database& db, const QString& table, const ColumnInfo& column) const override;
     // One writer at a time per database: takes the write lock at once.
     void lockName(Database& db, const QString& name) const override;
+    QString beginWriteStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QString currencyValue(const QString& expression) const override
+    {
+        return QStringLiteral("ROUND(%1, 4)").arg(expression);
+    }
 
     // Classification of a declared column type (exposed for tests).
     static FieldKind classify(const QString& declaredType, bool autoIncrement);

@@ -3,6 +3,8 @@
 #include "core/Error.h"
 #include "core/db/Database.h"
 
+#include <limits>
+
 namespace kesto::AutoNumbering {
 
 QString datePart(int styleNumber, const QDate& today)
@@ -48,6 +50,8 @@ QString nextNumber(const AutoNumber& rule, const QString& last, const QDate& tod
     const qulonglong counted = tail.toULongLong(&ok);
     if (!ok)
         throw Error(QStringLiteral("“%1”不是有效的整数值").arg(tail));
+    if (counted == std::numeric_limits<qulonglong>::max())
+        throw Error(QStringLiteral("自动编号“%1”已是最大值，不能再编下一个号").arg(last));
     qulonglong n = counted + 1;
     if (style >= 5 && last.mid(rule.prefix.size(), dateLength) != date)
         n = 1;
@@ -82,10 +86,36 @@ QStringList numberIndexColumns(const Dialect& d, const QString& field)
     return {QStringLiteral("LENGTH(%1)").arg(col), col};
 }
 
+namespace {
+
+// The greatest stored number this rule counts on today: for the "分类" styles the
+// greatest of today's date part first (a number dated later, say a future-dated order,
+// must not restart today's count), else the greatest with the prefix.
+std::optional<QString> lastCounted(Database& db, const QString& table, const AutoNumber& rule, const QDate& today)
+{
+    const int style = rule.styleNumber();
+    if (style >= 5) {
+        if (auto sameDay = lastNumber(db, table, rule.field, rule.prefix + datePart(style, today)))
+            return sameDay;
+    }
+    return lastNumber(db, table, rule.field, rule.prefix);
+}
+
+bool isTaken(Database& db, const QString& table, const QString& field, const QString& number)
+{
+    const Dialect& d = db.dialect();
+    QSqlQuery taken = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(d.ident(table), d.ident(field)));
+    taken.bindValue(0, number);
+    Database::run(taken);
+    return taken.next();
+}
+
+} // namespace
+
 QString proposedNumber(Database& db, const QString& table, const AutoNumber& rule, const QDate& today,
                        bool* isFirst)
 {
-    const std::optional<QString> last = lastNumber(db, table, rule.field, rule.prefix);
+    const std::optional<QString> last = lastCounted(db, table, rule, today);
     if (isFirst)
         *isFirst = !last.has_value();
     return last ? nextNumber(rule, *last, today) : firstNumber(rule, today);
@@ -96,16 +126,19 @@ QString confirmedNumber(Database& db, const QString& table, const AutoNumber& ru
 {
     if (proposed.isEmpty() || rule.styleNumber() < 1)
         return proposed;
-    const Dialect& d = db.dialect();
-    d.lockName(db, QStringLiteral("autonumber:") + table);
-    QSqlQuery taken = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                                     .arg(d.ident(table), d.ident(rule.field)));
-    taken.bindValue(0, proposed);
-    Database::run(taken);
-    if (!taken.next())
+    db.dialect().lockName(db, QStringLiteral("autonumber:") + table);
+    if (!isTaken(db, table, rule.field, proposed))
         return proposed;
-    const std::optional<QString> last = lastNumber(db, table, rule.field, rule.prefix);
-    return last ? nextNumber(rule, *last, today) : proposed;
+    // Taken: count on from the greatest number of today's sequence, then past any number
+    // still taken (rows stored with other clocks or dates may hold the next ones).
+    const std::optional<QString> last = lastCounted(db, table, rule, today);
+    QString number = last ? nextNumber(rule, *last, today) : proposed;
+    for (int tries = 0; isTaken(db, table, rule.field, number); ++tries) {
+        if (tries >= 100000)
+            throw Error(QStringLiteral("找不到未被使用的自动编号（从“%1”起）").arg(proposed));
+        number = nextNumber(rule, number, today);
+    }
+    return number;
 }
 
 } // namespace kesto::AutoNumbering

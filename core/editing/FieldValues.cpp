@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QRegularExpression>
+
+#include <cmath>
 #include <QTime>
 
 namespace kesto::FieldValues {
@@ -78,9 +80,25 @@ std::optional<double> parseNumber(const QString& text)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    if (!ok)
+    // "inf", "nan" and "1e400" read as numbers but no column can hold them: a stock sum
+    // that met one would become NULL.
+    if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+std::optional<QString> exactCurrency(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[+-]?\\d{1,15}(\\.\\d{0,4})?$"));
+    const QString t = text.trimmed();
+    // As typed when it is exact already, so that the server's numeric column gets the
+    // digits themselves and never a double's nearest value.
+    if (plain.match(t).hasMatch())
+        return t.endsWith(QLatin1Char('.')) ? t.chopped(1) : t;
+    const auto v = parseNumber(t);
+    if (!v || std::fabs(*v) >= 1e15)
+        return std::nullopt;
+    return QString::number(std::round(*v * 10000.0) / 10000.0, 'f', 4);
 }
 
 std::optional<qlonglong> parseInteger(const QString& text)
@@ -124,6 +142,9 @@ QVariant storable(FieldKind k, const QVariant& value)
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     const QString text = value.toString();
+    // A NUL would cut the text short in one backend and be refused by the other.
+    if (text.contains(QChar(0)))
+        throw Error(QStringLiteral("值中含有不能保存的空字符（NUL）"));
     if (isTextual(k))
         return text;
     if (text.trimmed().isEmpty())
@@ -134,8 +155,11 @@ QVariant storable(FieldKind k, const QVariant& value)
         if (const auto n = parseInteger(text))
             return *n;
         throw Error(QStringLiteral("“%1”不是有效的整数值").arg(shown(value)));
-    case FieldKind::Float:
     case FieldKind::Currency:
+        if (const auto n = exactCurrency(text))
+            return *n;
+        throw Error(QStringLiteral("“%1”不是有效的金额").arg(shown(value)));
+    case FieldKind::Float:
     case FieldKind::BCD:
         if (const auto n = parseNumber(text))
             return *n;

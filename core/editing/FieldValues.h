@@ -16,7 +16,11 @@ namespace FieldValues {
 std::optional<QString> normalizeDate(const QString& text);     // "yyyy-MM-dd"
 std::optional<QString> normalizeTime(const QString& text);     // "hh:mm:ss"
 std::optional<QString> normalizeDateTime(const QString& text); // "yyyy-MM-dd hh:mm:ss"
+// A finite number; "inf", "nan" and overflowing text are no numbers.
 std::optional<double> parseNumber(const QString& text);
+// A currency value as exact decimal text with at most 4 decimals (more are rounded);
+// nullopt for text that is no number or beyond 15 whole digits.
+std::optional<QString> exactCurrency(const QString& text);
 std::optional<qlonglong> parseInteger(const QString& text);
 
 bool isDateLike(FieldKind k); // date, time, date-time

@@ -73,7 +73,7 @@ QVariantMap RecordStore::readRow(const RowKey& key, bool lock)
     // The row stays as read until the write commits.
     if (lock && db_.kind() == DbKind::PostgreSQL)
         sql += QStringLiteral(" FOR UPDATE");
-    QSqlQuery q = db_.prepare(sql);
+    QSqlQuery& q = statements_.prepared(db_, sql);
     q.bindValue(0, key.value);
     Database::run(q);
     QVariantMap row;
@@ -85,6 +85,7 @@ QVariantMap RecordStore::readRow(const RowKey& key, bool lock)
     int more = 0;
     while (q.next())
         ++more;
+    q.finish();
     if (more > 0)
         throw Error(QStringLiteral("表%1中有%2条记录符合当前记录的键，不能确定是哪一条").arg(table_).arg(more + 1));
     return row;
@@ -167,12 +168,14 @@ RowKey RecordStore::insert(const QVariantMap& values, WriteHooks* hooks)
     const KeyColumn& k = keyColumn();
     if (k.isValid())
         sql += QStringLiteral(" RETURNING ") + k.column;
-    QSqlQuery q = db_.prepare(sql);
+    QSqlQuery& q = statements_.prepared(db_, sql);
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, binds.at(i));
     Database::run(q);
     if (k.isValid()) {
         w.key = returnedKey(k.key({}), q, WriteAction);
+        if (hooks)
+            hooks->afterStatement(db_, w);
         w.after = readRow(w.key, false);
     } else {
         w.after.clear();
@@ -180,6 +183,7 @@ RowKey RecordStore::insert(const QVariantMap& values, WriteHooks* hooks)
     if (hooks)
         hooks->afterWrite(db_, w);
     t.commit();
+    lastRow_ = w.after;
     return w.key;
 }
 
@@ -216,7 +220,7 @@ RowKey RecordStore::update(const RowKey& key, const QVariantMap& values, WriteHo
                           .arg(d.ident(table_), sets.join(QStringLiteral(", ")), key.condition);
         if (ownKey)
             sql += QStringLiteral(" RETURNING ") + keyColumn().column;
-        QSqlQuery q = db_.prepare(sql);
+        QSqlQuery& q = statements_.prepared(db_, sql);
         for (int i = 0; i < binds.size(); ++i)
             q.bindValue(i, binds.at(i));
         q.bindValue(int(binds.size()), key.value);
@@ -227,11 +231,34 @@ RowKey RecordStore::update(const RowKey& key, const QVariantMap& values, WriteHo
             throw Error(QStringLiteral("表%1中有%2条记录符合当前记录的键，未%3").arg(table_).arg(n).arg(WriteAction));
         }
     }
+    if (hooks)
+        hooks->afterStatement(db_, w);
     w.after = readRow(w.key, false);
     if (hooks)
         hooks->afterWrite(db_, w);
     t.commit();
+    lastRow_ = w.after;
     return w.key;
+}
+
+RowKey RecordStore::setComputed(const RowKey& key, const QString& field, const QString& expression)
+{
+    const Dialect& d = db_.dialect();
+    QString value = QStringLiteral("(%1)").arg(expression);
+    if (kindOf(field) == FieldKind::Currency)
+        value = d.currencyValue(value);
+    const bool ownKey = key.condition == keyColumn().condition();
+    QString sql = QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(d.ident(table_), d.ident(field), value, key.condition);
+    if (ownKey)
+        sql += QStringLiteral(" RETURNING ") + keyColumn().column;
+    QSqlQuery& q = statements_.prepared(db_, sql);
+    q.bindValue(0, key.value);
+    Database::run(q);
+    if (ownKey)
+        return returnedKey(key, q, WriteAction);
+    if (const int n = q.numRowsAffected(); n != 1)
+        throw Error(QStringLiteral("表%1中有%2条记录符合当前记录的键，未%3").arg(table_).arg(n).arg(WriteAction));
+    return key;
 }
 
 void RecordStore::remove(const RowKey& key, WriteHooks* hooks)
@@ -247,7 +274,7 @@ void RecordStore::remove(const RowKey& key, WriteHooks* hooks)
     w.before = rowToWrite(key, DeleteAction);
     if (hooks)
         hooks->beforeWrite(db_, w);
-    QSqlQuery q = db_.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(db_.dialect().ident(table_), key.condition));
+    QSqlQuery& q = statements_.prepared(db_, QStringLiteral("DELETE FROM %1 WHERE %2").arg(db_.dialect().ident(table_), key.condition));
     q.bindValue(0, key.value);
     Database::run(q);
     if (const int n = q.numRowsAffected(); n != 1)

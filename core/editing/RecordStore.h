@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/DataType.h"
+#include "core/db/StatementCache.h"
 #include "core/editing/RowKey.h"
 #include "core/editing/WriteHooks.h"
 #include "core/workspace/TableFields.h"
@@ -45,6 +46,12 @@ public:
     // where the key is the row's address (a PostgreSQL ctid) it moves with each update.
     RowKey update(const RowKey& key, const QVariantMap& values, WriteHooks* hooks = nullptr);
     void remove(const RowKey& key, WriteHooks* hooks = nullptr);
+    // The row as stored by the last insert() or update() of this store, by column name.
+    const QVariantMap& lastWrittenRow() const { return lastRow_; }
+    // Sets `field` of the row `key` finds to an SQL expression over that row (already
+    // spelled for the backend), in one statement without hooks; currency is rounded as
+    // every currency value. Returns the row's key after it.
+    RowKey setComputed(const RowKey& key, const QString& field, const QString& expression);
     // Every listed row, in one transaction, each exactly as remove() checks it (no
     // hooks: deleting runs no rules): all go or none. Returns how many went.
     int removeMany(const QList<RowKey>& keys);
@@ -80,6 +87,8 @@ private:
     QString table_;
     TableFields fields_;
     std::optional<KeyColumn> keyColumn_;
+    QVariantMap lastRow_;
+    StatementCache statements_;
 };
 
 } // namespace kesto

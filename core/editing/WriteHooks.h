@@ -35,6 +35,15 @@ public:
         Q_UNUSED(db);
         Q_UNUSED(w);
     }
+    // Insert and Update, right after the statement and before the row is read back:
+    // work on the row itself (its calculated fields). `w.key` may be moved on (an
+    // address key changes with each write). Returns whether the row changed.
+    virtual bool afterStatement(Database& db, Write& w)
+    {
+        Q_UNUSED(db);
+        Q_UNUSED(w);
+        return false;
+    }
     // After the statement and the read-back.
     virtual void afterWrite(Database& db, const Write& w)
     {
@@ -58,6 +67,13 @@ public:
     {
         for (WriteHooks* h : hooks_)
             h->beforeWrite(db, w);
+    }
+    bool afterStatement(Database& db, Write& w) override
+    {
+        bool changed = false;
+        for (WriteHooks* h : hooks_)
+            changed = h->afterStatement(db, w) || changed;
+        return changed;
     }
     void afterWrite(Database& db, const Write& w) override
     {

@@ -45,8 +45,10 @@ QVariant fromNumber(FieldKind kind, const QVariant& value)
             return qlonglong(d);
         refuse(QStringLiteral("不是整数"));
     }
-    case FieldKind::Float:
     case FieldKind::Currency:
+        // Money is kept to 4 decimals, as every other write of it.
+        return FieldValues::storable(kind, value);
+    case FieldKind::Float:
     case FieldKind::BCD:
         if (!std::isfinite(value.toDouble()))
             refuse(QStringLiteral("不是有效的数值"));

@@ -7,7 +7,6 @@
 #include "core/importing/RowInserter.h"
 #include "core/importing/TextCells.h"
 #include "core/importing/Utf8Row.h"
-#include "core/relations/Formulas.h"
 #include "core/relations/LevelRules.h"
 
 #include <QDate>
@@ -161,12 +160,11 @@ bool ImportWriter::writeValues(Plan& plan, const QVariantList& row, qint64 index
             record.insert(plan.targets.at(i), plan.values.at(i));
         if (const auto& rule = rules_->autoNumber; rule && record.value(rule->field).toString().isEmpty())
             record.insert(rule->field, AutoNumbering::proposedNumber(db_, table_, *rule, QDate::currentDate()));
-        RowKey key = rules_->store->insert(record, rules_->hooks.get());
+        // The formulas run inside the write, with the other rules.
+        rules_->store->insert(record, rules_->hooks.get());
         if (rules_->duplicates)
             for (const QString& f : rules_->duplicates->take())
                 plan.repeated.insert(f);
-        if (!rules_->formulas.isEmpty() && key.isValid())
-            Formulas::recompute(db_, *rules_->store, rules_->formulas, key, rules_->hooks.get());
     } catch (const Error& e) {
         throw Error(QStringLiteral("源数据第%1行不能写入：%2。%3").arg(index).arg(e.message(), NothingWritten));
     }

@@ -4,6 +4,7 @@
 #include "core/config/ConfigFile.h"
 #include "core/db/Database.h"
 #include "core/metadata/Catalogue.h"
+#include "core/relations/Indexes.h"
 #include "core/relations/LevelRules.h"
 
 namespace kesto {
@@ -39,8 +40,10 @@ ImportResult importFileIntoTable(Database& db, const ConfigFile& programIni, con
     if (mapping.isEmpty())
         throw Error(QStringLiteral("文件的列名与表%1的字段名没有一个相同：没有设置对应字段！  ").arg(name));
 
-    LevelRules rules = loadLevelRules(db, dataIni, systemListing(dataIni, programIni, db, name), fields, name, 1,
-                                      std::nullopt);
+    const QString system = systemListing(dataIni, programIni, db, name);
+    // The rules' lookups (duplicates, stock keys, numbers) are indexed before the rows go in.
+    Indexes::ensureForTable(db, dataIni, system, name);
+    LevelRules rules = loadLevelRules(db, dataIni, system, fields, name, 1, std::nullopt);
     ImportWriter writer(db, name, fields);
     writer.setRules(&rules);
     return writer.run(*source, mapping);

@@ -34,3 +34,33 @@ RowKey recompute(Database& db, RecordStore& store, const QList<FormulaLine>& for
 }
 
 } // namespace kesto::Formulas
+
+namespace kesto {
+
+FormulaUpdates::FormulaUpdates(QList<FormulaLine> formulas, std::shared_ptr<RecordStore> store)
+    : formulas_(std::move(formulas)), store_(std::move(store))
+{
+}
+
+bool FormulaUpdates::afterStatement(Database& db, Write& w)
+{
+    if (w.kind == Write::Kind::Delete || !w.key.isValid())
+        return false;
+    if (rewritten_.isEmpty()) {
+        for (const FormulaLine& f : formulas_)
+            // A result that is no field of the table is left out, as in every section.
+            rewritten_ << (f.expression.trimmed().isEmpty() || store_->fields().indexOf(f.resultField) < 0
+                               ? QString()
+                               : SqlFragment::rewriteExpression(db.dialect(), f.expression, store_->fields().names));
+    }
+    bool changed = false;
+    for (int i = 0; i < formulas_.size(); ++i) {
+        if (rewritten_.at(i).isEmpty())
+            continue;
+        w.key = store_->setComputed(w.key, formulas_.at(i).resultField, rewritten_.at(i));
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace kesto

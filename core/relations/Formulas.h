@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/editing/RecordStore.h"
+#include "core/editing/WriteHooks.h"
 #include "core/metadata/Rules.h"
 
 #include <QList>
 #include <QVariant>
+#include <memory>
 
 namespace kesto {
-
-class WriteHooks;
 
 // Calculated fields on any level: each formula is evaluated with one SELECT of its
 // expression over the one row found by its key, and the result is written to that row
@@ -29,4 +29,19 @@ RowKey recompute(Database& db, RecordStore& store, const QList<FormulaLine>& for
                  WriteHooks* hooks = nullptr);
 
 } // namespace Formulas
+
+// Every write of a record runs its formulas in section order, in the write's
+// transaction, before the other rules read the row: the stock updates and the master's
+// sums then see the calculated values, and no result stays stale until it is clicked.
+class FormulaUpdates : public WriteHooks {
+public:
+    FormulaUpdates(QList<FormulaLine> formulas, std::shared_ptr<RecordStore> store);
+    bool afterStatement(Database& db, Write& w) override;
+
+private:
+    QList<FormulaLine> formulas_;
+    std::shared_ptr<RecordStore> store_;
+    QStringList rewritten_; // by formula, spelled for the backend at the first write
+};
+
 } // namespace kesto

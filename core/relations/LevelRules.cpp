@@ -3,6 +3,7 @@
 #include "core/config/ConfigFile.h"
 #include "core/db/Database.h"
 #include "core/metadata/Relations.h"
+#include "core/relations/Formulas.h"
 #include "core/relations/StockUpdates.h"
 
 namespace kesto {
@@ -28,7 +29,7 @@ LevelRules loadLevelRules(Database& db, const ConfigFile& dataIni, const QString
         if (out.autoNumber && (out.autoNumber->field.isEmpty() || fields.indexOf(out.autoNumber->field) < 0))
             out.autoNumber.reset();
         if (out.autoNumber)
-            add(std::make_shared<AutoNumberConfirmation>(*out.autoNumber, std::move(today)));
+            add(std::make_shared<AutoNumberConfirmation>(*out.autoNumber, today));
         // Keys that are not fields of the table are ignored.
         for (const QString& f : rules.repeatPromptFields(table))
             if (fields.indexOf(f) >= 0)
@@ -38,6 +39,8 @@ LevelRules loadLevelRules(Database& db, const ConfigFile& dataIni, const QString
             add(out.duplicates);
         }
     }
+    if (!out.formulas.isEmpty())
+        add(std::make_shared<FormulaUpdates>(out.formulas, out.store));
     const QList<StockRule> stock = loadStockRules(relations, system, table);
     if (!stock.isEmpty())
         add(std::make_shared<StockUpdates>(stock));
@@ -45,6 +48,24 @@ LevelRules loadLevelRules(Database& db, const ConfigFile& dataIni, const QString
         if (auto rule = loadSummation(relations, system, above->store->table(), table)) {
             out.summation = std::make_shared<SummationUpdates>(*rule, above->store, above->hooks);
             add(out.summation);
+        }
+    }
+    // The rows of the levels below go with a deleted record; three levels at most, so a
+    // relation that points back at its own table ends.
+    if (level < 3) {
+        auto cascade = std::make_shared<DetailCascade>();
+        for (const QString& detail : relations.detailTables(system, table)) {
+            const auto link = relations.linkFields(system, table, detail);
+            if (!link || link->masterField.isEmpty() || link->detailField.isEmpty())
+                continue;
+            // Deleting needs no field list; the level above is going, so no summation.
+            LevelRules below = loadLevelRules(db, dataIni, system, TableFields(), detail, level + 1, std::nullopt, today);
+            cascade->add({link->masterField, link->detailField, below.store, below.hooks, std::move(below.owned),
+                          below.cascade});
+        }
+        if (!cascade->isEmpty()) {
+            out.cascade = cascade;
+            add(cascade);
         }
     }
     return out;

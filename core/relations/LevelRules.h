@@ -3,6 +3,7 @@
 #include "core/editing/RecordStore.h"
 #include "core/metadata/Rules.h"
 #include "core/editing/WriteHooks.h"
+#include "core/relations/DetailCascade.h"
 #include "core/relations/RuleHooks.h"
 #include "core/relations/Summation.h"
 
@@ -18,9 +19,10 @@ class ConfigFile;
 
 // What one level of a view (1 the main table, 2 the active tab's table, 3 the table
 // under it) applies when its records are written, read from the settings when the view
-// opens: in this order the automatic number (levels 1 and 2), the duplicate prompt
-// (levels 1 and 2), the addition and the subtraction updates, and for levels 2 and 3
-// the summation into the level above.
+// opens: in this order the automatic number (levels 1 and 2), the formulas, the
+// duplicate prompt (levels 1 and 2), the addition and the subtraction updates, for
+// levels 2 and 3 the summation into the level above, and the related rows that go with
+// a deleted record (its lines, and their batches).
 struct LevelRules {
     QString table;
     int level = 1;
@@ -32,6 +34,7 @@ struct LevelRules {
     std::vector<std::shared_ptr<WriteHooks>> owned; // what `hooks` runs
     std::shared_ptr<DuplicateWarnings> duplicates;   // null without unique fields
     std::shared_ptr<SummationUpdates> summation;     // null without a summation
+    std::shared_ptr<DetailCascade> cascade;          // null without related tables
 };
 
 struct LevelAbove {

@@ -9,8 +9,8 @@ std::optional<Filter> filter(Database& db, const QString& table, const QString& 
 {
     if (condition.trimmed().isEmpty())
         return std::nullopt;
-    SqlFragment::checkSingleStatement(condition);
-    SqlFragment::checkSingleStatement(order);
+    SqlFragment::checkReferences(db.dialect(), condition);
+    SqlFragment::checkReferences(db.dialect(), order);
     Filter f{QLatin1Char('(') + condition + QLatin1Char(')'), order.trimmed()};
     QString probe = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2").arg(db.dialect().ident(table), f.condition);
     if (!f.order.isEmpty())

@@ -22,8 +22,13 @@ void checkSingleStatement(const QString& fragment);
 // A stored formula spelled for the backend, so that it gives the same value on both:
 // field names of `fields` (matched without regard to case) are quoted as the backend
 // needs, function names take the backend's spelling ("LOG" is the natural log), and
-// "/" divides as real numbers, never truncating integers. Checks the fragment first.
+// "/" divides as real numbers, never truncating integers, and a zero divisor gives an
+// empty value. Checks the fragment first as checkReferences does.
 QString rewriteExpression(const Dialect& d, const QString& expression, const QStringList& fields);
+
+// Refuses (Error) a fragment that is not one statement, calls a function outside the
+// list both backends share, or names a sub-query or a system table.
+void checkReferences(const Dialect& d, const QString& fragment);
 
 // Runs `work` inside a transaction made read-only where the backend allows it, rolled
 // back afterwards: for statements built from stored conditions that only read.

@@ -4,6 +4,8 @@
 #include "core/db/Database.h"
 #include "core/editing/FieldValues.h"
 
+#include <cmath>
+
 namespace kesto {
 namespace {
 
@@ -49,7 +51,7 @@ double StockUpdates::number(const QVariant& value)
         return 0;
     bool ok = false;
     const double d = value.toDouble(&ok);
-    if (ok)
+    if (ok && std::isfinite(d))
         return d;
     if (const auto parsed = FieldValues::parseNumber(value.toString()))
         return *parsed;
@@ -81,13 +83,35 @@ void StockUpdates::afterWrite(Database& db, const Write& w)
     }
 }
 
+bool StockUpdates::isCurrency(Database& db, const StockRule& r)
+{
+    const QString key = r.targetTable + QChar(0x1f) + r.targetField;
+    auto it = currency_.constFind(key);
+    if (it == currency_.constEnd()) {
+        bool found = false;
+        for (const ColumnInfo& c : db.columns(r.targetTable))
+            if (c.name.compare(r.targetField, Qt::CaseInsensitive) == 0)
+                found = c.kind == FieldKind::Currency;
+        it = currency_.insert(key, found);
+    }
+    return *it;
+}
+
 bool StockUpdates::update(Database& db, const StockRule& r, const QVariant& key, double change)
 {
     const Dialect& d = db.dialect();
     const QString y = d.ident(r.targetField);
-    QSqlQuery& q = cache_.prepared(db, QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + CAST(? AS DOUBLE PRECISION) WHERE %3 = ?")
-                                           .arg(d.ident(r.targetTable), y, d.ident(r.targetKey)));
-    q.bindValue(0, change);
+    // Money is added as an exact decimal and kept to 4 places, so that 0.1 three times
+    // is 0.3 and a hundred lines of 0.01 make 1.00.
+    const bool money = isCurrency(db, r);
+    const QString sum = money ? d.currencyValue(QStringLiteral("COALESCE(%1, 0) + CAST(? AS NUMERIC)").arg(y))
+                              : QStringLiteral("COALESCE(%1, 0) + CAST(? AS DOUBLE PRECISION)").arg(y);
+    QSqlQuery& q = cache_.prepared(db, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = ?")
+                                           .arg(d.ident(r.targetTable), y, sum, d.ident(r.targetKey)));
+    if (money)
+        q.bindValue(0, QString::number(std::round(change * 10000.0) / 10000.0, 'f', 4));
+    else
+        q.bindValue(0, change);
     q.bindValue(1, key);
     Database::run(q);
     return q.numRowsAffected() > 0;
@@ -119,7 +143,10 @@ void StockUpdates::apply(Database& db, const StockRule& r, const QVariantMap& re
             set(m.objectField, record.value(m.subjectField));
     if (!columns.contains(r.targetKey))
         set(r.targetKey, key);
-    set(r.targetField, *created);
+    if (isCurrency(db, r))
+        set(r.targetField, QString::number(std::round(*created * 10000.0) / 10000.0, 'f', 4));
+    else
+        set(r.targetField, *created);
     QSqlQuery q = db.prepareInsert(r.targetTable, columns);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));

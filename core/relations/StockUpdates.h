@@ -2,8 +2,9 @@
 
 #include "core/editing/WriteHooks.h"
 #include "core/metadata/Relations.h"
-#include "core/relations/StatementCache.h"
+#include "core/db/StatementCache.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -58,8 +59,12 @@ private:
     void apply(Database& db, const StockRule& r, const QVariantMap& record, const QVariant& key, double change,
                std::optional<double> created);
 
+    // Whether the rule's target field holds money (read once per target).
+    bool isCurrency(Database& db, const StockRule& r);
+
     QList<StockRule> rules_;
     StatementCache cache_;
+    QHash<QString, bool> currency_;
 };
 
 } // namespace kesto

@@ -56,28 +56,23 @@ void SummationUpdates::resum(Database& db, const QVariant& linkValue)
     const Dialect& d = db.dialect();
     const QVariantMap sums = Summation::totals(db, rule_, linkValue, &cache_);
     const QString condition = d.ident(rule_.masterLink) + QStringLiteral(" = ?");
-    QSqlQuery& count = cache_.prepared(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT 2) AS found")
-                                               .arg(d.ident(rule_.masterTable), condition));
-    count.bindValue(0, linkValue);
-    Database::run(count);
-    const int rows = count.next() ? count.value(0).toInt() : 0;
-    count.finish();
-    if (rows == 0)
-        return;
-    if (rows == 1) {
+    const KeyColumn& key = master_->keyColumn();
+    if (!key.isValid()) {
         master_->update(RowKey{condition, linkValue, {}}, sums, masterHooks_.get());
         return;
     }
-    QStringList sets;
-    for (const SummationPair& p : rule_.pairs)
-        sets << d.ident(p.totalField) + QStringLiteral(" = ?");
-    QSqlQuery q = db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                 .arg(d.ident(rule_.masterTable), sets.join(QStringLiteral(", ")), condition));
-    int i = 0;
-    for (const SummationPair& p : rule_.pairs)
-        q.bindValue(i++, sums.value(p.totalField));
-    q.bindValue(i, linkValue);
-    Database::run(q);
+    // Each master row of the link is written through its own hooks (its stock updates
+    // see the change of its total), one by one when several share the link.
+    QSqlQuery& rows = cache_.prepared(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                              .arg(key.column, d.ident(rule_.masterTable), condition));
+    rows.bindValue(0, linkValue);
+    Database::run(rows);
+    QVariantList keys;
+    while (rows.next())
+        keys << rows.value(0);
+    rows.finish();
+    for (const QVariant& k : keys)
+        master_->update(key.key(k), sums, masterHooks_.get());
 }
 
 void SummationUpdates::afterWrite(Database& db, const Write& w)

@@ -3,7 +3,7 @@
 #include "core/editing/RecordStore.h"
 #include "core/editing/WriteHooks.h"
 #include "core/metadata/Relations.h"
-#include "core/relations/StatementCache.h"
+#include "core/db/StatementCache.h"
 
 #include <QList>
 #include <QString>
@@ -41,7 +41,7 @@ QVariantMap totals(Database& db, const SummationRule& rule, const QVariant& link
 // transaction. The master record is written through its own store and hooks, which see
 // its stored values before and after: its own stock updates count the change once.
 // A link value that finds no master row writes nothing; one shared by several master
-// rows sets them all, without their hooks.
+// rows sets each of them through its hooks.
 class SummationUpdates : public WriteHooks {
 public:
     SummationUpdates(SummationRule rule, std::shared_ptr<RecordStore> master, std::shared_ptr<WriteHooks> masterHooks)

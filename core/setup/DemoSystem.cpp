@@ -8,6 +8,7 @@
 #include "core/metadata/FieldDictionary.h"
 #include "core/metadata/Relations.h"
 #include "core/metadata/Rules.h"
+#include "core/relations/Indexes.h"
 #include "core/setup/DemoImportSamples.h"
 #include "core/setup/SystemSetup.h"
 
@@ -84,7 +85,7 @@ void makeTables(Database& db)
                {"名称", "字符型", 30, "普通型", "文本框", nullptr, false},
                {"类别", "字符型", 10, "普通型", "单选下拉框", "食品|日用品|文具|家电", false},
                {"单位", "字符型", 6, "普通型", "单选下拉框", "个|箱|千克|台", false},
-               {"单价", "实数型", 0, "计算型", "文本框", nullptr, false},
+               {"单价", "货币型", 0, "计算型", "文本框", nullptr, false},
                {"库存数量", "实数型", 0, "普通型", "文本框", nullptr, false},
                {"备注", "备注型", 0, "普通型", "备注框", nullptr, false}});
     makeTable(db, QStringLiteral("入库单"),
@@ -92,14 +93,14 @@ void makeTables(Database& db)
                {"日期", "日期型", 0, "普通型", "文本框", nullptr, false},
                {"供应商", "字符型", 30, "普通型", "文本框", nullptr, false},
                {"经手人", "字符型", 10, "普通型", "单选下拉框", "张伟|李娜|王芳", false},
-               {"合计金额", "实数型", 0, "普通型", "文本框", nullptr, false}});
+               {"合计金额", "货币型", 0, "普通型", "文本框", nullptr, false}});
     makeTable(db, QStringLiteral("入库明细"),
               {{"单号", "字符型", 20, "普通型", "文本框", nullptr, false},
                {"商品编号", "字符型", 10, "普通型", "文本框", nullptr, false},
                {"商品名称", "字符型", 30, "普通型", "文本框", nullptr, false},
                {"数量", "实数型", 0, "计算型", "文本框", nullptr, false},
-               {"单价", "实数型", 0, "计算型", "文本框", nullptr, false},
-               {"金额", "实数型", 0, "结果型", "文本框", nullptr, false}});
+               {"单价", "货币型", 0, "计算型", "文本框", nullptr, false},
+               {"金额", "货币型", 0, "结果型", "文本框", nullptr, false}});
     // Goods going out: the lines take their quantity off the stock; each line has its
     // batches (a third level) and two formulas, the second using the first.
     makeTable(db, QStringLiteral("出库单"),
@@ -107,16 +108,16 @@ void makeTables(Database& db)
                {"日期", "日期型", 0, "普通型", "文本框", nullptr, false},
                {"客户", "字符型", 40, "普通型", "文本框", nullptr, false},
                {"经手人", "字符型", 10, "普通型", "单选下拉框", "张伟|李娜|王芳", false},
-               {"合计金额", "实数型", 0, "普通型", "文本框", nullptr, false}});
+               {"合计金额", "货币型", 0, "普通型", "文本框", nullptr, false}});
     makeTable(db, QStringLiteral("出库明细"),
               {{"明细号", "字符型", 24, "普通型", "文本框", nullptr, true},
                {"单号", "字符型", 20, "普通型", "文本框", nullptr, false},
                {"商品编号", "字符型", 10, "普通型", "文本框", nullptr, false},
                {"商品名称", "字符型", 30, "普通型", "文本框", nullptr, false},
                {"数量", "实数型", 0, "计算型", "文本框", nullptr, false},
-               {"单价", "实数型", 0, "计算型", "文本框", nullptr, false},
-               {"金额", "实数型", 0, "结果型", "文本框", nullptr, false},
-               {"税额", "实数型", 0, "结果型", "文本框", nullptr, false}});
+               {"单价", "货币型", 0, "计算型", "文本框", nullptr, false},
+               {"金额", "货币型", 0, "结果型", "文本框", nullptr, false},
+               {"税额", "货币型", 0, "结果型", "文本框", nullptr, false}});
     makeTable(db, QStringLiteral("出库批次"),
               {{"明细号", "字符型", 24, "普通型", "文本框", nullptr, false},
                {"批次", "字符型", 20, "普通型", "文本框", nullptr, false},
@@ -361,6 +362,12 @@ void makeDemoSystem(const QString& folder, const QString& adminName, const QStri
     makeTables(*db);
     fillTables(*db, today);
     defineCatalogueAndRules(*db);
+    // The lookups of the rules are served by indexes from the start, not only once a
+    // view has opened the tables (an import into the goods would scan them per row).
+    const ConfigFile data = Folders::dataIni();
+    for (const QString& system : {Trade, Staff})
+        for (const QString& table : data.readSection(system + QStringLiteral("Table")))
+            Indexes::ensureForTable(*db, data, system, table);
     writeImportSamples(Folders::dataFolder() + QString::fromUtf8(ImportSamplesFolder));
 }
 

@@ -20,7 +20,7 @@ QStringList setupFor(Database& db)
 
 } // namespace
 
-ReadSnapshot::ReadSnapshot(Database& db) : setup_(setupFor(db)), transaction_(db)
+ReadSnapshot::ReadSnapshot(Database& db) : setup_(setupFor(db)), transaction_(db, Transaction::Mode::Read)
 {
     for (const QString& statement : setup_)
         db.exec(statement);

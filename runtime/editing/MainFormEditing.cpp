@@ -71,14 +71,7 @@ MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
     connect(editor_, &RecordEditor::currentRowChanged, this, &MainFormEditing::followRow);
     connect(editor_, &RecordEditor::countChanged, this,
             [this](qint64, const QString& text) { showCount(text); });
-    connect(editor_, &RecordEditor::stateChanged, this, [this](RecordEditor::State st) {
-        const bool editing = st != RecordEditor::State::Browse;
-        for (const char* p : {"编辑/写入", "tool/写入"})
-            if (QAction* a = form_.menus().action(s(p)))
-                a->setEnabled(editing);
-        if (QAction* a = form_.menus().action(s("tool/图片")))
-            a->setEnabled(editing && form_.fields().pictureField >= 0);
-    });
+    connect(editor_, &RecordEditor::stateChanged, this, &MainFormEditing::updateWriteCommands);
     connectMenus();
     connectGrid();
     // The window writes its settings when it closes: the page's layout (its panel width
@@ -86,6 +79,19 @@ MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
     form_.installEventFilter(this);
     // After the page and the editor: it hears of each opening once they have theirs.
     relations_ = new RelationView(form_, *editor_, *page_);
+    // "写入" follows whichever level holds an edit.
+    connect(relations_, &RelationView::levelsEditingChanged, this, &MainFormEditing::updateWriteCommands);
+}
+
+void MainFormEditing::updateWriteCommands()
+{
+    const bool main = editor_->state() != RecordEditor::State::Browse;
+    const bool editing = main || (relations_ && relations_->levelsEditing());
+    for (const char* p : {"编辑/写入", "tool/写入"})
+        if (QAction* a = form_.menus().action(s(p)))
+            a->setEnabled(editing);
+    if (QAction* a = form_.menus().action(s("tool/图片")))
+        a->setEnabled(main && form_.fields().pictureField >= 0);
 }
 
 bool MainFormEditing::eventFilter(QObject* watched, QEvent* event)

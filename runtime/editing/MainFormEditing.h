@@ -66,6 +66,8 @@ private:
     void storeSettings();
     void showCount(const QString& text);
     void followRow(int row);
+    // "写入" and "图片" enabled while the main record or a related level is edited.
+    void updateWriteCommands();
     void openRecordWindow(int row);
     // "增加", "插入", "复制记录": on the page, or in the record window when the page is
     // hidden.

@@ -8,6 +8,7 @@
 #include "core/editing/DropDownChoices.h"
 #include "core/editing/FileFields.h"
 #include "core/grid/TableWindowModel.h"
+#include "core/relations/DetailCascade.h"
 #include "runtime/editing/AdvancedBatchModifyDialog.h"
 #include "runtime/editing/BatchModifyDialog.h"
 #include "runtime/editing/SqlEditDialog.h"
@@ -252,6 +253,8 @@ bool RecordEditor::setCurrentRow(int row)
         if (!leaveRecord())
             return false;
     }
+    if (!isShown(row) && beforeLeave_ && !beforeLeave_())
+        return false;
     // The caller moved the grid already: no echo back. The record on the page stays
     // as it is when the row still shows it (an enlarged memo stays open).
     if (state_ == State::Browse && !isShown(row))
@@ -292,28 +295,30 @@ bool RecordEditor::append()
         return false;
     if (state_ != State::Browse && !post())
         return false;
-    // Asked of the table, not of the rows a filter shows.
-    bool empty = !model_ || model_->rowCount() == 0;
-    if (empty || (model_ && !model_->condition().isEmpty()))
-        report([&] { empty = store_->count() == 0; });
+    if (beforeLeave_ && !beforeLeave_())
+        return false;
     startNew(State::Append);
+    fillAutoNumber();
+    Q_EMIT newRecordStarted();
+    return true;
+}
+
+void RecordEditor::fillAutoNumber()
+{
     if (!autoNumber_ || autoNumber_->field.isEmpty() || !page_)
-        return true;
+        return;
     const int field = store_->fields().indexOf(autoNumber_->field);
     if (field < 0)
-        return true;
-    const QDate today = today_();
-    std::optional<QString> last;
-    if (!empty && !report([&] { last = AutoNumbering::lastNumber(db_, store_->table(), autoNumber_->field, autoNumber_->prefix); }))
-        return true;
-    if (empty || !last) {
-        page_->setValue(field, AutoNumbering::firstNumber(*autoNumber_, today));
+        return;
+    // Asked of the table, not of the rows a filter shows. A last number that cannot be
+    // counted on leaves the new record with the field empty.
+    bool first = false;
+    QString number;
+    if (!report([&] { number = AutoNumbering::proposedNumber(db_, store_->table(), *autoNumber_, today_(), &first); }))
+        return;
+    page_->setValue(field, number);
+    if (first)
         Messenger::current().warning(AutoNumbering::firstNumberHint(), WarningCaption);
-        return true;
-    }
-    // A last number that cannot be counted on leaves the new record with the field empty.
-    report([&] { page_->setValue(field, AutoNumbering::nextNumber(*autoNumber_, *last, today)); });
-    return true;
 }
 
 bool RecordEditor::insert()
@@ -322,7 +327,10 @@ bool RecordEditor::insert()
         return false;
     if (state_ != State::Browse && !post())
         return false;
+    if (beforeLeave_ && !beforeLeave_())
+        return false;
     startNew(State::Insert);
+    Q_EMIT newRecordStarted();
     return true;
 }
 
@@ -350,6 +358,7 @@ bool RecordEditor::write(bool follow)
         return false;
     setState(State::Browse);
     editKey_ = {};
+    Q_EMIT recordWritten(store_->lastWrittenRow());
     if (model_)
         report([&] { model_->invalidate(); });
     if (follow)
@@ -377,6 +386,7 @@ bool RecordEditor::writeCell(int row, int field, const QVariant& value)
         showWritten(key, true);
         return false;
     }
+    Q_EMIT recordWritten(store_->lastWrittenRow());
     showWritten(written, true);
     emitCount();
     return true;
@@ -418,20 +428,26 @@ bool RecordEditor::remove()
 {
     if (!store_ || !entry_ || !model_)
         return false;
-    const auto answer = Messenger::current().question(QStringLiteral("确实要删除吗?  "), WarningCaption,
+    const bool unwritten = state_ == State::Append || state_ == State::Insert;
+    QList<RowKey> keys;
+    for (int r : selected_)
+        keys.append(keyOfRow(r));
+    if (keys.isEmpty() && current_.isValid())
+        keys.append(state_ == State::Edit ? editKey_ : current_);
+    qint64 dependents = 0;
+    if (dependents_ && !unwritten)
+        for (const RowKey& k : keys)
+            if (!k.read.isEmpty())
+                dependents += dependents_(k.read);
+    const auto answer = Messenger::current().question(DetailCascade::question(dependents), WarningCaption,
                                                        Messenger::Buttons::OkCancel);
     bool done = false;
     if (answer == Messenger::Answer::Ok) {
-        if (state_ == State::Append || state_ == State::Insert) {
+        if (unwritten) {
             // A record not yet written is dropped, not deleted.
             cancel();
             done = true;
         } else {
-            QList<RowKey> keys;
-            for (int r : selected_)
-                keys.append(keyOfRow(r));
-            if (keys.isEmpty() && current_.isValid())
-                keys.append(state_ == State::Edit ? editKey_ : current_);
             if (!keys.isEmpty()) {
                 done = report([&] {
                     if (!hooks_) {
@@ -466,12 +482,17 @@ bool RecordEditor::copyRecord()
     const QSqlRecord source = model_->record(row_);
     if (state_ != State::Browse && !post())
         return false;
-    const QVariantMap values = store_->copiedValues(source);
+    if (beforeLeave_ && !beforeLeave_())
+        return false;
+    QVariantMap values = store_->copiedValues(source);
+    for (const QString& f : uncopied_)
+        values.remove(f);
     startNew(State::Append);
     if (page_)
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             if (!it.value().isNull())
                 page_->setValue(store_->fields().indexOf(it.key()), it.value());
+    Q_EMIT newRecordStarted();
     return true;
 }
 

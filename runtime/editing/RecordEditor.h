@@ -51,6 +51,14 @@ public:
 
     // Not owned; nullptr: no hooks.
     void setHooks(WriteHooks* hooks) { hooks_ = hooks; }
+    // Runs before the page leaves its record (a move, "增加", "插入", "复制记录"), once a
+    // record being edited is written: the related rows typed under it are written there.
+    // False stops the command.
+    void setBeforeLeave(std::function<bool()> work) { beforeLeave_ = std::move(work); }
+    // Fields "复制记录" leaves empty: sums of related rows, which a copy has none of.
+    void setUncopiedFields(QStringList fields) { uncopied_ = std::move(fields); }
+    // How many related rows go with a deleted record (the question says so).
+    void setDependentCount(std::function<qint64(const QVariantMap& row)> count) { dependents_ = std::move(count); }
     // Today's date for automatic numbers (tests fix it).
     void setClock(std::function<QDate()> today) { today_ = std::move(today); }
     // Entry system on or off: outside it the commands do nothing.
@@ -121,6 +129,10 @@ Q_SIGNALS:
     // The model was read again from the table ("全部删除", "批量修改", "高级批量修改"):
     // column titles and kinds set on it before are to be applied again.
     void tableReread();
+    // "增加", "插入" or "复制记录" started a new record on the page (not yet written).
+    void newRecordStarted();
+    // A record was written: the row as stored now, by column name.
+    void recordWritten(const QVariantMap& stored);
     // The editor moved the current row itself (to a new record after "写入", after
     // deletes): the grid should follow.
     void currentRowChanged(int row);
@@ -141,6 +153,8 @@ private:
     bool leaveRecord();
     void beginEdit();
     void startNew(State s);
+    // "增加": the proposed automatic number on the page, with the first number's hint.
+    void fillAutoNumber();
     void emitCount();
     bool ensureEditing();
     QVariantMap recordValues(int row) const;
@@ -157,6 +171,9 @@ private:
     WriteHooks* hooks_ = nullptr;
     std::function<QDate()> today_;
     std::function<QString(QWidget*)> conditionProvider_;
+    std::function<qint64(const QVariantMap&)> dependents_;
+    QStringList uncopied_;
+    std::function<bool()> beforeLeave_;
     State state_ = State::Browse;
     int row_ = -1;
     QList<int> selected_;

@@ -14,6 +14,7 @@
 #include "runtime/relations/PendingRowModel.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +29,9 @@ const QString WarningCaption = QStringLiteral("警告  ");
 const QString EmptyCaption = QStringLiteral("警告   ");
 const QString ErrorCaption = QStringLiteral("错误   ");
 constexpr int MaxColumnWidth = 100;
+constexpr int SampledRows = 50;
+constexpr int CellPadding = 12;
+constexpr int CitationButtonWidth = 20;
 
 } // namespace
 
@@ -56,6 +60,9 @@ LevelGrid::LevelGrid(Database& db, int level, QWidget* parent)
     view_->viewport()->installEventFilter(this);
     rows_->setSource(model_);
     view_->setModel(rows_);
+    // The button sits on the current cell: it goes when the rows it stood on do.
+    connect(rows_, &QAbstractItemModel::modelReset, this, [this] { placeCitationButton(); });
+    connect(rows_, &QAbstractItemModel::rowsRemoved, this, [this] { placeCitationButton(); });
     cells_ = new GridCellEditing(view_, this);
     connect(cells_, &GridCellEditing::cellEdited, this,
             [this](int row, int field, const QVariant& value) { writeCell(row, field, value); });
@@ -114,7 +121,7 @@ void LevelGrid::close()
     citeButton_->hide();
     cells_->cancelEdit();
     rows_->dropPending();
-    editing_ = false;
+    setEditing(false);
     upper_.clear();
     setup_ = Setup();
     rules_ = LevelRules();
@@ -130,19 +137,34 @@ void LevelGrid::applyColumns()
     model_->setColumnKinds(kinds);
     const QList<int> hidden = setup_.readOnly ? QList<int>()
                                               : LevelLink::hiddenColumns(fields_, setup_.linkField, setup_.copied, setup_.entry);
-    // As wide as the title and the rows on screen need, at most 100 pixels.
-    view_->resizeColumnsToContents();
-    QHeaderView* header = view_->horizontalHeader();
-    for (int c = 0; c < header->count(); ++c) {
+    // As wide as the title and the first rows need, at most 100 pixels, measured from
+    // the texts themselves: the view may not be shown yet, when it would size them to
+    // nothing ("4…"). A cited column has room for its button beside the text.
+    const QFontMetrics cell(view_->font());
+    const QFontMetrics title(view_->horizontalHeader()->font());
+    const int rows = std::min(rows_->rowCount(), SampledRows);
+    for (int c = 0; c < rows_->columnCount(); ++c) {
         view_->setColumnHidden(c, hidden.contains(c));
-        view_->setColumnWidth(c, std::min(view_->columnWidth(c), MaxColumnWidth));
+        int width = title.horizontalAdvance(rows_->headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, cell.horizontalAdvance(rows_->index(r, c).data().toString()));
+        width = std::min(width + CellPadding, MaxColumnWidth);
+        if (cited_.contains(c))
+            width += CitationButtonWidth;
+        view_->setColumnWidth(c, width);
     }
+    placeCitationButton();
 }
 
 void LevelGrid::follow(const QVariantMap& upper)
 {
+    // A new row typed under the upper row being left is written there first, as a
+    // linked table posts its record when its master moves; never by writing an upper
+    // record that the user has not (a new one just started, one cancelled).
+    if (rows_->hasPending())
+        post(false);
     rows_->dropPending();
-    editing_ = false;
+    setEditing(false);
     upper_ = upper;
     if (!isOpen())
         return;
@@ -152,6 +174,32 @@ void LevelGrid::follow(const QVariantMap& upper)
     if (model_->rowCount() > 0)
         view_->setCurrentIndex(rows_->index(0, std::max(0, lastColumn_)));
     Q_EMIT currentRowChanged(currentRow());
+}
+
+void LevelGrid::retarget(const QVariantMap& upper)
+{
+    if (!isOpen() || setup_.readOnly)
+        return;
+    const QVariant before = upper_.value(setup_.upperLinkField);
+    upper_ = upper;
+    const QVariant now = upper.value(setup_.upperLinkField);
+    // The upper record's link became known or changed when it was written (a confirmed
+    // number, an automatic key): the grid shows the rows of the record as stored.
+    if (before.toString() != now.toString() || before.isNull() != now.isNull())
+        guarded([&] { model_->setCondition(LevelLink::condition(db_.dialect(), setup_.linkField, now)); });
+}
+
+bool LevelGrid::hasPending() const
+{
+    return rows_->hasPending();
+}
+
+void LevelGrid::setEditing(bool on)
+{
+    if (editing_ == on)
+        return;
+    editing_ = on;
+    Q_EMIT editingChanged(on);
 }
 
 void LevelGrid::showFilter(const QString& condition, const QString& order)
@@ -209,7 +257,7 @@ bool LevelGrid::startNew(bool atCurrent)
             values.insert(rules_.autoNumber->field, number);
     }
     rows_->startPending(atCurrent ? currentRow() : -1, values);
-    editing_ = true;
+    setEditing(true);
     const int row = rows_->pendingRow();
     int column = 0;
     while (column < fields_.count() - 1 && view_->isColumnHidden(column))
@@ -235,7 +283,7 @@ bool LevelGrid::edit()
         return false;
     if (rows_->rowCount() == 0)
         Messenger::current().warning(QStringLiteral("目前是空表应先单击“增加”按钮！  "), EmptyCaption);
-    editing_ = true;
+    setEditing(true);
     return true;
 }
 
@@ -250,26 +298,68 @@ void LevelGrid::afterWrite(int showRow)
     Q_EMIT written();
 }
 
-bool LevelGrid::post()
+bool LevelGrid::post(bool writeUpperFirst)
 {
     if (!isOpen() || !setup_.entry || setup_.readOnly)
         return false;
     if (!rows_->hasPending()) {
-        editing_ = false;
+        setEditing(false);
         return true;
     }
-    Q_EMIT aboutToWrite();
-    // The link may only now be known: the upper record was written just before.
+    // The row leaves the grid before the upper record is written: writing it moves the
+    // grids to the record as stored, and the typed values must survive that.
     QVariantMap values = rows_->pendingValues();
-    for (auto [field, value] : LevelLink::linkedValues(setup_.upperLinkField, setup_.linkField, setup_.copied, upper_).asKeyValueRange())
-        if (!values.contains(field) || values.value(field).toString().isEmpty())
-            values.insert(field, value);
-    if (!guarded([&] { rules_.store->insert(values, rules_.hooks.get()); }))
-        return false;
+    const int at = rows_->pendingRow();
+    // Until the row is stored, the level below does not follow the rows moving here: a
+    // row typed under this one waits for it.
+    posting_ = true;
     rows_->dropPending();
-    editing_ = false;
+    bool written = !writeUpperFirst || writeUpper();
+    if (written) {
+        // The link is always the upper record's as it is now, never the one the row was
+        // started under.
+        for (auto [field, value] :
+             LevelLink::linkedValues(setup_.upperLinkField, setup_.linkField, setup_.copied, upper_).asKeyValueRange())
+            values.insert(field, value);
+        const QVariant link = values.value(setup_.linkField);
+        if (!setup_.linkField.isEmpty() && (link.toString().isEmpty() || !upperStored(link))) {
+            Messenger::current().error(link.toString().isEmpty()
+                                           ? QStringLiteral("上一级记录的“%1”为空，这一行无处归属，未写入").arg(setup_.upperLinkField)
+                                           : QStringLiteral("上一级记录“%1”没有写入，这一行未写入").arg(link.toString()),
+                                       ErrorCaption);
+            written = false;
+        }
+    }
+    if (!written || !guarded([&] { rules_.store->insert(values, rules_.hooks.get()); })) {
+        // Kept as typed, for the user to mend and write again.
+        rows_->startPending(at, values);
+        view_->setCurrentIndex(rows_->index(rows_->pendingRow(), std::max(0, lastColumn_)));
+        setEditing(true);
+        posting_ = false;
+        return false;
+    }
+    setEditing(false);
+    posting_ = false;
+    Q_EMIT rowStored(rules_.store->lastWrittenRow());
     afterWrite(model_->rowCount()); // a new row comes last in key order
+    Q_EMIT currentRowChanged(currentRow());
     return true;
+}
+
+bool LevelGrid::upperStored(const QVariant& link)
+{
+    if (setup_.upperTable.isEmpty())
+        return true;
+    bool found = false;
+    guarded([&] {
+        const Dialect& d = db_.dialect();
+        QSqlQuery q = db_.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                                      .arg(d.ident(setup_.upperTable), d.ident(setup_.upperLinkField)));
+        q.bindValue(0, link);
+        Database::run(q);
+        found = q.next();
+    });
+    return found;
 }
 
 bool LevelGrid::writeCell(int row, int field, const QVariant& value)
@@ -282,8 +372,7 @@ bool LevelGrid::writeCell(int row, int field, const QVariant& value)
         return true;
     }
     const RowKey key = keyOf(row);
-    Q_EMIT aboutToWrite();
-    if (!guarded([&] { rules_.store->update(key, {{name, value}}, rules_.hooks.get()); })) {
+    if (!writeUpper() || !guarded([&] { rules_.store->update(key, {{name, value}}, rules_.hooks.get()); })) {
         guarded([&] { model_->invalidate(); });
         return false;
     }
@@ -295,19 +384,25 @@ bool LevelGrid::remove(const QList<int>& rows)
 {
     if (!isOpen() || !setup_.entry || setup_.readOnly)
         return false;
-    const auto answer = Messenger::current().question(QStringLiteral("确实要删除吗?  "), WarningCaption,
+    const bool pending = rows_->hasPending() && (rows.isEmpty() || rows.contains(rows_->pendingRow()));
+    QList<RowKey> keys;
+    qint64 dependents = 0;
+    for (int r : rows.isEmpty() ? QList<int>{currentRow()} : rows) {
+        if (const RowKey k = keyOf(r); k.isValid()) {
+            keys << k;
+            if (rules_.cascade && !pending)
+                guarded([&] { dependents += rules_.cascade->count(db_, rows_->rowValues(r)); });
+        }
+    }
+    const auto answer = Messenger::current().question(DetailCascade::question(dependents), WarningCaption,
                                                        Messenger::Buttons::OkCancel);
     if (answer != Messenger::Answer::Ok)
         return false;
-    if (rows_->hasPending() && (rows.isEmpty() || rows.contains(rows_->pendingRow()))) {
+    if (pending) {
         rows_->dropPending();
-        editing_ = false;
+        setEditing(false);
         return true;
     }
-    QList<RowKey> keys;
-    for (int r : rows.isEmpty() ? QList<int>{currentRow()} : rows)
-        if (const RowKey k = keyOf(r); k.isValid())
-            keys << k;
     if (keys.isEmpty())
         return false;
     const bool ok = guarded([&] {
@@ -327,7 +422,8 @@ bool LevelGrid::recompute(int row)
     const RowKey key = keyOf(row);
     if (!key.isValid())
         return false;
-    Q_EMIT aboutToWrite();
+    if (!writeUpper())
+        return false;
     const bool ok = guarded([&] { Formulas::recompute(db_, *rules_.store, rules_.formulas, key, rules_.hooks.get()); });
     afterWrite(row);
     return ok;
@@ -391,7 +487,7 @@ QWidget* LevelGrid::openEnlarged(int row, int field)
 void LevelGrid::setCitedColumns(const QList<int>& columns)
 {
     cited_ = columns;
-    placeCitationButton();
+    applyColumns();
 }
 
 void LevelGrid::placeCitationButton()
@@ -402,7 +498,11 @@ void LevelGrid::placeCitationButton()
         return;
     }
     const QRect cell = view_->visualRect(current);
-    const int w = std::min(cell.height(), 20);
+    if (!cell.isValid() || rows_->rowCount() == 0) {
+        citeButton_->hide();
+        return;
+    }
+    const int w = std::min(cell.height(), CitationButtonWidth);
     citeButton_->setGeometry(cell.right() - w + 1, cell.top(), w, cell.height());
     citeButton_->show();
     citeButton_->raise();
@@ -419,8 +519,7 @@ bool LevelGrid::applyValues(const QVariantMap& values)
         return true;
     }
     const RowKey key = keyOf(row);
-    Q_EMIT aboutToWrite();
-    if (!guarded([&] { rules_.store->update(key, values, rules_.hooks.get()); }))
+    if (!writeUpper() || !guarded([&] { rules_.store->update(key, values, rules_.hooks.get()); }))
         return false;
     afterWrite(row);
     return true;

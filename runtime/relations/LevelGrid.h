@@ -43,6 +43,7 @@ public:
     struct Setup {
         LevelRules rules;
         TableFields fields;
+        QString upperTable;     // the upper level's table (its record must be stored)
         QString upperLinkField; // the upper level's field the link matches
         QString linkField;      // this level's field
         QList<CopiedField> copied;
@@ -59,6 +60,11 @@ public:
     // dropped. Raises DbError when the table cannot be read.
     void follow(const QVariantMap& upper);
     const QVariantMap& upperRow() const { return upper_; }
+    // The upper record was written: its stored values become the link of what is
+    // written here next, and the grid follows its link value where that changed. A new
+    // row being typed stays.
+    void retarget(const QVariantMap& upper);
+    bool hasPending() const;
     // Query association: the rows matching a checked filter.
     void showFilter(const QString& condition, const QString& order);
 
@@ -68,12 +74,16 @@ public:
     void showStoredRow(int sourceRow);
     QVariantMap currentValues() const;
     bool isEditing() const { return editing_; }
+    // A new row is being stored: the rows shown move meanwhile.
+    bool isPosting() const { return posting_; }
 
     // --- commands of the level; each reports its own failures and returns success ---
     bool append();
     bool insert();
     bool edit();
-    bool post();
+    // `writeUpperFirst` false: the upper record is not written first (it is being left
+    // and must be stored already).
+    bool post(bool writeUpperFirst = true);
     bool remove(const QList<int>& rows = {});
     // Clicking a "结果型" cell: the level's formulas on the row.
     bool recompute(int row);
@@ -97,16 +107,22 @@ public:
     QWidget* openEnlarged(int row, int field);
     // Entry system: the columns whose current cell shows the citation button "…".
     void setCitedColumns(const QList<int>& columns);
+    // Before a record of the level is written, the levels above write theirs; false
+    // (their write failed) stops the write here, so no row is stored under a record
+    // that is not.
+    void setUpperWriter(std::function<bool()> writer) { upperWriter_ = std::move(writer); }
     QToolButton* citationButton() const { return citeButton_; }
 
 Q_SIGNALS:
     // The grid got the focus: commands now act on this level.
     void focused(int level);
     void currentRowChanged(int row);
-    // A record of the level is about to be written: the upper level writes its own first.
-    void aboutToWrite();
     // Records of the level were written or deleted (the upper rows' sums changed).
     void written();
+    // A new row was stored: its values as stored, by column name.
+    void rowStored(const QVariantMap& stored);
+    // The level started or ended an edit ("写入" follows it).
+    void editingChanged(bool editing);
     // A column was left (the summation's moment).
     void columnLeft(int column);
     // The citation button of a cited column was pressed.
@@ -119,6 +135,10 @@ private:
     bool startNew(bool atCurrent);
     bool writeCell(int row, int field, const QVariant& value);
     bool guarded(const std::function<void()>& work);
+    void setEditing(bool on);
+    bool writeUpper() { return !upperWriter_ || upperWriter_(); }
+    // Whether the upper record the link names is stored (not a new one dropped meanwhile).
+    bool upperStored(const QVariant& link);
     void afterWrite(int showRow);
     RowKey keyOf(int row) const;
     void applyColumns();
@@ -136,10 +156,12 @@ private:
     TableFields fields_;
     QVariantMap upper_;
     bool editing_ = false;
+    bool posting_ = false;
     bool multiSelect_ = false;
     int lastColumn_ = -1;
     QList<int> cited_;
     QToolButton* citeButton_;
+    std::function<bool()> upperWriter_;
 };
 
 } // namespace kesto

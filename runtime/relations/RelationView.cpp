@@ -94,14 +94,28 @@ RelationView::RelationView(TMainForm& form, RecordEditor& editor, RecordPage& pa
     for (LevelGrid* g : {level2_, level3_})
         connect(g, &LevelGrid::focused, this, [this](int level) { target_ = level; });
     connect(level2_, &LevelGrid::currentRowChanged, this, [this] { level2Moved(); });
-    connect(level2_, &LevelGrid::aboutToWrite, this, [this] { postMain(); });
-    connect(level3_, &LevelGrid::aboutToWrite, this, [this] {
-        postMain();
-        level2_->post();
-    });
+    level2_->setUpperWriter([this] { return postMain(); });
+    level3_->setUpperWriter([this] { return postMain() && level2_->post(); });
     connect(level2_, &LevelGrid::written, this, [this] { levelWritten(2); });
     connect(level3_, &LevelGrid::written, this, [this] { levelWritten(3); });
-    connect(&editor_, &RecordEditor::countChanged, this, [this] { showDuplicates(main_); });
+    // What is written below links to the record above as stored.
+    connect(&editor_, &RecordEditor::recordWritten, this, [this](const QVariantMap& stored) {
+        if (conditionField_.isEmpty())
+            level2_->retarget(stored);
+    });
+    connect(level2_, &LevelGrid::rowStored, this, [this](const QVariantMap& stored) { level3_->retarget(stored); });
+    // A new master record starts with no lines: the grids follow it, not the record
+    // shown before.
+    connect(&editor_, &RecordEditor::newRecordStarted, this, [this] { mainMoved(); });
+    for (LevelGrid* g : {level2_, level3_})
+        connect(g, &LevelGrid::editingChanged, this, [this] { Q_EMIT levelsEditingChanged(levelsEditing()); });
+    connect(&editor_, &RecordEditor::countChanged, this, [this] {
+        showDuplicates(main_);
+        // A write or delete may leave the grid on the same row index with another record
+        // in it (the next order after a delete): the grids follow the record, not the row.
+        if (editor_.state() == RecordEditor::State::Browse)
+            mainMoved();
+    });
     setPage(page);
     if (QTableView* grid = form_.DBGrid1())
         connect(grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -206,6 +220,9 @@ void RelationView::rebuild()
     target_ = 1;
     conditionField_.clear();
     editor_.setHooks(nullptr);
+    editor_.setUncopiedFields({});
+    editor_.setBeforeLeave({});
+    editor_.setDependentCount({});
     const QString table = form_.currentTable();
     if (!editor_.isOpen() || table.isEmpty() || form_.mode() == WorkMode::None) {
         rebuilding_ = false;
@@ -218,6 +235,22 @@ void RelationView::rebuild()
         main_ = loadLevelRules(db, ini, form_.currentSystem(), form_.fields(), table, 1, std::nullopt);
     });
     editor_.setHooks(main_.hooks.get());
+    // A copied order has no lines yet: its totals start empty, not as the original's.
+    QStringList totals;
+    guarded([&] {
+        const Relations rel(ini.path());
+        for (const QString& detail : rel.detailTables(form_.currentSystem(), table))
+            for (const SummationPair& p : rel.summationPairs(form_.currentSystem(), table, detail))
+                totals << p.totalField;
+    });
+    editor_.setUncopiedFields(totals);
+    editor_.setBeforeLeave([this] { return writePendingRows(); });
+    editor_.setDependentCount([this](const QVariantMap& row) {
+        qint64 n = 0;
+        if (main_.cascade)
+            guarded([&] { n = main_.cascade->count(form_.database(), row); });
+        return n;
+    });
     const QString related = form_.pageControl()->tabText(form_.pageControl()->currentIndex());
     if (form_.tableKind() == TableKind::MasterDetail && related != table)
         guarded([&] { openMasterDetail(related); });
@@ -324,7 +357,7 @@ SelectDataDialog* RelationView::openCitation(int level, const QString& field)
     if (source.isEmpty())
         return nullptr;
     SelectDataDialog* dialog = nullptr;
-    if (!guarded([&] { dialog = new SelectDataDialog(form_.database(), source, form_.mode() == WorkMode::Entry, &form_); }))
+    if (!guarded([&] { dialog = new SelectDataDialog(form_.database(), system, source, form_.mode() == WorkMode::Entry, &form_); }))
         return nullptr;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QList<MatchedField> matches = rel.citationMatches(system, table, source);
@@ -358,6 +391,7 @@ void RelationView::openMasterDetail(const QString& related)
     LevelGrid::Setup s2;
     s2.rules = loadLevelRules(db, ini, system, fields2, related, 2, LevelAbove{main_.store, main_.hooks});
     s2.fields = fields2;
+    s2.upperTable = master;
     s2.upperLinkField = link->masterField;
     s2.linkField = link->detailField;
     s2.copied = rel.copiedFields(system, related);
@@ -374,6 +408,7 @@ void RelationView::openMasterDetail(const QString& related)
         LevelGrid::Setup s3;
         s3.rules = loadLevelRules(db, ini, system, fields3, third, 3, LevelAbove{s2.rules.store, s2.rules.hooks});
         s3.fields = fields3;
+        s3.upperTable = related;
         s3.upperLinkField = link3->masterField;
         s3.linkField = link3->detailField;
         s3.copied = rel.copiedFields(system, third);
@@ -406,8 +441,17 @@ void RelationView::openQueryAssociation(const QString& related)
 
 QVariantMap RelationView::mainValues() const
 {
-    // The page holds the record being edited, a new one included.
     QVariantMap out;
+    // A stored record as stored: the page may still show what was there before the rows
+    // were read again (a deleted order, a number the write confirmed otherwise).
+    if (editor_.state() == RecordEditor::State::Browse && form_.currentRow() >= 0) {
+        const QSqlRecord r = form_.currentRecord();
+        for (int i = 0; i < r.count(); ++i)
+            out.insert(r.fieldName(i), r.value(i));
+        if (!out.isEmpty())
+            return out;
+    }
+    // The page holds the record being edited, a new one included.
     const QVariantList values = page_->values();
     const QStringList& names = form_.fields().names;
     for (int i = 0; i < names.size() && i < values.size(); ++i)
@@ -446,14 +490,27 @@ void RelationView::mainMoved()
 
 void RelationView::level2Moved()
 {
-    if (level3_->isOpen())
+    if (level3_->isOpen() && !level2_->isPosting())
         guarded([&] { level3_->follow(level2_->currentValues()); });
 }
 
-void RelationView::postMain()
+bool RelationView::postMain()
 {
-    if (editor_.canPost())
-        editor_.post();
+    return !editor_.canPost() || editor_.post();
+}
+
+bool RelationView::writePendingRows()
+{
+    if (!conditionField_.isEmpty())
+        return true;
+    if (level3_->isOpen() && level3_->hasPending() && !level3_->post())
+        return false;
+    return !(level2_->isOpen() && level2_->hasPending()) || level2_->post();
+}
+
+bool RelationView::levelsEditing() const
+{
+    return (level2_->isOpen() && level2_->isEditing()) || (level3_->isOpen() && level3_->isEditing());
 }
 
 void RelationView::levelWritten(int level)

@@ -67,6 +67,11 @@ public:
     class SelectDataDialog* openCitation(int level, const QString& field);
     // The buttons on the page's boxes: citations, and the query association's condition.
     QToolButton* pageButton(const QString& field) const;
+    // A related level holds an edit not yet written ("写入" stays enabled for it).
+    bool levelsEditing() const;
+
+Q_SIGNALS:
+    void levelsEditingChanged(bool editing);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,7 +85,11 @@ private:
     void mainMoved();
     void level2Moved();
     void levelWritten(int level);
-    void postMain();
+    // Writes the main record being edited; false when that failed.
+    bool postMain();
+    // The rows typed in the levels, before the main record is left; false when one
+    // could not be written (the command that leaves stops).
+    bool writePendingRows();
     QVariantMap mainValues() const;
     void showDuplicates(LevelRules& rules);
     void placeButtons();

@@ -17,7 +17,8 @@
 
 namespace kesto {
 
-SelectDataDialog::SelectDataDialog(Database& db, const QString& sourceTable, bool entry, QWidget* parent)
+SelectDataDialog::SelectDataDialog(Database& db, const QString& system, const QString& sourceTable, bool entry,
+                                   QWidget* parent)
     : QDialog(parent), db_(db), table_(sourceTable), grid_(new LevelGrid(db, 2)), tree_(new NavigatorPanel), bar_(new QToolBar)
 {
     setObjectName(QStringLiteral("SelectDataDialog"));
@@ -35,9 +36,9 @@ SelectDataDialog::SelectDataDialog(Database& db, const QString& sourceTable, boo
     fields_ = loadTableFields(db, Folders::programIni(), sourceTable).fields;
     const TableFields& fields = fields_;
     LevelGrid::Setup setup;
-    setup.rules.table = sourceTable;
-    setup.rules.store = std::make_shared<RecordStore>(db, sourceTable, fields);
-    setup.rules.hooks = std::make_shared<WriteHookChain>();
+    // The source table's own rules apply to what is written here (numbers, duplicates,
+    // formulas, stock), as on its own page.
+    setup.rules = loadLevelRules(db, Folders::dataIni(), system, fields, sourceTable, 1, std::nullopt);
     setup.fields = fields;
     setup.entry = entry;
     grid_->open(setup);

@@ -24,7 +24,9 @@ struct QueryContext;
 class SelectDataDialog : public QDialog {
     Q_OBJECT
 public:
-    SelectDataDialog(Database& db, const QString& sourceTable, bool entry, QWidget* parent = nullptr);
+    // `system`: the information system whose rules for the source table apply.
+    SelectDataDialog(Database& db, const QString& system, const QString& sourceTable, bool entry,
+                     QWidget* parent = nullptr);
 
     LevelGrid* grid() const { return grid_; }
     NavigatorPanel* tree() const { return tree_; }

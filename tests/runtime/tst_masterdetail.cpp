@@ -1,4 +1,5 @@
 #include "core/grid/TableWindowModel.h"
+#include "core/relations/DetailCascade.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/editing/StandardPage.h"
 #include "runtime/query/AdvancedQuery.h"
@@ -46,6 +47,12 @@ private Q_SLOTS:
     void citationFillsTheNewLineAndStaysOpen();
     void pageInSightAboveTheGridsItsButtonsFollowIt();
     void selectDataLocatesAndTakesPictures();
+    void aLineTypedUnderANewOrderIsWrittenWithIt();
+    void aNewOrderStartsWithoutTheLinesOfTheOneBefore();
+    void aBatchTypedUnderANewLineIsWrittenWithIt();
+    void deletingAnOrderTakesItsLinesAlong();
+    void aChangedQuantityRecomputesTheLineAndTheTotal();
+    void citationWritesThroughTheSourcesRules();
     void screenshots();
 
 private:
@@ -286,7 +293,7 @@ void TestMasterDetail::selectDataLocatesAndTakesPictures()
     goods->close();
 
     // A source with a picture field: the picture goes into the current row; other files not.
-    SelectDataDialog staff(*db_, QStringLiteral("员工"), true);
+    SelectDataDialog staff(*db_, QStringLiteral("人事管理"), QStringLiteral("员工"), true);
     QVERIFY(action(&staff, "图片")->isEnabled());
     QVERIFY(staff.locate({{0, QStringLiteral("E002")}}));
     QTemporaryDir dir;
@@ -333,6 +340,138 @@ void TestMasterDetail::pageInSightAboveTheGridsItsButtonsFollowIt()
     button = view().pageButton(QStringLiteral("条件"));
     QVERIFY(button);
     QCOMPARE(button->geometry().right(), button->parentWidget()->width() - 3);
+}
+
+// Fault report: the line typed before its order was written was thrown away and an
+// empty line holding only the link was stored.
+void TestMasterDetail::aLineTypedUnderANewOrderIsWrittenWithIt()
+{
+    openEntry("入库单主从表");
+    const double stock = scalar("SELECT 库存数量 FROM 商品 WHERE 编号='SP003'");
+    act("tool/增加")->trigger();
+    const QString number = editing_->page()->value(0).toString();
+    QVERIFY(number.startsWith(QStringLiteral("RK")));
+    editing_->page()->setValue(2, QStringLiteral("新供应商"));
+    LevelGrid* lines = view().level2();
+    QCOMPARE(lines->model()->rowCount(), 0);
+    focus(lines);
+    act("tool/增加")->trigger();
+    QVERIFY(lines->applyValues({{"商品编号", "SP003"}, {"商品名称", "洗衣粉"}, {"数量", 3}, {"单价", "2.5"}}));
+    // "写入" follows the level that holds the edit.
+    QVERIFY(act("tool/写入")->isEnabled());
+    QVERIFY(act("编辑/写入")->isEnabled());
+    act("tool/写入")->trigger();
+    QVERIFY(!lines->rows()->hasPending());
+    QVERIFY(!act("tool/写入")->isEnabled());
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 入库明细 WHERE 单号='%1'").arg(number)).toInt(), 1);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT 数量 FROM 入库明细 WHERE 单号='%1'").arg(number)).toDouble(), 3.0);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 入库明细 WHERE 商品编号 IS NULL")).toInt(), 0);
+    QCOMPARE(scalar("SELECT 库存数量 FROM 商品 WHERE 编号='SP003'"), stock + 3);
+    // The formula and the order's total followed the write, no click needed.
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT 金额 FROM 入库明细 WHERE 单号='%1'").arg(number)).toDouble(), 7.5);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT 合计金额 FROM 入库单 WHERE 单号='%1'").arg(number)).toDouble(), 7.5);
+    QCOMPARE(lines->model()->rowCount(), 1);
+}
+
+// Fault report: after "增加" or "复制记录" on the order the grids kept the old order's
+// lines, and a new line took the old order's link.
+void TestMasterDetail::aNewOrderStartsWithoutTheLinesOfTheOneBefore()
+{
+    openEntry("入库单主从表");
+    LevelGrid* lines = view().level2();
+    QCOMPARE(lines->model()->rowCount(), 2);
+    const QString old = editing_->page()->value(0).toString();
+    const int oldLines = db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 入库明细 WHERE 单号='%1'").arg(old)).toInt();
+    for (const char* command : {"tool/增加", "编辑/复制记录", "tool/插入"}) {
+        qDebug() << "after" << command;
+        act(command)->trigger();
+        QCOMPARE(lines->model()->rowCount(), 0);
+        focus(lines);
+        act("tool/增加")->trigger();
+        QVERIFY(lines->rows()->pendingValues().value(QStringLiteral("单号")).toString() != old);
+        QVERIFY(lines->applyValues({{"商品编号", "SP001"}, {"数量", 1}}));
+        editing_->editor()->cancel();
+        focus(lines);
+        act("tool/删除")->trigger(); // drops the row not yet written
+        QVERIFY(!lines->rows()->hasPending());
+        form_->moveFirst();
+    }
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 入库明细 WHERE 单号='%1'").arg(old)).toInt(), oldLines);
+}
+
+// The same one level down: a batch typed under a line not yet written. The line's
+// quantity is the sum of its batches, never an empty value.
+void TestMasterDetail::aBatchTypedUnderANewLineIsWrittenWithIt()
+{
+    openEntry("出库单主从表");
+    form_->moveLast();
+    const QString order = editing_->page()->value(0).toString();
+    const double stock = scalar("SELECT 库存数量 FROM 商品 WHERE 编号='SP001'");
+    LevelGrid* lines = view().level2();
+    LevelGrid* batches = view().level3();
+    focus(lines);
+    act("tool/增加")->trigger();
+    QVERIFY(lines->applyValues({{"明细号", order + QStringLiteral("-9")}, {"商品编号", "SP001"}, {"单价", 3}}));
+    focus(batches);
+    act("tool/增加")->trigger();
+    QVERIFY(batches->applyValues({{"批次", "B9"}, {"数量", 4}}));
+    act("tool/写入")->trigger();
+    QVERIFY(!lines->rows()->hasPending());
+    QVERIFY(!batches->rows()->hasPending());
+    const QString line = QStringLiteral("明细号='%1-9'").arg(order);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT 数量 FROM 出库明细 WHERE ") + line).toDouble(), 4.0);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT 金额 FROM 出库明细 WHERE ") + line).toDouble(), 12.0);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库批次 WHERE ") + line).toInt(), 1);
+    QCOMPARE(scalar("SELECT 库存数量 FROM 商品 WHERE 编号='SP001'"), stock - 4);
+}
+
+void TestMasterDetail::deletingAnOrderTakesItsLinesAlong()
+{
+    openEntry("出库单主从表");
+    form_->moveLast();
+    const QString order = editing_->page()->value(0).toString();
+    const double stock = scalar("SELECT SUM(库存数量) FROM 商品");
+    const double taken = db_->scalar(QStringLiteral("SELECT SUM(数量) FROM 出库明细 WHERE 单号='%1'").arg(order)).toDouble();
+    const int lineCount = db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库明细 WHERE 单号='%1'").arg(order)).toInt();
+    const int batchCount = db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库批次 b JOIN 出库明细 l ON b.明细号 = l.明细号 "
+                                                      "WHERE l.单号='%1'").arg(order)).toInt();
+    QVERIFY(lineCount > 0 && batchCount > 0);
+    form_->DBGrid1()->setFocus();
+    Q_EMIT form_->DBGrid1()->clicked(form_->DBGrid1()->currentIndex());
+    act("tool/删除")->trigger();
+    QCOMPARE(messenger_.lastText(), DetailCascade::question(lineCount + batchCount));
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库单 WHERE 单号='%1'").arg(order)).toInt(), 0);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库明细 WHERE 单号='%1'").arg(order)).toInt(), 0);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库批次 WHERE 明细号 LIKE '%1%'").arg(order)).toInt(), 0);
+    // What the lines took out of stock came back.
+    QCOMPARE(scalar("SELECT SUM(库存数量) FROM 商品"), stock + taken);
+}
+
+void TestMasterDetail::aChangedQuantityRecomputesTheLineAndTheTotal()
+{
+    openEntry("入库单主从表");
+    const QString order = editing_->page()->value(0).toString();
+    LevelGrid* lines = view().level2();
+    lines->view()->setCurrentIndex(lines->rows()->index(0, 1));
+    const double price = lines->currentValues().value(QStringLiteral("单价")).toDouble();
+    QVERIFY(lines->applyValues({{"数量", 20}}));
+    QCOMPARE(lines->currentValues().value(QStringLiteral("金额")).toDouble(), 20 * price);
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT 合计金额 FROM 入库单 WHERE 单号='%1'").arg(order)).toDouble(),
+             db_->scalar(QStringLiteral("SELECT SUM(数量*单价) FROM 入库明细 WHERE 单号='%1'").arg(order)).toDouble());
+}
+
+// "选择数据" edits the source table under that table's own rules.
+void TestMasterDetail::citationWritesThroughTheSourcesRules()
+{
+    openEntry("出库单主从表");
+    SelectDataDialog* goods = view().openCitation(2, QStringLiteral("商品编号"));
+    QVERIFY(goods);
+    goods->grid()->append();
+    QVERIFY(goods->grid()->applyValues({{"编号", "SP001"}, {"名称", "重复的编号"}}));
+    QVERIFY(goods->grid()->post());
+    // The goods' duplicate prompt on 编号 spoke.
+    QVERIFY(messenger_.lastText().contains(QStringLiteral("编号")));
+    goods->close();
 }
 
 void TestMasterDetail::screenshots()

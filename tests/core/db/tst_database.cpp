@@ -9,6 +9,10 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 using namespace kesto;
 using kesto::test::DatabaseTest;
 using kesto::test::postgresSettings;
@@ -344,4 +348,83 @@ TEST(PostgresConnection, AHostilePasswordReachesTheConfiguredServerAsOneValue)
         EXPECT_EQ(db->scalar(QStringLiteral("SELECT current_user")).toString(), pg->userName) << password.toStdString();
         EXPECT_EQ(db->scalar(QStringLiteral("SELECT inet_server_port()")).toInt(), port) << password.toStdString();
     }
+}
+
+// Two programs entering orders at the same moment: the one that comes second waits for
+// the first to commit instead of failing with "database is locked", and both writes
+// stand. Each writer reads before it writes, as a record write does.
+TEST_P(DatabaseCases, ASecondWriterWaitsForTheFirstInsteadOfFailing)
+{
+    db().exec(QStringLiteral("CREATE TABLE 单(单号 Varchar(20), 数量 Integer)"));
+    db().exec(QStringLiteral("INSERT INTO 单 VALUES('D0', 0)"));
+    std::promise<void> holding;
+    std::promise<void> release;
+    std::string firstError;
+    std::thread first([&] {
+        try {
+            auto other = reconnect();
+            Transaction t(*other);
+            other->scalar(QStringLiteral("SELECT COUNT(*) FROM 单"));
+            other->exec(QStringLiteral("INSERT INTO 单 VALUES('D1', 1)"));
+            holding.set_value();
+            release.get_future().wait();
+            t.commit();
+        } catch (const Error& e) {
+            firstError = e.message().toStdString();
+            holding.set_value();
+        }
+    });
+    holding.get_future().wait();
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        release.set_value();
+    });
+    EXPECT_NO_THROW({
+        Transaction t(db());
+        db().scalar(QStringLiteral("SELECT COUNT(*) FROM 单"));
+        db().exec(QStringLiteral("INSERT INTO 单 VALUES('D2', 2)"));
+        t.commit();
+    });
+    releaser.join();
+    first.join();
+    EXPECT_EQ(firstError, "");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 单")).toInt(), 3);
+}
+
+// The server ends the connection (a restart, a network cut): the failed work is reported
+// with a text, nothing of it stays, and the next command runs on a new connection.
+TEST(PostgresConnection, ALostConnectionIsReopenedAndItsTransactionLeavesNothing)
+{
+    const auto pg = postgresSettings();
+    if (!pg)
+        GTEST_SKIP() << "no PostgreSQL server configured (KESTO_TEST_PG_HOST)";
+    auto admin = Database::open(*pg);
+    ScratchRole role(*admin, QStringLiteral("kesto_lost_%1").arg(QCoreApplication::applicationPid()));
+    ConnectionSettings s = *pg;
+    s.userName = role.name;
+    auto db = Database::open(s);
+    db->exec(QStringLiteral("CREATE TABLE t(id integer)"));
+    const auto cut = [&] {
+        admin->scalar(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'").arg(role.name));
+    };
+
+    cut();
+    try {
+        db->exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+        ADD_FAILURE() << "a statement on a lost connection succeeded";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("重新连接"))) << e.message().toStdString();
+    }
+    EXPECT_NO_THROW(db->exec(QStringLiteral("INSERT INTO t VALUES (2)")));
+
+    {
+        Transaction t(*db);
+        db->exec(QStringLiteral("INSERT INTO t VALUES (3)"));
+        cut();
+        EXPECT_THROW(db->exec(QStringLiteral("INSERT INTO t VALUES (4)")), DbError);
+        // The rest of the unit must not run outside its transaction.
+        EXPECT_THROW(db->exec(QStringLiteral("INSERT INTO t VALUES (5)")), DbError);
+        EXPECT_THROW(t.commit(), DbError);
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT string_agg(id::text, ',' ORDER BY id) FROM t")).toString(), QStringLiteral("2"));
 }

@@ -72,6 +72,9 @@ TEST(AutoNumbering, NextNumbers)
 
 TEST(AutoNumbering, TailThatIsNoNumberFails)
 {
+    // The largest tail has no next number: it never wraps to zero.
+    EXPECT_THROW(AutoNumbering::nextNumber(rule("", "连续编号"), QStringLiteral("18446744073709551615"), QDate(2024, 1, 1)),
+                 Error);
     EXPECT_THROW(AutoNumbering::nextNumber(rule("NO", "连续编号"), QStringLiteral("NOabc"), QDate(2024, 1, 1)), Error);
     EXPECT_THROW(AutoNumbering::nextNumber(rule("", "连续编号"), QString(), QDate(2024, 1, 1)), Error);
 }
@@ -140,6 +143,50 @@ TEST_P(AutoNumberingDb, TwoConnectionsAppendingAtOnceGetDistinctNumbers)
     EXPECT_EQ(write(db(), mine), QStringLiteral("NO0042"));
     EXPECT_EQ(write(*other, theirs), QStringLiteral("NO0043"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(DISTINCT 单号) FROM 单据")).toInt(), 3);
+}
+
+// A confirmed number is one no row holds, whatever rows with other dates or clocks
+// stored meanwhile.
+TEST_P(AutoNumberingDb, AConfirmedNumberIsNeverTaken)
+{
+    struct Case {
+        const char* style;
+        QStringList stored;
+        const char* proposed;
+        const char* confirmed;
+    };
+    const QDate today(2026, 12, 13);
+    const Case cases[] = {
+        // A future-dated order holds the greatest number; today's count goes on past today's.
+        {"年月日分类编号", {"CK20261213001", "CK20261213002", "CK20261215001"}, "CK20261213001", "CK20261213003"},
+        {"年月日连续编号", {"CK20261213006", "CK20261215005", "CK20261213007"}, "CK20261213006", "CK20261213008"},
+        // Another machine's clock wrote numbers of tomorrow and the day after.
+        {"年月日分类编号", {"CK20261214001", "CK20261213001"}, "CK20261213001", "CK20261213002"},
+        {"连续编号", {"CK0001", "CK0002", "CK0003"}, "CK0002", "CK0004"},
+        {"连续编号", {"CK0001"}, "CK0002", "CK0002"}, // free: kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + " " + c.proposed);
+        db().exec(QStringLiteral("DROP TABLE IF EXISTS 单据"));
+        db().exec(QStringLiteral("CREATE TABLE 单据(单号 Varchar(20))"));
+        for (const QString& n : c.stored)
+            db().insertRow(QStringLiteral("单据"), {QStringLiteral("单号")}, {n});
+        const AutoNumber r{QStringLiteral("单号"), QStringLiteral("CK"), QString::fromUtf8(c.style)};
+        Transaction t(db());
+        EXPECT_EQ(AutoNumbering::confirmedNumber(db(), QStringLiteral("单据"), r, QString::fromUtf8(c.proposed), today),
+                  QString::fromUtf8(c.confirmed));
+    }
+}
+
+TEST_P(AutoNumberingDb, TheProposedNumberCountsOnTodaysSequence)
+{
+    db().exec(QStringLiteral("CREATE TABLE 单据(单号 Varchar(20))"));
+    db().exec(QStringLiteral("INSERT INTO 单据 VALUES('CK20261213001'),('CK20261213002'),('CK20261220001')"));
+    const AutoNumber daily{QStringLiteral("单号"), QStringLiteral("CK"), QStringLiteral("年月日分类编号")};
+    EXPECT_EQ(AutoNumbering::proposedNumber(db(), QStringLiteral("单据"), daily, QDate(2026, 12, 13)),
+              QStringLiteral("CK20261213003"));
+    EXPECT_EQ(AutoNumbering::proposedNumber(db(), QStringLiteral("单据"), daily, QDate(2026, 12, 14)),
+              QStringLiteral("CK20261214001"));
 }
 
 KESTO_ON_EVERY_BACKEND(AutoNumberingDb);

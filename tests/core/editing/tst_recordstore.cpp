@@ -69,6 +69,46 @@ TEST(FieldValues, StorableChecksEveryKind)
     EXPECT_THROW(storable(FieldKind::Date, QStringLiteral("昨天")), Error);
 }
 
+// What no column can hold is refused on every path that converts typed text: the page,
+// the grid, imports and batch edits all go through storable().
+TEST(FieldValues, NumbersThatAreNoValuesAreRefused)
+{
+    using namespace FieldValues;
+    for (const char* text : {"inf", "-inf", "nan", "NaN", "1e400", "-1e999", "infinity"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(storable(FieldKind::Float, QString::fromUtf8(text)), Error);
+        EXPECT_THROW(storable(FieldKind::Currency, QString::fromUtf8(text)), Error);
+        EXPECT_THROW(BatchStatements::batchModify(*Dialect::create(DbKind::SQLite), QStringLiteral("员工"),
+                                                  QStringLiteral("工资"), FieldKind::Float, QString::fromUtf8(text), {}),
+                     Error);
+    }
+    // A NUL would cut the text in one backend and be refused by the other.
+    EXPECT_THROW(storable(FieldKind::String, QStringLiteral("ab") + QChar(0) + QStringLiteral("c")), Error);
+    EXPECT_THROW(storable(FieldKind::Memo, QString(QChar(0))), Error);
+}
+
+TEST(FieldValues, CurrencyIsExactDecimalTextToFourPlaces)
+{
+    using namespace FieldValues;
+    const struct {
+        QVariant in;
+        const char* out;
+    } cases[] = {
+        {QStringLiteral("0.01"), "0.01"},
+        {QStringLiteral(" 12.5 "), "12.5"},
+        {QStringLiteral("12."), "12"},
+        {QStringLiteral("-3.1415926"), "-3.1416"},
+        {QStringLiteral("123456789012345.6789"), "123456789012345.6789"}, // beyond a double's digits
+        {QVariant(0.1 + 0.2), "0.3000"},                                  // a computed double
+        {QStringLiteral("1e3"), "1000.0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in.toString().toStdString());
+        EXPECT_EQ(storable(FieldKind::Currency, c.in), QVariant(QString::fromUtf8(c.out)));
+    }
+    EXPECT_THROW(storable(FieldKind::Currency, QStringLiteral("1e16")), Error);
+}
+
 TEST(FieldValues, ChoicesAreAppendedWithTheEnumerationComma)
 {
     EXPECT_EQ(FieldValues::appendChoice(QString(), QStringLiteral("批发")), QStringLiteral("批发"));

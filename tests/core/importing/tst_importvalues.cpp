@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kesto;
 
@@ -48,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"letters_into_float", FieldKind::Float, QStringLiteral("1,5"), Refused},
         ValueCase{"whole_double_into_integer", FieldKind::Integer, 25.0, qlonglong(25)},
         ValueCase{"fraction_into_integer", FieldKind::Integer, 2.5, Refused},
-        ValueCase{"integer_into_float", FieldKind::Currency, qlonglong(3), 3.0},
+        ValueCase{"integer_into_float", FieldKind::Float, qlonglong(3), 3.0},
+        // Money as exact decimal text to 4 places, as every other write of it.
+        ValueCase{"integer_into_currency", FieldKind::Currency, qlonglong(3), QStringLiteral("3")},
+        ValueCase{"double_into_currency", FieldKind::Currency, 0.1 + 0.2, QStringLiteral("0.3000")},
+        ValueCase{"infinity_into_currency", FieldKind::Currency, std::numeric_limits<double>::infinity(), Refused},
         ValueCase{"double_into_text", FieldKind::String, 0.1, QStringLiteral("0.1")},
         ValueCase{"date_text_normalised", FieldKind::Date, QStringLiteral("2000-1-2"), QStringLiteral("2000-01-02")},
         ValueCase{"date_time_text_into_date", FieldKind::Date, QStringLiteral("2000-10-12 00:00:00"),

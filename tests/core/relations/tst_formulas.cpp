@@ -6,6 +6,8 @@
 
 #include "RelationFixture.h"
 
+#include <optional>
+
 using namespace kesto;
 using namespace kesto::test;
 
@@ -52,8 +54,12 @@ TEST(SqlFragment, ExpressionsAreSpelledForTheBackend)
     };
     const Case cases[] = {
         {"数量*price", "数量*Price", "数量*\"Price\""},
-        {"log(数量)", "LOG(数量)", "LN(数量)"},
-        {"数量/2", "数量*1.0/2", "数量*1.0/2"},
+        {"log(数量)", "LOG(数量)", "KESTO_LN(数量)"},
+        {"数量/2", "数量*1.0/NULLIF(2, 0)", "数量*1.0/NULLIF(2, 0)"},
+        // A zero divisor is empty on both: the whole right operand goes into NULLIF.
+        {"数量/(price-1)*2", "数量*1.0/NULLIF((Price-1), 0)*2", "数量*1.0/NULLIF((\"Price\"-1), 0)*2"},
+        {"数量 / -price", "数量 *1.0/NULLIF(-Price, 0)", "数量 *1.0/NULLIF(-\"Price\", 0)"},
+        {"1/ABS(数量/2)", "1*1.0/NULLIF(ABS(数量*1.0/NULLIF(2, 0)), 0)", "1*1.0/NULLIF(ABS(数量*1.0/NULLIF(2, 0)), 0)"},
         {"ORDER + 1", "\"order\" + 1", "\"order\" + 1"},
         {"'数量/LOG(x)'", "'数量/LOG(x)'", "'数量/LOG(x)'"},
         {"ABS (数量) + 1.5", "ABS (数量) + 1.5", "ABS (数量) + 1.5"},
@@ -64,6 +70,27 @@ TEST(SqlFragment, ExpressionsAreSpelledForTheBackend)
         EXPECT_EQ(SqlFragment::rewriteExpression(*pg, QString::fromUtf8(c.expression), fields), QString::fromUtf8(c.postgres));
     }
     EXPECT_THROW(SqlFragment::rewriteExpression(*pg, QStringLiteral("1; DROP TABLE x"), fields), Error);
+}
+
+// A formula or a stored condition is an expression over the record's own table: it
+// cannot reach the users table, another table through a sub-query, or a server
+// function outside the list both backends share.
+TEST(SqlFragment, ExpressionsStayInsideTheRecord)
+{
+    const auto pg = Dialect::create(DbKind::PostgreSQL);
+    const QStringList fields{QStringLiteral("数量"), QStringLiteral("名称")};
+    for (const char* refused : {"pg_sleep(10)", "数量 + (SELECT COUNT(*) FROM UserPopedom)", "LENGTH(UserPopedom.FPassWord)",
+                                "pg_read_file('/etc/passwd')", "数量 IN (SELECT 1)", "current_setting('x')",
+                                "数量 + sysqx.x", "lo_import('/etc/passwd')"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_THROW(SqlFragment::rewriteExpression(*pg, QString::fromUtf8(refused), fields), Error);
+        EXPECT_THROW(SqlFragment::checkReferences(*pg, QString::fromUtf8(refused)), Error);
+    }
+    for (const char* allowed : {"ROUND(数量*1.13, 2)", "UPPER(名称) LIKE 'A%'", "数量 IN (1, 2)", "COALESCE(数量, 0) / 2",
+                                "CASE WHEN (数量 > 1) THEN 1 ELSE 0 END", "YEAR(日期) = 2026 AND NOT (数量 BETWEEN 1 AND 2)"}) {
+        SCOPED_TRACE(allowed);
+        EXPECT_NO_THROW(SqlFragment::rewriteExpression(*pg, QString::fromUtf8(allowed), fields));
+    }
 }
 
 namespace {
@@ -105,7 +132,7 @@ TEST_P(FormulasTest, SameValueOnBothBackends)
 {
     struct Case {
         const char* expression;
-        double expected;
+        std::optional<double> expected; // nullopt: an empty value
     };
     const Case cases[] = {
         {"qty*单价", 10.0},
@@ -113,13 +140,45 @@ TEST_P(FormulasTest, SameValueOnBothBackends)
         {"LOG(EXP(qty))", 5.0},   // the natural log
         {"POWER(qty,2)+ABS(-1)", 26.0},
         {"FLOOR(单价/3*qty)", 3.0},
+        {"qty/0", std::nullopt},  // the server would refuse the whole record
+        {"单价/(qty-5)", std::nullopt},
+        {"LOG(0)", std::nullopt},
+        {"SQRT(-1)", std::nullopt},
+        {"SQRT(qty-1)", 2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
-        EXPECT_NEAR(Formulas::evaluate(db(), QStringLiteral("明细"), store->fields().names, QString::fromUtf8(c.expression), secondLine())
-                        .toDouble(),
-                    c.expected, 1e-9);
+        const QVariant v = Formulas::evaluate(db(), QStringLiteral("明细"), store->fields().names, QString::fromUtf8(c.expression),
+                                              secondLine());
+        if (c.expected)
+            EXPECT_NEAR(v.toDouble(), *c.expected, 1e-9);
+        else
+            EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
     }
+}
+
+// Every write runs the formulas, in order, in the write's transaction: the record never
+// shows a stale result, and a currency result keeps 4 decimals on both backends.
+TEST_P(FormulasTest, EveryWriteRunsTheFormulas)
+{
+    db().exec(QStringLiteral("CREATE TABLE 行(数量 Double Precision, 单价 %1, 金额 %1, 税额 %1)")
+                  .arg(db().dialect().createColumnType(DType::Currency, 0)));
+    auto lines = std::make_shared<RecordStore>(db(), QStringLiteral("行"),
+                                               fieldsOf({{"数量", "ftFloat"}, {"单价", "ftCurrency"}, {"金额", "ftCurrency"},
+                                                         {"税额", "ftCurrency"}}));
+    FormulaUpdates formulas({{QStringLiteral("金额"), QStringLiteral("数量*单价")},
+                             {QStringLiteral("税额"), QStringLiteral("金额*0.13")},
+                             {QStringLiteral("不是字段"), QStringLiteral("1")}},
+                            lines);
+    RowKey key = lines->insert({{"数量", "3"}, {"单价", "0.1"}}, &formulas);
+    EXPECT_EQ(lines->lastWrittenRow().value(QStringLiteral("金额")).toString(), QStringLiteral("0.3"));
+    EXPECT_EQ(lines->lastWrittenRow().value(QStringLiteral("税额")).toDouble(), 0.039);
+    key = lines->update(key, {{"数量", "7"}}, &formulas);
+    EXPECT_EQ(lines->read(key).value(QStringLiteral("金额")).toDouble(), 0.7);
+    EXPECT_EQ(lines->read(key).value(QStringLiteral("税额")).toDouble(), 0.091);
+    // A zero quantity gives an empty result, not a refused record.
+    key = lines->update(key, {{"数量", "0"}}, &formulas);
+    EXPECT_EQ(lines->read(key).value(QStringLiteral("金额")).toDouble(), 0.0);
 }
 
 TEST_P(FormulasTest, TwoFormulasInOrderOnTheCurrentLineOnly)

@@ -86,6 +86,17 @@ TEST_P(SummationTest, DateLinkIsBound)
     EXPECT_EQ(total("D2").toString(), QStringLiteral("NULL"));
 }
 
+TEST_P(SummationTest, MastersSharingTheLinkAreEachWrittenThroughTheirRules)
+{
+    db().exec(QStringLiteral("UPDATE 订单 SET 日期 = '2026-12-01'"));
+    SummationUpdates sum = summation("日期", "日期");
+    lines->insert(line("D9", 4), &sum);
+    EXPECT_DOUBLE_EQ(total("D1").toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(total("D2").toDouble(), 4.0);
+    // Each order's own addition saw its total change.
+    EXPECT_DOUBLE_EQ(balance(), 8.0);
+}
+
 TEST_P(SummationTest, LineWithoutMasterWritesNothing)
 {
     SummationUpdates sum = summation();

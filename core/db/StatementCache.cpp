@@ -1,4 +1,4 @@
-#include "core/relations/StatementCache.h"
+#include "core/db/StatementCache.h"
 
 #include "core/db/Database.h"
 
@@ -6,9 +6,10 @@ namespace kesto {
 
 QSqlQuery& StatementCache::prepared(Database& db, const QString& sql)
 {
-    if (connection_ != db.connectionName()) {
+    if (connection_ != db.connectionName() || generation_ != db.generation()) {
         statements_.clear();
         connection_ = db.connectionName();
+        generation_ = db.generation();
     }
     auto it = statements_.find(sql);
     if (it == statements_.end())
