@@ -9,9 +9,10 @@
 
 namespace kesto::exchange {
 
-ZipPackage::ZipPackage(const QString& path)
-    : file_(path), zip_(std::make_unique<QuaZip>(file_.tempPath()))
+ZipPackage::ZipPackage(const QString& path) : file_(path), zip_(std::make_unique<QuaZip>(file_.device()))
 {
+    // The package stays open on the temporary file until commit() names it.
+    zip_->setAutoClose(false);
     if (!zip_->open(QuaZip::mdCreate))
         fail();
 }
@@ -26,6 +27,10 @@ ZipPackage::~ZipPackage()
 
 void ZipPackage::fail()
 {
+    // The zip library reports only that a write failed; the file says why (a full disk).
+    const QString reason = file_.failure();
+    if (!reason.isEmpty())
+        throw Error(QStringLiteral("不能写入文件 %1：%2").arg(file_.target(), reason));
     throw Error(QStringLiteral("不能写入文件 %1").arg(file_.target()));
 }
 

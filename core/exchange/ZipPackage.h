@@ -29,10 +29,11 @@ public:
     QIODevice* startPart(const QString& name);
     void write(const QByteArray& bytes);
     void commit();
+    // Raises the error of a failed write, with its reason when the file knows it.
+    [[noreturn]] void fail();
 
 private:
     void closePart();
-    [[noreturn]] void fail();
 
     PendingFile file_;
     std::unique_ptr<QuaZip> zip_;
