@@ -134,7 +134,7 @@ void TestExchangeCommandLine::exportBackupAndRestoreRuns()
     std::tie(code, out, err) = run({"--backup", "--to", elsewhere, "--home", demo});
     QVERIFY2(code == 0, qPrintable(err));
     QVERIFY(QFile::exists(elsewhere));
-    QVERIFY(QFile::exists(dir.path() + QStringLiteral("/save/copy.sys.ini"))) << "named after its database";
+    QVERIFY2(QFile::exists(dir.path() + QStringLiteral("/save/copy.sys.ini")), "named after its database");
     // Onto the live database, reached through another name of its folder: refused.
     QVERIFY(QFile::link(demo, dir.path() + QStringLiteral("/alias")));
     std::tie(code, out, err) = run({"--backup", "--to", dir.path() + "/alias/SysDB.db", "--home", demo});
