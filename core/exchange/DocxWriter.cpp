@@ -3,7 +3,11 @@
 
 #include "core/Error.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 
 namespace kesto::exchange {
@@ -48,6 +52,9 @@ int widestLine(const QString& text)
         widest = std::max(widest, charsOf(line.toString()));
     return widest;
 }
+
+// A row of 16 pt that never breaks across pages, centred.
+const char RowStart[] = "<w:tr><w:trPr><w:cantSplit/><w:trHeight w:val=\"320\"/><w:jc w:val=\"center\"/></w:trPr>";
 
 // Rows read before the table starts, to size its columns by their values.
 constexpr qsizetype SampleRows = 200;
@@ -136,6 +143,35 @@ public:
         flushIfFull();
     }
 
+    // Text, whole numbers and plain dates straight from the stored cell; the rest as
+    // their values, the same text either way. The sampled rows take the general path.
+    void addStoredRow(std::span<const StoredCell> cells) override
+    {
+        if (form_ == DocumentForm::Table && !tableStarted_) {
+            TableFileWriter::addStoredRow(cells);
+            return;
+        }
+        const bool table = form_ == DocumentForm::Table;
+        out_ += table ? RowStart : "<w:p>";
+        char digits[24];
+        for (qsizetype i = 0; i < layout_.columns.size(); ++i) {
+            if (table)
+                out_ += cellStarts_.value(i);
+            const CellKind kind = layout_.columns.at(i).kind;
+            QByteArrayView text;
+            if (std::size_t(i) >= cells.size())
+                runBytes({}, !table);
+            else if (plainStored(cells[std::size_t(i)], kind, digits, text))
+                runBytes(text, !table);
+            else
+                run(cellText(storedValue(cells[std::size_t(i)]), kind), !table);
+            if (table)
+                out_ += "</w:p></w:tc>";
+        }
+        out_ += table ? "</w:tr>" : "</w:p>";
+        flushIfFull();
+    }
+
     void finish() override
     {
         if (form_ == DocumentForm::Table) {
@@ -156,6 +192,61 @@ private:
             package_.write(out_);
             out_.resize(0); // keeps the buffer: no allocation per block
         }
+    }
+
+    // The text a stored cell shows when it is known without a conversion and goes into
+    // the document as it is; false: the caller converts.
+    static bool plainStored(const StoredCell& cell, CellKind kind, char (&digits)[24], QByteArrayView& text)
+    {
+        using T = StoredCell::Type;
+        if (cell.type == T::Null || kind == CellKind::Empty || (cell.type == T::Blob && kind == CellKind::Text)) {
+            text = {};
+            return true;
+        }
+        if (cell.type == T::Integer && (kind == CellKind::Number || kind == CellKind::Text)) {
+            const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
+            text = QByteArrayView(digits, end - digits);
+            return true;
+        }
+        if (cell.type != T::Text)
+            return false;
+        switch (kind) {
+        case CellKind::Text:
+        case CellKind::Number:
+            if (!isPlainXmlText(cell.bytes))
+                return false;
+            break;
+        case CellKind::Date:
+            if (!plainDate(cell.bytes).isValid())
+                return false;
+            break;
+        case CellKind::DateTime:
+            if (!plainDateTime(cell.bytes).isValid())
+                return false;
+            break;
+        case CellKind::Time:
+            if (!plainTime(cell.bytes).isValid())
+                return false;
+            break;
+        case CellKind::Empty:
+            break;
+        }
+        text = cell.bytes;
+        return true;
+    }
+
+    // A run of text that needs no escaping.
+    void runBytes(QByteArrayView text, bool tabAfter)
+    {
+        out_ += runStart_;
+        if (!text.isEmpty()) {
+            out_ += "<w:t xml:space=\"preserve\">";
+            out_.append(text);
+            out_ += "</w:t>";
+        }
+        if (tabAfter)
+            out_ += "<w:tab/>";
+        out_ += "</w:r>";
     }
 
     // One run of text; tabs and line breaks become Word's own marks.
@@ -257,7 +348,7 @@ private:
     // A row of 16 pt that never breaks across pages, its cells centred both ways.
     void tableRow(const QStringList& texts)
     {
-        out_ += "<w:tr><w:trPr><w:cantSplit/><w:trHeight w:val=\"320\"/><w:jc w:val=\"center\"/></w:trPr>";
+        out_ += RowStart;
         for (qsizetype i = 0; i < texts.size(); ++i) {
             out_ += cellStarts_.value(i);
             run(texts.at(i), false);

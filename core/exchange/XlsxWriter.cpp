@@ -100,21 +100,11 @@ QByteArray numberValue(double d)
     return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
-// Text that goes into a cell as it is: well-formed, nothing to escape or drop (no markup
-// characters, no controls, no U+FFFE or U+FFFF) and within a cell's length. Anything
+// Text that goes into a cell as it is: plain XML text within a cell's length. Anything
 // else takes the general conversion.
 bool isPlainXml(QByteArrayView text)
 {
-    if (text.size() > CellTextLimit || !isWellFormedUtf8(text))
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto u = static_cast<unsigned char>(text[i]);
-        if (u < 0x20 || u == '&' || u == '<' || u == '>')
-            return false;
-        if (u == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF && static_cast<unsigned char>(text[i + 2]) >= 0xBE)
-            return false;
-    }
-    return true;
+    return text.size() <= CellTextLimit && isPlainXmlText(text);
 }
 
 // A workbook keeps numbers as doubles: whole numbers beyond 2^53 would come back

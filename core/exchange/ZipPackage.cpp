@@ -88,4 +88,18 @@ QByteArray xmlText(const QString& text)
     return out;
 }
 
+bool isPlainXmlText(QByteArrayView text)
+{
+    if (!isWellFormedUtf8(text))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (u < 0x20 || u == '&' || u == '<' || u == '>')
+            return false;
+        if (u == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF && static_cast<unsigned char>(text[i + 2]) >= 0xBE)
+            return false;
+    }
+    return true;
+}
+
 } // namespace kesto::exchange

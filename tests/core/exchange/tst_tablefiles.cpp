@@ -326,7 +326,7 @@ TEST_F(TableFiles, WorkbookRowsContinueOnFurtherSheetsUnderTheSameHeading)
     EXPECT_THROW(openXlsx(path("t.xlsx"), sampleLayout(), 2), Error) << "no room for a record";
 }
 
-// The stored cells of a SQLite row go into CSV and workbooks without a QVariant where
+// The stored cells of a SQLite row go into CSV, workbooks and documents without a QVariant where
 // they can; they must come out as the driver's values do.
 TEST_F(TableFiles, StoredCellsWriteTheSameFilesAsTheirValues)
 {
@@ -359,15 +359,27 @@ TEST_F(TableFiles, StoredCellsWriteTheSameFilesAsTheirValues)
         layout.columns << Column{QStringLiteral("c"), kind, 0};
 
     using Open = std::unique_ptr<TableFileWriter> (*)(const QString&, const TableLayout&);
-    const std::pair<const char*, Open> formats[] = {
-        {"csv", &openCsv},
-        {"xlsx", [](const QString& p, const TableLayout& l) { return openXlsx(p, l); }}};
-    for (const auto& [suffix, open] : formats) {
+    // A document table sizes its columns from its first rows first: those are filled.
+    const struct {
+        const char* suffix;
+        Open open;
+        int fillers;
+    } formats[] = {
+        {"csv", &openCsv, 0},
+        {"xlsx", [](const QString& p, const TableLayout& l) { return openXlsx(p, l); }, 0},
+        {"docx", [](const QString& p, const TableLayout& l) { return openDocx(p, l, DocumentForm::Text); }, 0},
+        {"docx", [](const QString& p, const TableLayout& l) { return openDocx(p, l, DocumentForm::Table); }, 300}};
+    for (const auto& [suffix, open, fillers] : formats) {
         SCOPED_TRACE(suffix);
+        SCOPED_TRACE(fillers);
         const QString storedPath = dir_.filePath(QStringLiteral("stored.") + QLatin1String(suffix));
         const QString valuesPath = dir_.filePath(QStringLiteral("values.") + QLatin1String(suffix));
         auto stored = open(storedPath, layout);
         auto values = open(valuesPath, layout);
+        for (int i = 0; i < fillers; ++i) {
+            stored->addRow({QStringLiteral("填")});
+            values->addRow({QStringLiteral("填")});
+        }
         for (const StoredCell& cell : cells) {
             const std::vector<StoredCell> row(std::size_t(layout.columns.size()), cell);
             stored->addStoredRow(row);
@@ -378,6 +390,8 @@ TEST_F(TableFiles, StoredCellsWriteTheSameFilesAsTheirValues)
         const auto content = [suffix](const QString& path) {
             if (qstrcmp(suffix, "xlsx") == 0)
                 return zipPart(path, QStringLiteral("xl/worksheets/sheet1.xml")).toUtf8();
+            if (qstrcmp(suffix, "docx") == 0)
+                return zipPart(path, QStringLiteral("word/document.xml")).toUtf8();
             QFile f(path);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
