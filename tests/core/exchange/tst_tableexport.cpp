@@ -156,6 +156,20 @@ TEST_P(TableExport, CsvGuardsFormulasUnlessExactTextIsAsked)
     EXPECT_EQ(QString::fromUtf8(f.readAll().mid(3)), QStringLiteral("名称,数量,照片\r\n=1+1,-5,\r\n"));
 }
 
+TEST_P(TableExport, TextsCutToAWorkbookCellAreCounted)
+{
+    const QString table = dialect().ident(QStringLiteral("长文"));
+    db().exec(QStringLiteral("CREATE TABLE %1(t TEXT)").arg(table));
+    for (const int length : {40000, 32767, 5})
+        db().insertRow(QStringLiteral("长文"), {QStringLiteral("t")}, {QString(length, QLatin1Char('x'))});
+    const ExportSource s{QStringLiteral("长文"), {{QStringLiteral("t"), QStringLiteral("文"), FieldKind::Memo}}, {}, {}};
+    qint64 cut = -1;
+    EXPECT_EQ(exportRows(db(), s, folder() + QStringLiteral("long.xlsx"), {}, &cut), 3);
+    EXPECT_EQ(cut, 1);
+    EXPECT_EQ(exportRows(db(), s, folder() + QStringLiteral("long.csv"), {}, &cut), 3);
+    EXPECT_EQ(cut, 0) << "CSV holds any length";
+}
+
 KESTO_ON_EVERY_BACKEND(TableExport);
 
 TEST(ExportTicks, StoredByPositionAndRewritten)
