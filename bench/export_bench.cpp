@@ -1,4 +1,4 @@
-// Export of a 1,000,000-row, 8-column table to .xlsx and CSV through the real exporter,
+// Export of a 1,000,000-row, 8-column table to .xlsx, .docx and CSV through the real exporter,
 // and the backup of that database. Baselines, run beside it (figures in the closing
 // note): xlsx_baseline (bare libxlsxwriter, constant memory, the same cells),
 // `sqlite3 -csv FILE "SELECT * FROM 货物" > out.csv` and `sqlite3 FILE ".backup out.db"`.
@@ -77,6 +77,7 @@ void exportTo(benchmark::State& state, const QString& suffix)
 
 void BM_ExportXlsx(benchmark::State& state) { exportTo(state, QStringLiteral("xlsx")); }
 void BM_ExportCsv(benchmark::State& state) { exportTo(state, QStringLiteral("csv")); }
+void BM_ExportDocx(benchmark::State& state) { exportTo(state, QStringLiteral("docx")); }
 
 void BM_Backup(benchmark::State& state)
 {
@@ -88,6 +89,7 @@ void BM_Backup(benchmark::State& state)
 
 BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportDocx)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

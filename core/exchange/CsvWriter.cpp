@@ -1,8 +1,9 @@
 #include "core/exchange/TableFile.h"
 
 #include "core/Error.h"
+#include "core/exchange/PendingFile.h"
 
-#include <QSaveFile>
+#include <QIODevice>
 #include <charconv>
 #include <cmath>
 
@@ -30,9 +31,25 @@ void appendField(QByteArray& line, QByteArrayView text)
     line += '"';
 }
 
-void appendField(QByteArray& line, const QString& text)
+// A spreadsheet program runs text that starts like a formula (=, +, -, @, and the tab or
+// carriage return some of them skip first); the usual leading apostrophe shows it as text.
+bool looksLikeFormula(QByteArrayView text)
 {
-    appendField(line, QByteArrayView(text.toUtf8()));
+    if (text.isEmpty())
+        return false;
+    const char c = text.front();
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+void appendText(QByteArray& line, QByteArrayView text, bool guard)
+{
+    if (guard && looksLikeFormula(text)) {
+        QByteArray quoted("'");
+        quoted.append(text);
+        appendField(line, QByteArrayView(quoted));
+        return;
+    }
+    appendField(line, text);
 }
 
 void appendInteger(QByteArray& line, qint64 value)
@@ -62,7 +79,7 @@ bool appendFraction(QByteArray& line, double value)
 
 // The stored cells whose text is known without a conversion: whole numbers, text, and
 // dates and times already in the form they are shown in. False: the caller converts.
-bool appendStored(QByteArray& line, const StoredCell& cell, CellKind kind)
+bool appendStored(QByteArray& line, const StoredCell& cell, CellKind kind, bool guard)
 {
     if (cell.type == StoredCell::Type::Null || kind == CellKind::Empty)
         return true;
@@ -102,20 +119,19 @@ bool appendStored(QByteArray& line, const StoredCell& cell, CellKind kind)
     case CellKind::Empty:
         return true;
     }
-    appendField(line, cell.bytes);
+    appendText(line, cell.bytes, guard && kind == CellKind::Text);
     return true;
 }
 
 constexpr qsizetype FlushSize = 64 * 1024;
 
-// QSaveFile writes beside the target and renames on commit, so an unfinished export
-// leaves no half file under the name.
+// The pending file is named only on commit, so an unfinished export leaves no half file
+// under the name.
 class CsvWriter final : public TableFileWriter {
 public:
-    CsvWriter(const QString& path, const TableLayout& layout) : file_(path), layout_(layout)
+    CsvWriter(const QString& path, const TableLayout& layout)
+        : file_(path), out_(file_.device()), layout_(layout), guard_(!layout.exactCsv)
     {
-        if (!file_.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("不能创建文件 %1：%2").arg(path, file_.errorString()));
         line_.reserve(FlushSize + 4096);
         line_.append("\xEF\xBB\xBF");
         QVariantList titles;
@@ -135,8 +151,9 @@ public:
                 continue;
             const StoredCell& cell = cells[std::size_t(i)];
             const CellKind kind = layout_.columns.at(i).kind;
-            if (!appendStored(line_, cell, kind))
-                appendField(line_, cellText(storedValue(cell), kind));
+            if (!appendStored(line_, cell, kind, guard_))
+                appendText(line_, cellText(storedValue(cell), kind).toUtf8(),
+                           guard_ && kind == CellKind::Text && cell.type == StoredCell::Type::Text);
         }
         endLine();
     }
@@ -144,8 +161,7 @@ public:
     void finish() override
     {
         flush();
-        if (!file_.commit())
-            throw Error(QStringLiteral("不能写入文件 %1：%2").arg(file_.fileName(), file_.errorString()));
+        file_.commit();
     }
 
 private:
@@ -155,7 +171,10 @@ private:
             if (i > 0)
                 line_ += ',';
             const QVariant v = i < values.size() ? values.at(i) : QVariant();
-            appendField(line_, typed ? cellText(v, layout_.columns.at(i).kind) : v.toString());
+            const CellKind kind = typed ? layout_.columns.at(i).kind : CellKind::Text;
+            // Numbers are no formulas, even in a text column.
+            const bool text = v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray;
+            appendText(line_, (typed ? cellText(v, kind) : v.toString()).toUtf8(), guard_ && kind == CellKind::Text && text);
         }
         endLine();
     }
@@ -169,13 +188,15 @@ private:
 
     void flush()
     {
-        if (file_.write(line_) != line_.size())
-            throw Error(QStringLiteral("不能写入文件 %1：%2").arg(file_.fileName(), file_.errorString()));
+        if (out_->write(line_) != line_.size())
+            throw Error(QStringLiteral("不能写入文件 %1：%2").arg(file_.target(), out_->errorString()));
         line_.resize(0); // keeps the buffer: no allocation per block
     }
 
-    QSaveFile file_;
+    PendingFile file_;
+    QIODevice* out_;
     TableLayout layout_;
+    bool guard_;
     QByteArray line_;
 };
 

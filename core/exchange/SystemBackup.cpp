@@ -8,51 +8,33 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 #include <sqlite3.h>
+#include <vector>
 
 namespace kesto::exchange {
 
 namespace {
 
-QString sqliteMessage(sqlite3* db, int rc)
+QByteArray readWhole(const QString& path)
 {
-    return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("不能读取文件 %1：%2").arg(path, in.errorString()));
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("不能读取文件 %1：%2").arg(path, in.errorString()));
+    return bytes;
 }
 
-// Both handles closed on every path.
-struct SqliteHandle {
-    sqlite3* db = nullptr;
-    ~SqliteHandle() { sqlite3_close_v2(db); }
-};
-
-void onlineCopy(const QString& source, const QString& target, bool checkSource)
+// Written completely under a temporary name; named by commit().
+std::unique_ptr<PendingFile> pendingCopy(const QString& target, const QByteArray& bytes, const FileAccess& access)
 {
-    SqliteHandle from, to;
-    int rc = sqlite3_open_v2(QFile::encodeName(source).constData(), &from.db, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK && checkSource) {
-        // A file that is not a database fails here, before anything is replaced.
-        rc = sqlite3_exec(from.db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK)
-        throw Error(QStringLiteral("不能读取数据库 %1：%2").arg(source, sqliteMessage(from.db, rc)));
-    rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &to.db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK)
-        throw Error(QStringLiteral("不能写入文件 %1：%2").arg(target, sqliteMessage(to.db, rc)));
-    sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
-    if (!backup)
-        throw Error(QStringLiteral("不能写入文件 %1：%2").arg(target, sqliteMessage(to.db, SQLITE_ERROR)));
-    // All pages in one step: the copy is one read transaction, hence one snapshot.
-    do {
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(50);
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    const int finished = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE || finished != SQLITE_OK)
-        throw Error(QStringLiteral("不能复制数据库 %1：%2").arg(source, sqliteMessage(to.db, rc)));
-    // The copy is a single file: its journal goes back to the rollback kind so nothing
-    // stays in a WAL beside the temporary name.
-    sqlite3_exec(to.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    auto out = std::make_unique<PendingFile>(target, PendingFile::Naming::Streamed, access);
+    QIODevice* device = out->device();
+    if (device->write(bytes) != bytes.size())
+        throw Error(QStringLiteral("不能写入文件 %1：%2").arg(target, device->errorString()));
+    return out;
 }
 
 void copyFile(const QString& source, const QString& target)
@@ -60,24 +42,111 @@ void copyFile(const QString& source, const QString& target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("不能读取文件 %1：%2").arg(source, in.errorString()));
-    PendingFile out(target);
-    QFile temp(out.tempPath());
-    if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Error(QStringLiteral("不能写入文件 %1：%2").arg(target, temp.errorString()));
+    PendingFile out(target, PendingFile::Naming::Streamed, FileAccess::noWiderThan(source));
+    QIODevice* device = out.device();
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
             throw Error(QStringLiteral("不能读取文件 %1：%2").arg(source, in.errorString()));
-        if (temp.write(chunk) != chunk.size())
-            throw Error(QStringLiteral("不能写入文件 %1：%2").arg(target, temp.errorString()));
+        if (device->write(chunk) != chunk.size())
+            throw Error(QStringLiteral("不能写入文件 %1：%2").arg(target, device->errorString()));
     }
-    temp.close();
     out.commit();
 }
 
-bool samePath(const QString& a, const QString& b)
+// A configuration file the restore replaces, with what it held, to put back on failure.
+struct ConfigSwap {
+    QString live;
+    QByteArray bytes;
+    QByteArray old;
+    bool existed = false;
+    std::unique_ptr<PendingFile> pending;
+};
+
+void putBack(const ConfigSwap& swap)
 {
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    if (!swap.existed) {
+        QFile::remove(swap.live);
+        return;
+    }
+    pendingCopy(swap.live, swap.old, FileAccess::sameAs(swap.live))->commit();
+}
+
+// Only the newest copy of a replaced database is kept.
+void removeOlderKept(const QString& live, const QString& kept)
+{
+    const QFileInfo info(live);
+    QDir dir(info.absolutePath());
+    for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".before-restore-*")}, QDir::Files))
+        if (dir.filePath(name) != kept)
+            dir.remove(name);
+}
+
+void step(const RestoreHook& hook, RestoreStep s)
+{
+    if (hook)
+        hook(s);
+}
+
+// The restore of one set: everything checked before the first file changes; a failure
+// after it puts the old files back. Returns the name of the kept old database.
+QString restoreSet(const QString& backup, const QString& liveDatabase, std::vector<ConfigSwap>& configs,
+                   const RestoreHook& hook)
+{
+    std::unique_ptr<LiveDatabase> live;
+    SqliteHandle source;
+    if (!liveDatabase.isEmpty()) {
+        if (!QFileInfo::exists(backup))
+            throw Error(QStringLiteral("没有找到备份 %1").arg(backup));
+        if (sameFile(backup, liveDatabase))
+            throw Error(QStringLiteral("数据库不能由它自己恢复：%1").arg(liveDatabase));
+        live = std::make_unique<LiveDatabase>(liveDatabase);
+        step(hook, RestoreStep::Locked);
+        openSqlite(source, backup, true);
+        checkSystemDatabase(source.db, backup);
+        step(hook, RestoreStep::Checked);
+    }
+    for (ConfigSwap& c : configs) {
+        c.existed = QFileInfo::exists(c.live);
+        if (c.existed)
+            c.old = readWhole(c.live);
+        c.pending = pendingCopy(c.live, c.bytes, c.existed ? FileAccess::sameAs(c.live) : FileAccess{});
+    }
+    QString kept;
+    if (live) {
+        kept = live->keep();
+        step(hook, RestoreStep::OldKept);
+        live->replaceWith(source.db, backup, hook);
+    }
+    std::size_t replaced = 0;
+    try {
+        if (live)
+            step(hook, RestoreStep::Replaced);
+        while (replaced < configs.size()) {
+            configs[replaced].pending->commit();
+            ++replaced;
+            step(hook, RestoreStep::ConfigReplaced);
+        }
+    } catch (const Error& e) {
+        QString undone;
+        try {
+            for (std::size_t i = 0; i < replaced; ++i)
+                putBack(configs[i]);
+            if (live) {
+                SqliteHandle old;
+                openSqlite(old, kept, true);
+                live->replaceWith(old.db, kept);
+            }
+        } catch (const Error& again) {
+            undone = QStringLiteral("\n不能放回原来的文件：%1；原来的数据库在 %2").arg(again.message(), kept);
+        }
+        throw Error(e.message() + undone);
+    }
+    if (live) {
+        live->release();
+        removeOlderKept(liveDatabase, kept);
+    }
+    return kept;
 }
 
 } // namespace
@@ -86,25 +155,27 @@ void copySqliteDatabase(const QString& source, const QString& target)
 {
     if (!QFileInfo::exists(source))
         throw Error(QStringLiteral("没有找到数据库 %1").arg(source));
-    if (samePath(source, target))
+    if (sameFile(source, target))
         throw Error(QStringLiteral("数据库不能复制到它自己：%1").arg(target));
-    PendingFile out(target);
-    onlineCopy(source, out.tempPath(), false);
+    PendingFile out(target, PendingFile::Naming::Named, FileAccess::noWiderThan(source));
+    {
+        SqliteHandle from, to;
+        openSqlite(from, source, true);
+        openSqlite(to, out.tempPath(), false);
+        // A throw-away file until it is named: no journal beside it.
+        sqlite3_exec(to.db, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+        copyPages(from.db, to.db, source);
+        // The copy is a single file: its journal goes back to the rollback kind so nothing
+        // stays in a WAL beside the temporary name.
+        sqlite3_exec(to.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
     out.commit();
 }
 
-void restoreSqliteDatabase(const QString& backup, const QString& target)
+QString restoreSqliteDatabase(const QString& backup, const QString& target, const RestoreHook& hook)
 {
-    if (!QFileInfo::exists(backup))
-        throw Error(QStringLiteral("没有找到备份 %1").arg(backup));
-    if (samePath(backup, target))
-        throw Error(QStringLiteral("数据库不能由它自己恢复：%1").arg(target));
-    PendingFile out(target);
-    onlineCopy(backup, out.tempPath(), true);
-    out.commit();
-    // The old database's WAL and index would be read as part of the new file.
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(target + QLatin1String(suffix));
+    std::vector<ConfigSwap> none;
+    return restoreSet(backup, target, none, hook);
 }
 
 void compactDatabase(Database& db)
@@ -119,7 +190,7 @@ QList<BackupItem> backupItems()
     QList<BackupItem> items{{dbName, dataFolder + dbName, dbName, true},
                             {QLatin1String(Folders::IniName), Folders::programIniPath(),
                              QLatin1String(Folders::IniName), false}};
-    if (!samePath(Folders::dataIniPath(), Folders::programIniPath()))
+    if (QFileInfo(Folders::dataIniPath()).absoluteFilePath() != QFileInfo(Folders::programIniPath()).absoluteFilePath())
         items << BackupItem{QStringLiteral("data.sys.ini"), Folders::dataIniPath(), QStringLiteral("data.sys.ini"), false};
     return items;
 }
@@ -129,17 +200,35 @@ QString defaultBackupFolder()
     return Folders::programFolder() + QStringLiteral("Backup");
 }
 
+void removeCrashLeftovers()
+{
+    removeLeftoverTemporaries(Folders::programFolder());
+    removeLeftoverTemporaries(Folders::dataFolder());
+    removeLeftoverTemporaries(defaultBackupFolder());
+}
+
+QString savedNameIn(const BackupItem& item, const QString& databaseName)
+{
+    if (databaseName.isEmpty())
+        return item.savedName;
+    if (item.database)
+        return databaseName;
+    return QFileInfo(databaseName).completeBaseName() + QLatin1Char('.') + item.savedName;
+}
+
 QStringList backupTo(const QList<BackupItem>& items, const QString& folder, const QString& databaseName)
 {
     QStringList failures;
     if (!QDir().mkpath(folder))
         return {QStringLiteral("不能创建文件夹 %1").arg(folder)};
+    removeLeftoverTemporaries(folder);
     const QString dir = Folders::withSeparator(QFileInfo(folder).absoluteFilePath());
     for (const BackupItem& item : items) {
-        const QString target = dir + (item.database && !databaseName.isEmpty() ? databaseName : item.savedName);
+        const QString target = dir + savedNameIn(item, databaseName);
         try {
-            if (samePath(target, item.livePath))
-                throw Error(QStringLiteral("备份不能写在原文件上：%1").arg(target));
+            for (const BackupItem& other : items)
+                if (sameFile(target, other.livePath))
+                    throw Error(QStringLiteral("备份不能写在原文件上：%1").arg(target));
             if (!QFileInfo::exists(item.livePath))
                 throw Error(QStringLiteral("没有找到文件 %1").arg(item.livePath));
             if (item.database)
@@ -153,22 +242,44 @@ QStringList backupTo(const QList<BackupItem>& items, const QString& folder, cons
     return failures;
 }
 
-QStringList restoreFrom(const QList<BackupItem>& items, const QString& folder, const QString& databaseFile)
+QStringList restoreFrom(const QList<BackupItem>& items, const QString& folder, const QString& databaseFile,
+                        const RestoreHook& hook)
 {
     QStringList failures;
     const QString dir = Folders::withSeparator(QFileInfo(folder).absoluteFilePath());
+    const QString setName = databaseFile.isEmpty() ? QString() : QFileInfo(databaseFile).fileName();
+    QString backup, liveDatabase;
+    std::vector<ConfigSwap> configs;
     for (const BackupItem& item : items) {
-        const QString source = item.database && !databaseFile.isEmpty() ? databaseFile : dir + item.savedName;
+        if (item.database) {
+            backup = databaseFile.isEmpty() ? dir + item.savedName : QFileInfo(databaseFile).absoluteFilePath();
+            liveDatabase = item.livePath;
+            if (!QFileInfo::exists(backup))
+                failures << QStringLiteral("没有找到文件 %1").arg(backup);
+            continue;
+        }
+        // The set's own file, else the one of the older layout that named all sets alike.
+        QString source = dir + savedNameIn(item, setName);
+        if (!QFileInfo::exists(source))
+            source = dir + item.savedName;
         try {
             if (!QFileInfo::exists(source))
                 throw Error(QStringLiteral("没有找到文件 %1").arg(source));
-            if (item.database)
-                restoreSqliteDatabase(source, item.livePath);
-            else if (!samePath(source, item.livePath))
-                copyFile(source, item.livePath);
+            if (!sameFile(source, item.livePath))
+                configs.push_back(ConfigSwap{item.livePath, readWhole(source), {}, false, nullptr});
         } catch (const Error& e) {
             failures << e.message();
         }
+    }
+    if (!failures.isEmpty())
+        return failures;
+    if (!liveDatabase.isEmpty())
+        removeLeftoverTemporaries(QFileInfo(liveDatabase).absolutePath());
+    removeLeftoverTemporaries(Folders::programFolder());
+    try {
+        restoreSet(backup, liveDatabase, configs, hook);
+    } catch (const Error& e) {
+        failures << e.message();
     }
     return failures;
 }

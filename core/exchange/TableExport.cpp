@@ -23,8 +23,13 @@ QString exportStatement(const Database& db, const ExportSource& source)
         return source.select;
     const Dialect& d = db.dialect();
     QStringList columns;
-    for (const ExportField& f : source.fields)
-        columns << d.ident(f.column);
+    for (const ExportField& f : source.fields) {
+        const QString column = d.ident(f.column);
+        // The server's driver would make a local date-time of a timestamp, which loses
+        // the hour a clock change skips; its text is read without a zone.
+        const bool stamp = f.kind == FieldKind::Date || f.kind == FieldKind::DateTime;
+        columns << (stamp && db.kind() == DbKind::PostgreSQL ? QStringLiteral("CAST(%1 AS text)").arg(column) : column);
+    }
     QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
                   + d.ident(source.table);
     if (!source.condition.trimmed().isEmpty())
@@ -34,7 +39,8 @@ QString exportStatement(const Database& db, const ExportSource& source)
     return sql;
 }
 
-qint64 exportRows(Database& db, const ExportSource& source, const QString& path, const ExportOptions& options)
+qint64 exportRows(Database& db, const ExportSource& source, const QString& path, const ExportOptions& options,
+                  qint64* cutCells)
 {
     if (source.fields.isEmpty())
         throw Error(QStringLiteral("没有设置导出字段！  "));
@@ -47,6 +53,7 @@ qint64 exportRows(Database& db, const ExportSource& source, const QString& path,
     for (const ExportField& f : source.fields)
         layout.columns << Column{f.title, cellKindOf(f.kind), 0};
     layout.landscape = layout.columns.size() > 8;
+    layout.exactCsv = options.exactCsv;
 
     // Where each field's value sits in a row of the statement.
     QList<int> places;
@@ -89,6 +96,8 @@ qint64 exportRows(Database& db, const ExportSource& source, const QString& path,
         }
     }
     writer->finish();
+    if (cutCells)
+        *cutCells = writer->cutCells();
     return n;
 }
 

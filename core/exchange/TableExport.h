@@ -37,14 +37,16 @@ struct ExportSource {
 struct ExportOptions {
     bool serial = true; // a first column "序号" counting the rows from 1
     DocumentForm form = DocumentForm::Table;
+    bool exactCsv{}; // CSV text exactly as stored (see TableLayout)
 };
 
 // Writes the rows to `path` in the format its suffix names (.xlsx, .docx, .csv), reading
 // them forward in one pass. Workbooks and the text form of a document carry the title
 // "数据表" above the heading; the table form and CSV do not. Returns the number of rows;
-// raises kesto::Error (DbError for the database), leaving no file behind.
+// raises kesto::Error (DbError for the database), leaving no file behind. `cutCells`
+// receives the number of texts cut to what a workbook cell holds.
 qint64 exportRows(Database& db, const ExportSource& source, const QString& path,
-                  const ExportOptions& options = {});
+                  const ExportOptions& options = {}, qint64* cutCells = nullptr);
 
 // The SELECT the export reads.
 QString exportStatement(const Database& db, const ExportSource& source);

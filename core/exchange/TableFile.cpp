@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 
@@ -34,9 +35,7 @@ CellKind cellKindOf(FieldKind kind)
     return CellKind::Text;
 }
 
-namespace {
-
-QTime asTime(const QVariant& value)
+QTime cellTime(const QVariant& value)
 {
     if (value.metaType().id() == QMetaType::QTime)
         return value.toTime();
@@ -50,6 +49,8 @@ QTime asTime(const QVariant& value)
     }
     return {};
 }
+
+namespace {
 
 QString numberText(const QVariant& value)
 {
@@ -163,13 +164,16 @@ QDateTime cellDateTime(const QVariant& value)
         return {};
     if (blank < 0)
         return QDateTime(date, QTime(0, 0), Qt::UTC);
-    const QString clock = text.mid(blank + 1);
-    for (const auto* format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
-        const QTime t = QTime::fromString(clock, QLatin1String(format));
-        if (t.isValid())
-            return QDateTime(date, t, Qt::UTC);
-    }
-    return {};
+    // "HH:mm", "HH:mm:ss" and a fraction of any length (a server gives up to six digits),
+    // then perhaps the offset a server adds to a zoned value: the clock is taken as shown.
+    static const QRegularExpression clock(
+        QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?(?:\\s*(?:Z|[+-]\\d{2}(?::?\\d{2})?))?$"));
+    const QRegularExpressionMatch m = clock.match(text.mid(blank + 1).trimmed());
+    if (!m.hasMatch())
+        return {};
+    const int ms = m.captured(4).isEmpty() ? 0 : (m.captured(4) + QStringLiteral("00")).left(3).toInt();
+    const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), ms);
+    return t.isValid() ? QDateTime(date, t, Qt::UTC) : QDateTime();
 }
 
 QString cellText(const QVariant& value, CellKind kind)
@@ -190,7 +194,7 @@ QString cellText(const QVariant& value, CellKind kind)
         return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : value.toString();
     }
     case CellKind::Time: {
-        const QTime t = asTime(value);
+        const QTime t = cellTime(value);
         return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : value.toString();
     }
     case CellKind::Text:

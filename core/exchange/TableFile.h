@@ -30,6 +30,9 @@ struct TableLayout {
     QString title;
     QList<Column> columns;
     bool landscape = false;
+    // CSV for other programs: text exactly as stored, also where a spreadsheet would take
+    // it for a formula (by default such cells get a leading apostrophe).
+    bool exactCsv{};
 };
 
 // One cell as the database stores it, read without conversion: large exports skip a
@@ -59,6 +62,8 @@ public:
     // The same row as stored cells; written exactly as addRow() writes their values.
     virtual void addStoredRow(std::span<const StoredCell> cells);
     virtual void finish() = 0;
+    // Text cells longer than a cell can hold, written cut to that length.
+    virtual qint64 cutCells() const { return 0; }
 };
 
 // The rows a worksheet holds, title and heading lines included.
@@ -70,7 +75,8 @@ std::unique_ptr<TableFileWriter> openXlsx(const QString& path, const TableLayout
 std::unique_ptr<TableFileWriter> openDocx(const QString& path, const TableLayout& layout,
                                           DocumentForm form);
 // RFC 4180 with a UTF-8 byte-order mark, so spreadsheets read the Chinese text; the
-// title line is not written.
+// title line is not written. Text that a spreadsheet would run as a formula starts with
+// an apostrophe unless the layout asks for exact text.
 std::unique_ptr<TableFileWriter> openCsv(const QString& path, const TableLayout& layout);
 
 // The writer for a file name's suffix (".xlsx", ".docx", ".csv"), or null.
@@ -82,6 +88,8 @@ std::unique_ptr<TableFileWriter> openForSuffix(const QString& path, const TableL
 QString cellText(const QVariant& value, CellKind kind);
 // A date or date-time value (or its text) read without a time zone; invalid when it is none.
 QDateTime cellDateTime(const QVariant& value);
+// A time of day (or its text, milliseconds included); invalid when it is none.
+QTime cellTime(const QVariant& value);
 // Stored text already in the form a cell shows ("yyyy-MM-dd", "HH:mm:ss", "yyyy-MM-dd
 // HH:mm:ss") and naming a real day or time, read without a parser: large exports take
 // such cells as they are. Invalid for any other text, which cellText() converts.

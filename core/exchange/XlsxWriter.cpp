@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace kesto::exchange {
 
@@ -36,25 +37,30 @@ const char WorkbookRelsHead[] =
     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
     "relationships/styles\" Target=\"styles.xml\"/>";
 
-// Cell styles: 0 general, 1 date, 2 date and time, 3 time.
+// Cell styles: 0 general, 1 date, 2 date and time, 3 time, 4 and 5 the last two with
+// milliseconds.
 const char Styles[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-    "<numFmts count=\"3\">"
+    "<numFmts count=\"5\">"
     "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
     "<numFmt numFmtId=\"165\" formatCode=\"yyyy-mm-dd hh:mm:ss\"/>"
     "<numFmt numFmtId=\"166\" formatCode=\"hh:mm:ss\"/>"
+    "<numFmt numFmtId=\"167\" formatCode=\"yyyy-mm-dd hh:mm:ss.000\"/>"
+    "<numFmt numFmtId=\"168\" formatCode=\"hh:mm:ss.000\"/>"
     "</numFmts>"
     "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"宋体\"/><family val=\"2\"/><charset val=\"134\"/></font></fonts>"
     "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
     "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
     "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
     "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-    "<cellXfs count=\"4\">"
+    "<cellXfs count=\"6\">"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
     "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
     "<xf numFmtId=\"165\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
     "<xf numFmtId=\"166\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+    "<xf numFmtId=\"167\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+    "<xf numFmtId=\"168\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
     "</cellXfs>"
     "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
     "</styleSheet>";
@@ -94,21 +100,45 @@ QByteArray numberValue(double d)
     return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
-// Text that goes into a cell as it is: well-formed, nothing to escape or drop (no markup
-// characters, no controls, no U+FFFE or U+FFFF) and within a cell's length. Anything
+// Text that goes into a cell as it is: plain XML text within a cell's length. Anything
 // else takes the general conversion.
 bool isPlainXml(QByteArrayView text)
 {
-    if (text.size() > CellTextLimit || !isWellFormedUtf8(text))
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto u = static_cast<unsigned char>(text[i]);
-        if (u < 0x20 || u == '&' || u == '<' || u == '>')
-            return false;
-        if (u == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF && static_cast<unsigned char>(text[i + 2]) >= 0xBE)
-            return false;
+    return text.size() <= CellTextLimit && isPlainXmlText(text);
+}
+
+// A workbook keeps numbers as doubles: whole numbers beyond 2^53 would come back
+// rounded, so they stay text.
+constexpr double ExactWholeLimit = 9007199254740992.0; // 2^53
+
+bool exactAsDouble(qint64 v)
+{
+    return v >= -qint64(ExactWholeLimit) && v <= qint64(ExactWholeLimit);
+}
+
+// Whether a number cell would give `value` back: integers and digit strings beyond
+// 2^53 would not.
+bool exactAsDouble(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::LongLong:
+        return exactAsDouble(value.toLongLong());
+    case QMetaType::ULongLong:
+        return value.toULongLong() <= quint64(ExactWholeLimit);
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        bool whole = false;
+        const QString text = value.toString().trimmed();
+        const qint64 v = text.toLongLong(&whole);
+        if (whole)
+            return exactAsDouble(v);
+        // Digits only, too many for a 64-bit number.
+        static const QRegularExpression digits(QStringLiteral("^[+-]?\\d{16,}$"));
+        return !digits.match(text).hasMatch();
     }
-    return true;
+    default:
+        return true;
+    }
 }
 
 // Workbooks count days from 1899-12-30; before March 1900 their calendar differs from
@@ -195,6 +225,8 @@ public:
         package_.commit();
     }
 
+    qint64 cutCells() const override { return cut_; }
+
 private:
     void startSheet()
     {
@@ -257,13 +289,20 @@ private:
         buffer_ += '"';
     }
 
+    // Longer text is cut to what a cell holds, and counted; a carriage return is written
+    // as a reference, which XML readers keep (a plain one they turn into a line feed).
     void textCell(qsizetype col, const QString& text)
     {
         if (text.isEmpty())
             return;
         reference(col);
         buffer_ += " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
-        buffer_ += xmlText(text.left(CellTextLimit));
+        if (text.size() > CellTextLimit)
+            ++cut_;
+        QByteArray escaped = xmlText(text.left(CellTextLimit));
+        if (escaped.contains('\r'))
+            escaped.replace("\r", "&#13;");
+        buffer_ += escaped;
         buffer_ += "</t></is></c>";
     }
 
@@ -281,6 +320,8 @@ private:
         using Type = StoredCell::Type;
         if (stored.type == Type::Null || kind == CellKind::Empty)
             return true;
+        if (kind == CellKind::Number && stored.type == Type::Integer && !exactAsDouble(stored.integer))
+            return false;
         if (kind == CellKind::Number && (stored.type == Type::Integer || stored.type == Type::Real)) {
             const double d = stored.type == Type::Integer ? double(stored.integer) : stored.real;
             if (!std::isfinite(d))
@@ -319,7 +360,7 @@ private:
         case CellKind::Number: {
             bool ok = false;
             const double d = value.toDouble(&ok);
-            if (ok && std::isfinite(d)) {
+            if (ok && std::isfinite(d) && exactAsDouble(value)) {
                 numberCell(col, d, "");
                 return;
             }
@@ -328,22 +369,24 @@ private:
         }
         case CellKind::Date:
         case CellKind::DateTime: {
-            const QString text = cellText(value, kind);
-            const QDateTime dt = cellDateTime(text);
+            // Read from the value itself: its text form has no milliseconds.
+            QDateTime dt = cellDateTime(value);
+            if (kind == CellKind::Date && dt.isValid())
+                dt.setTime(QTime(0, 0));
             if (const auto day = serialDay(dt)) {
-                numberCell(col, *day, kind == CellKind::Date ? " s=\"1\"" : " s=\"2\"");
+                const bool millis = dt.time().msec() != 0;
+                numberCell(col, *day, kind == CellKind::Date ? " s=\"1\"" : millis ? " s=\"4\"" : " s=\"2\"");
                 return;
             }
-            textCell(col, text);
+            textCell(col, cellText(value, kind));
             return;
         }
         case CellKind::Time: {
-            const QString text = cellText(value, kind);
-            const QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+            const QTime t = cellTime(value);
             if (t.isValid())
-                numberCell(col, t.msecsSinceStartOfDay() / 86400000.0, " s=\"3\"");
+                numberCell(col, t.msecsSinceStartOfDay() / 86400000.0, t.msec() != 0 ? " s=\"5\"" : " s=\"3\"");
             else
-                textCell(col, text);
+                textCell(col, cellText(value, kind));
             return;
         }
         case CellKind::Text:
@@ -361,6 +404,7 @@ private:
     QByteArray rowText_;
     qint64 row_ = 0; // rows of the open sheet
     int sheets_ = 0;
+    qint64 cut_ = 0;
 };
 
 } // namespace

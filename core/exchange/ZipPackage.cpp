@@ -9,9 +9,10 @@
 
 namespace kesto::exchange {
 
-ZipPackage::ZipPackage(const QString& path)
-    : file_(path), zip_(std::make_unique<QuaZip>(file_.tempPath()))
+ZipPackage::ZipPackage(const QString& path) : file_(path), zip_(std::make_unique<QuaZip>(file_.device()))
 {
+    // The package stays open on the temporary file until commit() names it.
+    zip_->setAutoClose(false);
     if (!zip_->open(QuaZip::mdCreate))
         fail();
 }
@@ -26,6 +27,10 @@ ZipPackage::~ZipPackage()
 
 void ZipPackage::fail()
 {
+    // The zip library reports only that a write failed; the file says why (a full disk).
+    const QString reason = file_.failure();
+    if (!reason.isEmpty())
+        throw Error(QStringLiteral("不能写入文件 %1：%2").arg(file_.target(), reason));
     throw Error(QStringLiteral("不能写入文件 %1").arg(file_.target()));
 }
 
@@ -81,6 +86,20 @@ QByteArray xmlText(const QString& text)
     if (out.contains('>'))
         out.replace(">", "&gt;");
     return out;
+}
+
+bool isPlainXmlText(QByteArrayView text)
+{
+    if (!isWellFormedUtf8(text))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (u < 0x20 || u == '&' || u == '<' || u == '>')
+            return false;
+        if (u == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF && static_cast<unsigned char>(text[i + 2]) >= 0xBE)
+            return false;
+    }
+    return true;
 }
 
 } // namespace kesto::exchange

@@ -3,6 +3,7 @@
 #include "core/exchange/PendingFile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 
@@ -29,10 +30,11 @@ public:
     QIODevice* startPart(const QString& name);
     void write(const QByteArray& bytes);
     void commit();
+    // Raises the error of a failed write, with its reason when the file knows it.
+    [[noreturn]] void fail();
 
 private:
     void closePart();
-    [[noreturn]] void fail();
 
     PendingFile file_;
     std::unique_ptr<QuaZip> zip_;
@@ -41,5 +43,8 @@ private:
 
 // `text` escaped for XML character data, with the characters XML cannot hold removed.
 QByteArray xmlText(const QString& text);
+// Whether stored UTF-8 text goes into XML as it is: well-formed, nothing to escape or
+// drop (no markup characters, no controls, no U+FFFE or U+FFFF).
+bool isPlainXmlText(QByteArrayView text);
 
 } // namespace kesto::exchange

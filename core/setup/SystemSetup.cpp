@@ -5,6 +5,7 @@
 #include "core/config/Folders.h"
 #include "core/config/FormSettings.h"
 #include "core/db/Database.h"
+#include "core/exchange/SystemBackup.h"
 #include "core/setup/SystemSchema.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@ namespace kesto {
 std::unique_ptr<Database> connectSystemDatabase()
 {
     const ProgramSettings settings = ProgramSettings::read(Folders::programIni());
+    exchange::removeCrashLeftovers();
     return Database::open(ConnectionSettings::forSystem(settings, Folders::dataFolder()));
 }
 

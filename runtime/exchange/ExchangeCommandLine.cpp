@@ -41,8 +41,13 @@ int exportTable(const CommandLine& cmd)
     if (QFileInfo(path).suffix().compare(cmd.exportFormat, Qt::CaseInsensitive) != 0)
         return failed({QStringLiteral("the file name must end in .%1").arg(cmd.exportFormat)});
     const exchange::ExportSource source = exchange::wholeTable(*db, Folders::dataIni(), table);
-    const qint64 rows = exchange::exportRows(*db, source, path, {false, exchange::DocumentForm::Table});
+    exchange::ExportOptions options{false, exchange::DocumentForm::Table};
+    options.exactCsv = cmd.exactCsv;
+    qint64 cut = 0;
+    const qint64 rows = exchange::exportRows(*db, source, path, options, &cut);
     printLine(stdout, QStringLiteral("%1 rows of %2 written to %3").arg(rows).arg(table, path));
+    if (cut > 0)
+        printLine(stdout, QStringLiteral("%1 texts longer than a workbook cell holds (32767 characters) were cut").arg(cut));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "core/config/Folders.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -23,8 +24,7 @@ TBackupForm::TBackupForm(Mode mode, QWidget* parent)
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(Qt::Checked);
     }
-    const QString filter = QStringLiteral("(*.db;*.ini)");
-    askFile = [this, backup, filter] {
+    askFile = [this, backup, filter = fileFilter()] {
         const QString start = Folders::programFolder() + QLatin1String(Folders::IniName);
         return backup ? QFileDialog::getSaveFileName(this, windowTitle(), start, filter)
                       : QFileDialog::getOpenFileName(this, windowTitle(), start, filter);
@@ -36,7 +36,7 @@ TBackupForm::TBackupForm(Mode mode, QWidget* parent)
     connect(as, &QPushButton::clicked, this, [this] {
         const QString file = askFile();
         if (!file.isEmpty())
-            run(QFileInfo(file).absolutePath());
+            run(QFileInfo(file).absolutePath(), setNameOf(file));
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
@@ -56,17 +56,37 @@ QList<exchange::BackupItem> TBackupForm::ticked() const
     return chosen;
 }
 
-bool TBackupForm::run(const QString& folder)
+QString TBackupForm::fileFilter()
+{
+    // The file dialog separates patterns by blanks.
+    return QStringLiteral("(*.db *.ini)");
+}
+
+QString TBackupForm::setNameOf(const QString& file)
+{
+    const QString name = QFileInfo(file).fileName();
+    if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        return name;
+    if (name.compare(QLatin1String("data.sys.ini"), Qt::CaseInsensitive) == 0)
+        return {};
+    for (const QLatin1String suffix : {QLatin1String(".data.sys.ini"), QLatin1String(".sys.ini")})
+        if (name.endsWith(suffix, Qt::CaseInsensitive) && name.size() > suffix.size())
+            return name.left(name.size() - suffix.size()) + QStringLiteral(".db");
+    return {};
+}
+
+bool TBackupForm::run(const QString& folder, const QString& setName)
 {
     const QList<exchange::BackupItem> chosen = ticked();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList failures;
     if (mode_ == Backup) {
-        failures = exchange::backupTo(chosen, folder);
+        failures = exchange::backupTo(chosen, folder, setName);
     } else {
         if (beforeRestore)
             beforeRestore();
-        failures = exchange::restoreFrom(chosen, folder);
+        failures = exchange::restoreFrom(chosen, folder,
+                                         setName.isEmpty() ? QString() : QDir(folder).filePath(setName));
         if (afterRestore)
             afterRestore();
     }

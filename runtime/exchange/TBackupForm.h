@@ -25,8 +25,15 @@ public:
     std::function<void()> afterRestore;
 
     QListWidget* list() const { return list_; }
-    // Copies into or out of `folder`; true when every ticked file was copied.
-    bool run(const QString& folder);
+    // Copies into or out of `folder`; true when every ticked file was copied. `setName`
+    // names the set by its database file ("x.db"; empty: the default names).
+    bool run(const QString& folder, const QString& setName = {});
+
+    // The file dialogs' filter: backup databases and configuration files.
+    static QString fileFilter();
+    // The set a chosen file belongs to: "x.db" for "x.db", "x.sys.ini" and
+    // "x.data.sys.ini"; empty for the default set's "sys.ini" and "data.sys.ini".
+    static QString setNameOf(const QString& file);
 
 private:
     QList<exchange::BackupItem> ticked() const;

@@ -84,6 +84,8 @@ TDeriveForm::TDeriveForm(Database& db, const exchange::ExportSource& source, QWi
     auto* csv = new QGroupBox(QStringLiteral("把数据表导出到文本文件中"), this);
     auto* csvLayout = new QVBoxLayout(csv);
     csvLayout->addWidget(new QLabel(QStringLiteral("逗号分隔的CSV文件"), csv));
+    exactCsv_ = new QCheckBox(QStringLiteral("原样导出（供其他程序读取，不防公式）"), csv);
+    csvLayout->addWidget(exactCsv_);
     auto* toCsv = new QPushButton(QStringLiteral("导 出"), csv);
     csvLayout->addWidget(toCsv);
     connect(toWord, &QPushButton::clicked, this, [this] { exportAs(QStringLiteral("docx")); });
@@ -159,18 +161,23 @@ QString TDeriveForm::exportAs(const QString& suffix)
     const QString path = askFile(QDir::homePath() + QStringLiteral("/数据表.") + suffix, filterFor(suffix));
     if (path.isEmpty())
         return {};
-    const exchange::ExportOptions options{serial_->isChecked(),
-                                          tableForm_->isChecked() ? exchange::DocumentForm::Table
-                                                                  : exchange::DocumentForm::Text};
+    exchange::ExportOptions options{serial_->isChecked(),
+                                    tableForm_->isChecked() ? exchange::DocumentForm::Table : exchange::DocumentForm::Text};
+    options.exactCsv = exactCsv_->isChecked();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    qint64 cut = 0;
     try {
-        exchange::exportRows(db_, chosen, path, options);
+        exchange::exportRows(db_, chosen, path, options, &cut);
     } catch (const Error& e) {
         QApplication::restoreOverrideCursor();
         Messenger::current().error(e.message(), QStringLiteral("错误   "));
         return {};
     }
     QApplication::restoreOverrideCursor();
+    if (cut > 0)
+        Messenger::current().warning(
+            QStringLiteral("有%1个单元格的文字超过32767个字符，工作表中只保留了前32767个字符。  ").arg(cut),
+            QStringLiteral("警告   "));
     openFile(path);
     return path;
 }

@@ -30,6 +30,9 @@ public:
     QListWidget* list() const { return list_; }
     QCheckBox* serial() const { return serial_; }
     QRadioButton* tableForm() const { return tableForm_; }
+    // Ticked: CSV text exactly as stored, for other programs; else text that a
+    // spreadsheet would run as a formula starts with an apostrophe.
+    QCheckBox* exactCsv() const { return exactCsv_; }
 
     void selectAll();
     void moveSelected(int step);
@@ -47,6 +50,7 @@ private:
     QCheckBox* serial_;
     QRadioButton* textForm_;
     QRadioButton* tableForm_;
+    QCheckBox* exactCsv_ = nullptr;
 };
 
 // "选择数据库表类型" for master-detail (kind 1) and query-association (kind 2) views:

@@ -38,7 +38,7 @@ CommandLine CommandLine::parse(const QStringList& args)
             || option == QLatin1String("--reset-password") || option == QLatin1String("--report")
             || option == QLatin1String("--pdf") || option == QLatin1String("--export")
             || option == QLatin1String("--xlsx") || option == QLatin1String("--docx")
-            || option == QLatin1String("--csv") || option == QLatin1String("--to")
+            || option == QLatin1String("--csv") || option == QLatin1String("--csv-raw") || option == QLatin1String("--to")
             || option == QLatin1String("--restore") || option == QLatin1String("--import")
             || option == QLatin1String("--table");
         if (takesValue) {
@@ -92,10 +92,11 @@ CommandLine CommandLine::parse(const QStringList& args)
                 return failure(QStringLiteral("--export given twice"));
             c.table = value;
         } else if (option == QLatin1String("--xlsx") || option == QLatin1String("--docx")
-                   || option == QLatin1String("--csv")) {
+                   || option == QLatin1String("--csv") || option == QLatin1String("--csv-raw")) {
             if (!once(haveFormat))
-                return failure(QStringLiteral("give one of --xlsx, --docx, --csv"));
-            c.exportFormat = option.mid(2);
+                return failure(QStringLiteral("give one of --xlsx, --docx, --csv, --csv-raw"));
+            c.exactCsv = option == QLatin1String("--csv-raw");
+            c.exportFormat = c.exactCsv ? QStringLiteral("csv") : option.mid(2);
             c.file = value;
         } else if (option == QLatin1String("--backup")) {
             if (!once(backup))
@@ -135,8 +136,8 @@ CommandLine CommandLine::parse(const QStringList& args)
     if (init && demo)
         return failure(QStringLiteral("--init and --demo cannot be combined"));
     if (haveExport != haveFormat)
-        return failure(haveExport ? QStringLiteral("--export needs --xlsx, --docx or --csv FILE")
-                                  : QStringLiteral("--xlsx, --docx and --csv are only used with --export"));
+        return failure(haveExport ? QStringLiteral("--export needs --xlsx, --docx, --csv or --csv-raw FILE")
+                                  : QStringLiteral("--xlsx, --docx, --csv and --csv-raw are only used with --export"));
     if (haveTo && !backup)
         return failure(QStringLiteral("--to is only used with --backup"));
     if (int(haveExport) + int(backup) + int(restore) > 0) {
@@ -202,17 +203,24 @@ QString CommandLine::usage()
         "      Render the report NAME (a report registered for a table, or a .prn\n"
         "      file) over all rows of its table in the table's default order and\n"
         "      write it as one PDF file; no display is needed.\n"
-        "  kesto --export T --xlsx|--docx|--csv FILE [--home DIR]\n"
+        "  kesto --export T --xlsx|--docx|--csv|--csv-raw FILE [--home DIR]\n"
         "      Write every row of the table T, in its default order, into FILE as a\n"
-        "      workbook, a document (a table) or UTF-8 CSV.\n"
+        "      workbook, a document (a table) or UTF-8 CSV. --csv is meant for\n"
+        "      spreadsheets: text starting with = + - @ (or a tab or carriage return)\n"
+        "      gets a leading ' so that it is not run as a formula; --csv-raw writes\n"
+        "      the text exactly, for other programs.\n"
         "  kesto --backup [--to FILE] [--home DIR]\n"
         "      Copy the system database (a consistent copy while it is in use) and the\n"
         "      sys.ini files into the folder Backup of the program folder, or the\n"
-        "      database into FILE and the sys.ini files beside it. SQLite systems only:\n"
-        "      a database server is backed up with the server's own tools.\n"
+        "      database into FILE (x.db) and the sys.ini files beside it, named after\n"
+        "      it (x.sys.ini, x.data.sys.ini). SQLite systems only: a database server\n"
+        "      is backed up with the server's own tools.\n"
         "  kesto --restore FILE [--home DIR]\n"
         "      Replace the system database by the backup FILE and the sys.ini files by\n"
-        "      those beside it; run it while no one uses the system.\n"
+        "      those beside it (x.sys.ini, else sys.ini). Only a sound database of this\n"
+        "      system is taken, and only while no one uses the system; all files are\n"
+        "      replaced or none. The replaced database is kept beside the live one as\n"
+        "      SysDB.db.before-restore-<time> until the next restore.\n"
         "  kesto --import FILE --table T [--home DIR]\n"
         "      Append the rows of FILE to the table T: a .csv file with a header row,\n"
         "      a workbook (.xlsx, .xls; the first row names the columns) or a table\n"

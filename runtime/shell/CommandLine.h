@@ -31,6 +31,7 @@ struct CommandLine {
     QString pdf;    // --pdf FILE
     QString table;  // --export T, --table T
     QString exportFormat; // "xlsx", "docx" or "csv"
+    bool exactCsv = false; // --csv-raw: CSV text exactly as stored
     QString file;   // --xlsx/--docx/--csv FILE, --to FILE, --restore FILE
     QString importFile; // --import FILE
     QString error;

@@ -35,6 +35,7 @@ void TestExchangeCommandLine::parse_data()
     row("export xlsx", {"--export", "商品", "--xlsx", F}, Action::Export, "商品", "xlsx", F);
     row("export csv with home", {"--home", "/h", "--csv=" + F, "--export=商品"}, Action::Export, "商品", "csv", F);
     row("export docx", {"--export", "商品", "--docx", F}, Action::Export, "商品", "docx", F);
+    row("export exact csv", {"--export", "商品", "--csv-raw", F}, Action::Export, "商品", "csv", F);
     row("backup", {"--backup"}, Action::Backup);
     row("backup to", {"--backup", "--to", F}, Action::Backup, {}, {}, F);
     row("restore", {"--restore", F}, Action::Restore, {}, {}, F);
@@ -42,6 +43,7 @@ void TestExchangeCommandLine::parse_data()
     row("export without file", {"--export", "商品"}, Action::Error, {}, {}, {}, "--export needs");
     row("file without export", {"--csv", F}, Action::Error, {}, {}, {}, "only used with --export");
     row("two formats", {"--export", "t", "--csv", F, "--xlsx", F}, Action::Error, {}, {}, {}, "one of");
+    row("csv and exact csv", {"--export", "t", "--csv", F, "--csv-raw", F}, Action::Error, {}, {}, {}, "one of");
     row("to without backup", {"--to", F}, Action::Error, {}, {}, {}, "--to is only used with --backup");
     row("backup and restore", {"--backup", "--restore", F}, Action::Error, {}, {}, {}, "alone");
     row("export and report", {"--export", "t", "--csv", F, "--report", "r", "--pdf", F}, Action::Error, {}, {}, {},
@@ -67,13 +69,14 @@ void TestExchangeCommandLine::parse()
     QCOMPARE(c.table, table);
     QCOMPARE(c.exportFormat, format);
     QCOMPARE(c.file, file);
+    QCOMPARE(c.exactCsv, args.contains(QStringLiteral("--csv-raw")));
     QVERIFY(c.runsWithoutWindow());
 }
 
 void TestExchangeCommandLine::usageNamesTheActions()
 {
     const QString u = CommandLine::usage();
-    for (const char* o : {"--export", "--xlsx", "--docx", "--csv", "--backup", "--to", "--restore"})
+    for (const char* o : {"--export", "--xlsx", "--docx", "--csv", "--csv-raw", "--backup", "--to", "--restore"})
         QVERIFY2(u.contains(QLatin1String(o)), o);
 }
 
@@ -131,9 +134,12 @@ void TestExchangeCommandLine::exportBackupAndRestoreRuns()
     std::tie(code, out, err) = run({"--backup", "--to", elsewhere, "--home", demo});
     QVERIFY2(code == 0, qPrintable(err));
     QVERIFY(QFile::exists(elsewhere));
-    // Into the program folder itself: the live sys.ini would be overwritten; refused.
-    std::tie(code, out, err) = run({"--backup", "--to", demo + "/other.db", "--home", demo});
+    QVERIFY2(QFile::exists(dir.path() + QStringLiteral("/save/copy.sys.ini")), "named after its database");
+    // Onto the live database, reached through another name of its folder: refused.
+    QVERIFY(QFile::link(demo, dir.path() + QStringLiteral("/alias")));
+    std::tie(code, out, err) = run({"--backup", "--to", dir.path() + "/alias/SysDB.db", "--home", demo});
     QCOMPARE(code, 1);
+    QVERIFY2(err.contains(QStringLiteral("原文件")), qPrintable(err));
 
     // A change after the backup is undone by the restore.
     QFile ini(demo + QStringLiteral("/sys.ini"));
@@ -145,6 +151,7 @@ void TestExchangeCommandLine::exportBackupAndRestoreRuns()
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QVERIFY(!ini.readAll().contains("[Later]"));
     ini.close();
+    QCOMPARE(QDir(demo).entryList({QStringLiteral("SysDB.db.before-restore-*")}).size(), 1);
     std::tie(code, out, err) = run({"--export", "商品", "--csv", csv, "--home", demo});
     QCOMPARE(code, 0);
 

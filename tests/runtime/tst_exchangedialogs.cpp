@@ -14,10 +14,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace kesto;
@@ -38,6 +41,7 @@ private Q_SLOTS:
     void exportOfAMultiTableQueryWritesTheJoinsRows();
     void saveAsCopiesListsAndRefuses();
     void backupRestoreAndCompactionFromTheMenus();
+    void backupSetsAreChosenByTheirFiles();
     void newTableFromOldInTheChosenOrder();
 
 private:
@@ -220,6 +224,49 @@ void TestExchangeDialogs::backupRestoreAndCompactionFromTheMenus()
     exchange_->compact();
     QCOMPARE(messenger_.lastText(), QStringLiteral("压缩完毕！  "));
     QVERIFY(form_->dataModel());
+}
+
+// "备份为" names a set after the chosen database file; "恢复为" takes the set of any of
+// its files. The file dialog separates its patterns by blanks: each must show its files.
+void TestExchangeDialogs::backupSetsAreChosenByTheirFiles()
+{
+    const QString inside = TBackupForm::fileFilter().section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+    const QStringList patterns = inside.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const char* file : {"SysDB.db", "x.db", "sys.ini", "x.sys.ini"}) {
+        bool shown = false;
+        for (const QString& p : patterns)
+            shown = shown || QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(QLatin1String(file)).hasMatch();
+        QVERIFY2(shown, file);
+    }
+    const std::pair<const char*, const char*> sets[] = {{"/b/x.db", "x.db"}, {"/b/x.sys.ini", "x.db"},
+                                                        {"/b/x.data.sys.ini", "x.db"}, {"/b/sys.ini", ""},
+                                                        {"/b/data.sys.ini", ""}};
+    for (const auto& [file, set] : sets)
+        QCOMPARE(TBackupForm::setNameOf(QLatin1String(file)), QLatin1String(set));
+
+    const auto click = [](TBackupForm* d, const QString& text) {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == text)
+                b->click();
+    };
+    QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("sets"))));
+    const QString set = dir_->filePath(QStringLiteral("sets/x.db"));
+    onModal<TBackupForm>([&](TBackupForm* d) {
+        d->askFile = [&set] { return set; };
+        click(d, QStringLiteral("备份为"));
+    }, [this] { exchange_->backup(TBackupForm::Backup); });
+    QCOMPARE(messenger_.lastText(), QStringLiteral("备份完毕！  "));
+    QVERIFY(QFile::exists(dir_->filePath(QStringLiteral("sets/x.sys.ini"))));
+    QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("sets/sys.ini"))));
+
+    const QString goods = QStringLiteral("SELECT COUNT(*) FROM ") + db_->dialect().ident(QStringLiteral("商品"));
+    db_->exec(QStringLiteral("DELETE FROM ") + db_->dialect().ident(QStringLiteral("商品")));
+    onModal<TBackupForm>([&](TBackupForm* d) {
+        d->askFile = [this] { return dir_->filePath(QStringLiteral("sets/x.sys.ini")); };
+        click(d, QStringLiteral("恢复为"));
+    }, [this] { exchange_->backup(TBackupForm::Restore); });
+    QCOMPARE(messenger_.lastText(), QStringLiteral("恢复完毕！  "));
+    QCOMPARE(db_->scalar(goods).toInt(), 5);
 }
 
 void TestExchangeDialogs::newTableFromOldInTheChosenOrder()

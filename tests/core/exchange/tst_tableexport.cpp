@@ -4,6 +4,8 @@
 #include "core/exchange/ZipParts.h"
 
 #include <QFile>
+#include <algorithm>
+#include <ctime>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -107,6 +109,65 @@ TEST_P(TableExport, WholeTableFollowsTheDictionaryAndDefaultOrder)
     EXPECT_EQ(s.fields[3].kind, FieldKind::Date);
     EXPECT_EQ(csv(s, false).section(QStringLiteral("\r\n"), 1, 1), QStringLiteral("2,螺\x01母,10,2001-01-02,"))
         << "CSV keeps every character";
+}
+
+// Date-times that a clock change skips in the local zone (China 1986-1991, Brazil at
+// midnight) come out as stored, whatever zone the program runs in.
+TEST_P(TableExport, DateTimesInAClockChangeGapComeOutAsStored)
+{
+    const QString table = dialect().ident(QStringLiteral("时刻"));
+    db().exec(QStringLiteral("CREATE TABLE %1(t TIMESTAMP)").arg(table));
+    const QStringList stored{QStringLiteral("1986-05-04 02:30:00"), QStringLiteral("1991-04-14 02:00:00"),
+                             QStringLiteral("2018-11-04 00:30:00"), QStringLiteral("2000-10-12 08:05:09")};
+    for (const QString& t : stored)
+        db().exec(QStringLiteral("INSERT INTO %1 VALUES('%2')").arg(table, t));
+    ExportSource s{QStringLiteral("时刻"), {{QStringLiteral("t"), QStringLiteral("时刻"), FieldKind::DateTime}}, {}, {}};
+    s.order = QStringLiteral("t");
+    const QByteArray zoneBefore = qgetenv("TZ");
+    for (const char* zone : {"UTC", "Asia/Shanghai", "America/Sao_Paulo"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        tzset();
+        QStringList expected = stored;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(csv(s, false), QStringLiteral("时刻\r\n") + expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    }
+    if (zoneBefore.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zoneBefore);
+    tzset();
+}
+
+// CSV for spreadsheets shows formula-like text as text; the exact form keeps it.
+TEST_P(TableExport, CsvGuardsFormulasUnlessExactTextIsAsked)
+{
+    db().insertRow(QStringLiteral("货物"), {QStringLiteral("名称"), QStringLiteral("数量")},
+                   {QStringLiteral("=1+1"), -5});
+    ExportSource s = source();
+    s.condition = dialect().ident(QStringLiteral("数量")) + QStringLiteral(" < 0");
+    EXPECT_EQ(csv(s, false), QStringLiteral("名称,数量,照片\r\n'=1+1,-5,\r\n"));
+    const QString path = folder() + QStringLiteral("exact.csv");
+    ExportOptions exact{false, DocumentForm::Table};
+    exact.exactCsv = true;
+    exportRows(db(), s, path, exact);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll().mid(3)), QStringLiteral("名称,数量,照片\r\n=1+1,-5,\r\n"));
+}
+
+TEST_P(TableExport, TextsCutToAWorkbookCellAreCounted)
+{
+    const QString table = dialect().ident(QStringLiteral("长文"));
+    db().exec(QStringLiteral("CREATE TABLE %1(t TEXT)").arg(table));
+    for (const int length : {40000, 32767, 5})
+        db().insertRow(QStringLiteral("长文"), {QStringLiteral("t")}, {QString(length, QLatin1Char('x'))});
+    const ExportSource s{QStringLiteral("长文"), {{QStringLiteral("t"), QStringLiteral("文"), FieldKind::Memo}}, {}, {}};
+    qint64 cut = -1;
+    EXPECT_EQ(exportRows(db(), s, folder() + QStringLiteral("long.xlsx"), {}, &cut), 3);
+    EXPECT_EQ(cut, 1);
+    EXPECT_EQ(exportRows(db(), s, folder() + QStringLiteral("long.csv"), {}, &cut), 3);
+    EXPECT_EQ(cut, 0) << "CSV holds any length";
 }
 
 KESTO_ON_EVERY_BACKEND(TableExport);

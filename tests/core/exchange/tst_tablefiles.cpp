@@ -152,6 +152,105 @@ TEST_F(TableFiles, CsvIsUtf8WithMarkAndQuotedFields)
                                                                   "\"两行\n文字\",3,,\r\n").toUtf8());
 }
 
+// Text a spreadsheet would run as a formula starts with an apostrophe in CSV, in the
+// heading too; numbers, dates and the exact form are left alone.
+TEST_F(TableFiles, CsvForSpreadsheetsShowsFormulasAsText)
+{
+    struct Case {
+        QVariant value;
+        const char* guarded;
+        const char* exact;
+    };
+    const Case cases[] = {
+        {QStringLiteral("=HYPERLINK(\"x\")"), "\"'=HYPERLINK(\"\"x\"\")\"", "\"=HYPERLINK(\"\"x\"\")\""},
+        {QStringLiteral("+1"), "'+1", "+1"},
+        {QStringLiteral("-2+3"), "'-2+3", "-2+3"},
+        {QStringLiteral("@SUM(A1)"), "'@SUM(A1)", "@SUM(A1)"},
+        {QStringLiteral("\t=1"), "'\t=1", "\t=1"},
+        {QStringLiteral("\r=1"), "\"'\r=1\"", "\"\r=1\""},
+        {QStringLiteral("a=1"), "a=1", "a=1"},
+        {-5, "-5", "-5"},
+        {QString(), "", ""},
+    };
+    TableLayout layout{{}, {{QStringLiteral("=标题"), CellKind::Text}}, false};
+    for (const bool exact : {false, true}) {
+        layout.exactCsv = exact;
+        auto w = openCsv(path("t.csv"), layout);
+        for (const Case& c : cases)
+            w->addRow({c.value});
+        w->finish();
+        QFile f(path("t.csv"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray want = "\xEF\xBB\xBF" + QByteArray(exact ? "" : "'") + QStringLiteral("=标题").toUtf8() + "\r\n";
+        for (const Case& c : cases)
+            want += QByteArray(exact ? c.exact : c.guarded) + "\r\n";
+        EXPECT_EQ(f.readAll(), want) << (exact ? "exact" : "guarded");
+    }
+}
+
+// A workbook keeps what a cell can hold: whole numbers beyond 2^53 as text, the
+// milliseconds of times, carriage returns; longer texts are cut and counted.
+TEST_F(TableFiles, WorkbookKeepsLargeWholeNumbersMillisecondsAndCarriageReturns)
+{
+    using T = StoredCell::Type;
+    const TableLayout layout{{}, {{QStringLiteral("数"), CellKind::Number}, {QStringLiteral("文"), CellKind::Text},
+                                  {QStringLiteral("时"), CellKind::DateTime}, {QStringLiteral("刻"), CellKind::Time}},
+                             false};
+    auto w = openXlsx(path("t.xlsx"), layout);
+    w->addRow({QVariant::fromValue<qlonglong>(9007199254740993LL), QStringLiteral("a\r\nb"),
+               QStringLiteral("2000-10-12 08:05:09.250"), QStringLiteral("12:29:10.500")});
+    w->addRow({QStringLiteral("123456789012345678901"), QString(40000, QLatin1Char('x'))});
+    w->addRow({QVariant::fromValue<qlonglong>(9007199254740992LL), QString(32767, QLatin1Char('y'))});
+    const StoredCell big{T::Integer, -9007199254740993LL, 0, {}};
+    w->addStoredRow(std::vector<StoredCell>{big});
+    w->finish();
+    EXPECT_EQ(w->cutCells(), 1);
+    const QString sheet = zipPart(path("t.xlsx"), QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QStringList texts = elementTexts(sheet, QStringLiteral("t"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("9007199254740993")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("123456789012345678901")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("-9007199254740993")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("a\r\nb"))) << "the reader keeps an escaped carriage return";
+    EXPECT_TRUE(texts.contains(QString(32767, QLatin1Char('x'))));
+    const QStringList numbers = elementTexts(sheet, QStringLiteral("v"));
+    EXPECT_TRUE(numbers.contains(QStringLiteral("9007199254740992"))) << "2^53 itself is exact";
+    // 08:05:09.250 and 12:29:10.500 as fractions of a day, under formats with milliseconds.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"C2\" s=\"4\"><v>36811.3369126157")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"D2\" s=\"5\"><v>0.520260416666")));
+    EXPECT_TRUE(zipPart(path("t.xlsx"), QStringLiteral("xl/styles.xml")).contains(QStringLiteral("hh:mm:ss.000")));
+}
+
+// Columns are as wide as their longest value among the first rows, so short codes and
+// dates do not wrap; a long text takes what the page has left.
+TEST_F(TableFiles, DocumentColumnsAreSizedByTheirValues)
+{
+    const auto gridWidths = [this] {
+        QList<int> widths;
+        const QString doc = zipPart(path("t.docx"), QStringLiteral("word/document.xml"));
+        for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("<w:gridCol w:w=\"(\\d+)\"/>")).globalMatch(doc))
+            widths << m.captured(1).toInt();
+        return widths;
+    };
+    const TableLayout layout{{}, {{QStringLiteral("号"), CellKind::Text}, {QStringLiteral("日期"), CellKind::Text},
+                                  {QStringLiteral("说明"), CellKind::Text}},
+                             false};
+    const int page = 11906 - 2 * 1800;
+    write(openDocx(path("t.docx"), layout, DocumentForm::Table),
+          {{QStringLiteral("E001"), QStringLiteral("2000-10-12"), QString(200, QLatin1Char('w'))}});
+    QList<int> widths = gridWidths();
+    ASSERT_EQ(widths.size(), 3);
+    EXPECT_GE(widths[0], 4 * 100 + 200) << "E001 fits";
+    EXPECT_GE(widths[1], 10 * 100 + 200) << "the date fits";
+    EXPECT_LE(widths[0] + widths[1] + widths[2], page);
+    EXPECT_GE(widths[0] + widths[1] + widths[2], page - 3);
+    // Narrow values: the page is shared in proportion to them.
+    write(openDocx(path("t.docx"), layout, DocumentForm::Table),
+          {{QStringLiteral("E001"), QStringLiteral("2000-10-12"), QStringLiteral("短")}});
+    widths = gridWidths();
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_GE(widths[0] + widths[1] + widths[2], page - 3);
+}
+
 TEST_F(TableFiles, UnfinishedOrFailedWriteLeavesTheOldFile)
 {
     for (const char* name : {"t.xlsx", "t.docx", "t.csv"}) {
@@ -227,7 +326,7 @@ TEST_F(TableFiles, WorkbookRowsContinueOnFurtherSheetsUnderTheSameHeading)
     EXPECT_THROW(openXlsx(path("t.xlsx"), sampleLayout(), 2), Error) << "no room for a record";
 }
 
-// The stored cells of a SQLite row go into CSV and workbooks without a QVariant where
+// The stored cells of a SQLite row go into CSV, workbooks and documents without a QVariant where
 // they can; they must come out as the driver's values do.
 TEST_F(TableFiles, StoredCellsWriteTheSameFilesAsTheirValues)
 {
@@ -260,15 +359,27 @@ TEST_F(TableFiles, StoredCellsWriteTheSameFilesAsTheirValues)
         layout.columns << Column{QStringLiteral("c"), kind, 0};
 
     using Open = std::unique_ptr<TableFileWriter> (*)(const QString&, const TableLayout&);
-    const std::pair<const char*, Open> formats[] = {
-        {"csv", &openCsv},
-        {"xlsx", [](const QString& p, const TableLayout& l) { return openXlsx(p, l); }}};
-    for (const auto& [suffix, open] : formats) {
+    // A document table sizes its columns from its first rows first: those are filled.
+    const struct {
+        const char* suffix;
+        Open open;
+        int fillers;
+    } formats[] = {
+        {"csv", &openCsv, 0},
+        {"xlsx", [](const QString& p, const TableLayout& l) { return openXlsx(p, l); }, 0},
+        {"docx", [](const QString& p, const TableLayout& l) { return openDocx(p, l, DocumentForm::Text); }, 0},
+        {"docx", [](const QString& p, const TableLayout& l) { return openDocx(p, l, DocumentForm::Table); }, 300}};
+    for (const auto& [suffix, open, fillers] : formats) {
         SCOPED_TRACE(suffix);
+        SCOPED_TRACE(fillers);
         const QString storedPath = dir_.filePath(QStringLiteral("stored.") + QLatin1String(suffix));
         const QString valuesPath = dir_.filePath(QStringLiteral("values.") + QLatin1String(suffix));
         auto stored = open(storedPath, layout);
         auto values = open(valuesPath, layout);
+        for (int i = 0; i < fillers; ++i) {
+            stored->addRow({QStringLiteral("填")});
+            values->addRow({QStringLiteral("填")});
+        }
         for (const StoredCell& cell : cells) {
             const std::vector<StoredCell> row(std::size_t(layout.columns.size()), cell);
             stored->addStoredRow(row);
@@ -279,6 +390,8 @@ TEST_F(TableFiles, StoredCellsWriteTheSameFilesAsTheirValues)
         const auto content = [suffix](const QString& path) {
             if (qstrcmp(suffix, "xlsx") == 0)
                 return zipPart(path, QStringLiteral("xl/worksheets/sheet1.xml")).toUtf8();
+            if (qstrcmp(suffix, "docx") == 0)
+                return zipPart(path, QStringLiteral("word/document.xml")).toUtf8();
             QFile f(path);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
