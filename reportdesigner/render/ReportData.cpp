@@ -75,7 +75,9 @@ ReportData::ReportData(Database& db, const ReportTemplate& t, const ReportSource
 
 void ReportData::requireTable(const QString& table)
 {
-    if (table.isEmpty() || !db_.tableExists(table))
+    if (table.trimmed().isEmpty())
+        throw Error(QStringLiteral("the report template names no table"));
+    if (!db_.tableExists(table))
         throw Error(QStringLiteral("the report's table %1 does not exist").arg(table));
 }
 
