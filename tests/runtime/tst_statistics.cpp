@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTableView>
 #include <QRegularExpression>
@@ -481,6 +482,11 @@ void TestStatistics::screenshots()
         dialog.panel()->groups()->setChecked(QStringLiteral("商品名称"), true);
         dialog.run();
         shoot(dialog, QStringLiteral("summary-report"));
+        // The open field list is a window of its own: the screen shows both.
+        dialog.panel()->sums()->showList();
+        QTest::qWait(200);
+        QVERIFY(dialog.screen()->grabWindow(0).save(out + QStringLiteral("/summary-report-list.png")));
+        dialog.panel()->sums()->hideList();
         PagePreview preview(dialog.document(), QStringLiteral("打印预览"));
         shoot(preview, QStringLiteral("summary-preview"));
     }
