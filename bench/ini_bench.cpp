@@ -5,6 +5,7 @@
 
 #include "core/config/ConfigFile.h"
 #include "core/config/IniDocument.h"
+#include "core/config/TemplateIni.h"
 #include "core/text/TextCodec.h"
 
 #include <QFile>
@@ -89,8 +90,22 @@ void BM_FileWriteKey(benchmark::State& state)
         file.writeString(QStringLiteral("Form"), QStringLiteral("Star"), QString::number(n++ % 3));
 }
 
+// A template whose one list section holds every line: parsing and reading each key back
+// must stay linear (compare 10,000 and 100,000).
+void BM_TemplateOneLongSection(benchmark::State& state)
+{
+    const int keys = int(state.range(0));
+    const QString text = sampleText(keys);
+    for (auto _ : state) {
+        const TemplateSections t = TemplateSections::parse(text);
+        for (int i = 0; i < keys; i += 97)
+            benchmark::DoNotOptimize(t.string(Section, QStringLiteral("字段%1").arg(i)));
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_TemplateOneLongSection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Entries)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RewriteSection)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);

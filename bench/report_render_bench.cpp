@@ -250,6 +250,17 @@ void BM_RenderReport(benchmark::State& state)
 }
 BENCHMARK(BM_RenderReport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The detail link without an index: each statement over the detail table scans it, so
+// the figure follows the number of detail statements (one per block of master rows,
+// not two or three per master row).
+void BM_RenderReportWithoutLinkIndex(benchmark::State& state)
+{
+    g_db->exec(QStringLiteral("DROP INDEX IF EXISTS 货物明细_货号"));
+    BM_RenderReport(state);
+    g_db->exec(QStringLiteral("CREATE INDEX 货物明细_货号 ON 货物明细(货号)"));
+}
+BENCHMARK(BM_RenderReportWithoutLinkIndex)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // By hand, for the memory bound: --benchmark_filter=BM_RenderReportLarge
 void BM_RenderReportLarge(benchmark::State& state) { BM_RenderReport(state); }
 BENCHMARK(BM_RenderReportLarge)->Arg(MaxRows)->Iterations(1)->Unit(benchmark::kMillisecond);

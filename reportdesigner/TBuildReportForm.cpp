@@ -1,6 +1,7 @@
 #include "reportdesigner/TBuildReportForm.h"
 
 #include "controls/Messenger.h"
+#include "reportdesigner/template/TemplateLimits.h"
 #include "core/Error.h"
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
@@ -252,6 +253,14 @@ void TBuildReportForm::openTemplate()
 bool TBuildReportForm::openTemplateFile(const QString& path)
 {
     t_ = readTemplateFile(path, ReadPurpose::Design);
+    // Damaged sizes would draw nothing or overflow the strips: brought into range and
+    // listed, so saving keeps a template that prints.
+    if (const QList<OutOfRange> changed = clampToRange(t_); !changed.isEmpty()) {
+        QStringList lines;
+        for (const OutOfRange& c : changed)
+            lines << c.text() + QStringLiteral(" → %1").arg(c.clamped());
+        Messenger::current().warning(u("模板中以下尺寸超出范围，已调整：\n") + lines.join(QLatin1Char('\n')), u("警告   "));
+    }
     path_ = path;
     selected_ = -1;
     currentBand_ = 0;

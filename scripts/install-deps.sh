@@ -10,7 +10,7 @@ PKGS=(
   libgl-dev libsqlite3-dev libsodium-dev libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql
-  xvfb xauth fonts-arphic-uming fonts-noto-cjk
+  xvfb xauth fonts-arphic-uming fonts-noto-cjk qt6-translations-l10n
   mdbtools poppler-utils
   libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev pxlib-dev
 )

@@ -22,6 +22,7 @@ TemplateSections TemplateSections::parse(const QString& text, bool keepRepeatedK
 {
     TemplateSections out;
     IniEntries* current = nullptr;
+    QHash<QString, int>* currentKeys = nullptr;
     bool sawKey = false;
     bool blankSinceKey = false;
     for (QStringView raw : QStringView(text).split(QLatin1Char('\n'))) {
@@ -40,6 +41,7 @@ TemplateSections TemplateSections::parse(const QString& text, bool keepRepeatedK
             } else {
                 out.positions_.insert(name, int(out.positions_.size()));
                 current = &out.sections_[name];
+                currentKeys = &out.keys_[name];
             }
             continue;
         }
@@ -51,14 +53,13 @@ TemplateSections TemplateSections::parse(const QString& text, bool keepRepeatedK
             continue;
         IniEntry entry{t.left(eq).trimmed().toString(), t.mid(eq + 1).trimmed().toString()};
         sawKey = true;
-        bool repeated = false;
-        if (!keepRepeatedKeys)
-            for (const IniEntry& e : std::as_const(*current))
-                if (e.key.compare(entry.key, Qt::CaseInsensitive) == 0) {
-                    repeated = true;
-                    break;
-                }
-        if (!repeated)
+        // The first of equal keys is the one lookups find; the index keeps parsing linear
+        // in a section of many thousand keys.
+        const QString key = folded(entry.key);
+        const bool known = currentKeys->contains(key);
+        if (!known)
+            currentKeys->insert(key, int(current->size()));
+        if (!known || keepRepeatedKeys)
             current->append(std::move(entry));
     }
     return out;
@@ -82,10 +83,12 @@ const IniEntries& TemplateSections::entries(const QString& section) const
 
 const IniEntry* TemplateSections::find(const QString& section, const QString& key) const
 {
-    for (const IniEntry& e : entries(section))
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-            return &e;
-    return nullptr;
+    const QString name = folded(section);
+    const auto keys = keys_.constFind(name);
+    if (keys == keys_.constEnd())
+        return nullptr;
+    const auto at = keys->constFind(folded(key));
+    return at == keys->constEnd() ? nullptr : &sections_.constFind(name)->at(*at);
 }
 
 QString TemplateSections::string(const QString& section, const QString& key, const QString& fallback) const

@@ -33,6 +33,7 @@ public:
 private:
     const IniEntry* find(const QString& section, const QString& key) const;
     QHash<QString, IniEntries> sections_; // by case-folded name
+    QHash<QString, QHash<QString, int>> keys_; // position of each case-folded key's first entry
     QHash<QString, int> positions_;
     bool blankLines_ = false;
 };

@@ -73,9 +73,11 @@ void CommandStates::applyLogon(const UserRights& r, bool embeddedDatabase)
     for (Cmd c : {Cmd::Reminders, Cmd::TablesMenu, Cmd::SystemsMenu, Cmd::CompactDatabase})
         states_[size_t(c)].visible = true;
     show(Cmd::SaveTableAs, true);
+    // The development platform works on the embedded database only: on a server it is
+    // hidden, not offered to do nothing.
     if (!embeddedDatabase)
         for (Cmd c : {Cmd::Backup, Cmd::Restore, Cmd::CompactDatabase, Cmd::ConnectNetworkDatabase,
-                      Cmd::SaveSystemConfig})
+                      Cmd::SaveSystemConfig, Cmd::DevPlatform})
             states_[size_t(c)].visible = false;
 }
 

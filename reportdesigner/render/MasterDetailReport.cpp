@@ -10,12 +10,35 @@ namespace {
 constexpr int Block = 200;
 }
 
+QList<ListColumn> fitColumns(QList<ListColumn> columns, int contentWidth)
+{
+    if (columns.isEmpty())
+        return columns;
+    const int from = columns.first().left;
+    const int right = columns.last().left + columns.last().width;
+    if (right <= contentWidth || right <= from || contentWidth <= from)
+        return columns;
+    // Positions and widths shrink alike from the first column's left, which stays.
+    const double factor = double(contentWidth - from) / double(right - from);
+    for (ListColumn& c : columns) {
+        const int r = from + int((c.left + c.width - from) * factor);
+        c.left = from + int((c.left - from) * factor);
+        c.width = std::max(1, r - c.left);
+    }
+    return columns;
+}
+
 MasterDetailReport::MasterDetailReport(ListReportSettings settings, QList<ListColumn> masterColumns,
                                        QList<ListColumn> detailColumns, int detailHeight,
                                        std::shared_ptr<ReportRows> masterRows, DetailRows detailRows)
-    : s_(std::move(settings)), master_(std::move(masterColumns)), detail_(std::move(detailColumns)),
-      detailHeight_(std::max(1, detailHeight)), rows_(std::move(masterRows)), detailRows_(std::move(detailRows))
+    : s_(std::move(settings)), detailHeight_(std::max(1, detailHeight)), rows_(std::move(masterRows)),
+      detailRows_(std::move(detailRows))
 {
+    // Columns laid from fixed positions may run past the right margin: they are fitted
+    // to the page rather than cut.
+    const int content = s_.page.width() - s_.margins.left() - s_.margins.right();
+    master_ = fitColumns(std::move(masterColumns), content);
+    detail_ = fitColumns(std::move(detailColumns), content);
 }
 
 PageHeights MasterDetailReport::heights() const
@@ -88,6 +111,8 @@ void MasterDetailReport::drawPage(QPainter& p, int index)
     again.resumeFrom(starts_.at(index));
     const Page page = again.nextPage();
     p.setPen(QPen(Qt::black, 1));
+    // A master line under a detail block closes that block with its own top rule.
+    PlacedPart previous = PlacedPart::ColumnHeader;
     for (const Placement& pl : page) {
         switch (pl.part) {
         case PlacedPart::Title:
@@ -105,8 +130,8 @@ void MasterDetailReport::drawPage(QPainter& p, int index)
         }
         case PlacedPart::Detail:
             p.setFont(s_.recordFont);
-            drawFramedLine(p, left, pl.top, s_.recordHeight, false, serialLeft, s_.serialWidth,
-                           QString::number(pl.masterRow + 1), master_, masterRow(pl.masterRow));
+            drawFramedLine(p, left, pl.top, s_.recordHeight, previous == PlacedPart::DetailRow, serialLeft,
+                           s_.serialWidth, QString::number(pl.masterRow + 1), master_, masterRow(pl.masterRow));
             break;
         case PlacedPart::DetailHeader: {
             p.setFont(s_.columnTitleFont);
@@ -138,6 +163,7 @@ void MasterDetailReport::drawPage(QPainter& p, int index)
         default:
             break;
         }
+        previous = pl.part;
     }
 }
 

@@ -13,6 +13,10 @@ namespace kesto::report {
 // page number. Detail counts vary, so pages are laid out in order (Paginator) as far as
 // the page asked for; only where each page starts is kept, and a page is laid out again
 // from there to be drawn, so memory does not grow with the master rows.
+// Columns whose right edge passes `contentWidth`, shrunk in proportion from the first
+// column's left so the last one ends at it; columns that fit come back unchanged.
+QList<ListColumn> fitColumns(QList<ListColumn> columns, int contentWidth);
+
 class MasterDetailReport : public PagedDocument {
 public:
     // The detail lines of the master row whose link value is `link`.

@@ -1,6 +1,7 @@
 #include "reportdesigner/render/PageSink.h"
 
 #include "core/Error.h"
+#include "reportdesigner/render/PdfTextLayer.h"
 
 #include <QDir>
 #include <QPageSize>
@@ -77,6 +78,10 @@ void PdfSink::finish()
             throw Error(QStringLiteral("cannot write %1").arg(path_));
     }
     if (!painter_.end())
+        throw Error(QStringLiteral("cannot write %1").arg(path_));
+    writer_.reset();
+    // The text layer names Chinese characters as drawn, so a reader's search finds them.
+    if (unifyRadicalNamesInFile(path_) < 0)
         throw Error(QStringLiteral("cannot write %1").arg(path_));
 }
 

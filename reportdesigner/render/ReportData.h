@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QVariantList>
 #include <QStringList>
 #include <vector>
 
@@ -58,19 +59,46 @@ private:
         QString name;
         QString masterField; // empty: no link, every row of the table prints
         QString detailField;
-        QSqlQuery rows;
-        QSqlQuery count;
+        QSqlQuery rows;  // unlinked: every row
+        QSqlQuery count; // unlinked: every row
         int cachedRow = -1;
         QList<QSqlRecord> cache;
         std::vector<int> counts; // by master row, -1 not yet counted: pass 2 reuses pass 1's
+        // Linked: the rows, counts and statistics of a block of master rows, each read by
+        // one statement over their link values, kept by link value for that block only.
+        QString fields; // the column list of the rows read
+        QString order;  // " ORDER BY ..." or empty
+        int rowsBlock = -1;
+        QHash<QString, QList<QSqlRecord>> blockRows;
+        int statsBlock = -1;
+        QList<int> statsElements;
+        QHash<QString, StatValues> blockStats;
     };
+    // The link values of a block of master rows, each once, and each row's key.
+    struct LinkBlock {
+        QVariantList values;
+        QStringList keys; // by row from the block's first; empty for a NULL link
+    };
+    LinkBlock linkBlock(const Detail& d, int first);
+    // " WHERE link IN (?, ...)" for `n` values.
+    QString inList(const Detail& d, int n) const;
+    void countBlock(Detail& d, int first);
+    void readBlock(Detail& d, int first);
     void requireTable(const QString& table);
     QStringList boundFields(const QString& table) const;
     QString columnList(const QString& table, QStringList fields);
-    void bindLink(QSqlQuery& q, const Detail& d, int row);
     bool nullLink(const Detail& d, int row);
     StatValues stats(const QList<int>& elements, const QString& table, const QString& where,
                      const std::function<void(QSqlQuery&)>& bind);
+    // The SQL terms of the statistics that can be computed, their elements, and every
+    // element with an empty value.
+    struct StatTerms {
+        QStringList terms;
+        QList<int> asked;
+        StatValues empty;
+    };
+    StatTerms statTerms(const QList<int>& elements, const QString& table);
+    StatValues statValues(const StatTerms& terms, const QSqlQuery& q, int firstColumn) const;
 
     Database& db_;
     const ReportTemplate& t_;

@@ -3,6 +3,7 @@
 #include "core/config/WinColor.h"
 #include "core/grid/DisplayText.h"
 #include "reportdesigner/render/PageSink.h"
+#include "reportdesigner/template/TemplateLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,7 @@ int present(const ReportBand& b) { return b.present ? b.height : AbsentBand; }
 
 ReportRenderer::ReportRenderer(Database& db, ReportTemplate t, const ReportSource& source, QString folder,
                                Clock clock)
-    : t_(std::move(t)), data_(db, t_, source), folder_(std::move(folder)),
+    : t_((requirePrintable(t), std::move(t))), data_(db, t_, source), folder_(std::move(folder)),
       clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
     for (int i = 0; i < t_.elements.size(); ++i)
@@ -229,11 +230,19 @@ void ReportRenderer::drawBand(QPainter& painter, const ReportBand& band, int top
         case ElementKind::HLine:
         case ElementKind::BLine:
             painter.setPen(penOf(e.pen, true));
-            painter.drawLine(box.topLeft(), QPoint(l + e.right, top + e.bottom));
+            // "左右固定" stretches the line over the band's width, as the designer draws it.
+            if (e.kind == ElementKind::HLine && e.spansWidth)
+                painter.drawLine(QPoint(l, top + e.top), QPoint(l + bandWidth(band), top + e.bottom));
+            else
+                painter.drawLine(box.topLeft(), QPoint(l + e.right, top + e.bottom));
             break;
         case ElementKind::VLine:
             painter.setPen(penOf(e.pen, true));
-            painter.drawLine(box.topLeft(), QPoint(l + e.right, top + e.bottom + 1));
+            // "上下固定": the band's height whatever length is stored.
+            if (e.vAlignment)
+                painter.drawLine(QPoint(l + e.left, top), QPoint(l + e.right, top + band.height + 1));
+            else
+                painter.drawLine(box.topLeft(), QPoint(l + e.right, top + e.bottom + 1));
             break;
         case ElementKind::Rect:
         case ElementKind::Ellipse: {

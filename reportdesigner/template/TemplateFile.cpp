@@ -47,18 +47,6 @@ void writeFrameFontPen(TemplateSectionWriter& out, const QString& sec, const Rep
     out.set(sec, s("PenWidth"), b.pen.width);
 }
 
-// Height and width keys of the variable bands: "DetailTableH", "DetailHeaderW", ...
-QString sizeKeyStem(BandKind kind)
-{
-    switch (kind) {
-    case BandKind::DetailTable: return s("DetailTable");
-    case BandKind::DetailHeader: return s("DetailHeader");
-    case BandKind::DetailFooter: return s("DetailEnd");
-    case BandKind::GroupHeader: return s("GroupHeader");
-    default: return s("GroupEnd");
-    }
-}
-
 int boundedCount(const TemplateSections& in, const char* key)
 {
     return std::clamp(in.integer(ReportSetup, s(key), 0), 0, MaxBandsOfKind);
@@ -354,6 +342,17 @@ QList<int> elementBandOrder(const ReportTemplate& t, ReadPurpose purpose)
 }
 
 } // namespace
+
+QString sizeKeyStem(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::DetailTable: return s("DetailTable");
+    case BandKind::DetailHeader: return s("DetailHeader");
+    case BandKind::DetailFooter: return s("DetailEnd");
+    case BandKind::GroupHeader: return s("GroupHeader");
+    default: return s("GroupEnd");
+    }
+}
 
 ReportTemplate parseTemplate(const QString& text, ReadPurpose purpose)
 {

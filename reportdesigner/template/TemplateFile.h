@@ -16,6 +16,9 @@ enum class ReadPurpose { Design, Print };
 ReportTemplate parseTemplate(const QString& text, ReadPurpose purpose);
 ReportTemplate readTemplateFile(const QString& path, ReadPurpose purpose);
 
+// Height and width keys of the variable bands: "DetailTableH", "DetailHeaderW", ...
+QString sizeKeyStem(BandKind kind);
+
 // The whole file, one pass: setup, page, band flags, the six fixed bands, the variable
 // bands by kind, then the elements kind by kind in their list order.
 QString templateText(const ReportTemplate& t);

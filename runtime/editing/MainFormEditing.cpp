@@ -1,5 +1,6 @@
 #include "runtime/editing/MainFormEditing.h"
 
+#include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/config/Folders.h"
 #include "core/editing/DropDownChoices.h"
@@ -182,6 +183,8 @@ void MainFormEditing::choosePage()
     try {
         screen = CustomScreens::screenFor(Folders::dataIni(), Folders::programFolder(), form_.currentTable(),
                                           masterDetail);
+    } catch (const CustomScreens::ScreenTooLarge& e) {
+        Messenger::current().warning(e.message(), QStringLiteral("警告   "));
     } catch (const Error&) {
         // Settings that cannot be read give the standard page.
     }

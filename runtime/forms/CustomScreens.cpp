@@ -4,6 +4,8 @@
 #include "formdesigner/template/FormAssignment.h"
 #include "formdesigner/template/FormTemplateFile.h"
 
+#include <QFileInfo>
+
 namespace kesto::CustomScreens {
 
 std::optional<form::FormTemplate> screenFor(const ConfigFile& dataIni, const QString& programFolder,
@@ -15,7 +17,17 @@ std::optional<form::FormTemplate> screenFor(const ConfigFile& dataIni, const QSt
     const QString path = form::formTemplatePath(programFolder, name);
     if (path.isEmpty())
         return std::nullopt;
-    return form::readFormTemplate(path, table);
+    form::FormTemplate screen = form::readFormTemplate(path, table);
+    // An empty, foreign or cut-off file places nothing: the standard page serves better
+    // than an empty one.
+    if (screen.elementCount() == 0)
+        return std::nullopt;
+    if (screen.elementCount() > MaxElements)
+        throw ScreenTooLarge(QStringLiteral("界面文件“%1”有%2个部件，超过了%3个的上限，改用标准界面。  ")
+                                 .arg(QFileInfo(path).fileName())
+                                 .arg(screen.elementCount())
+                                 .arg(MaxElements));
+    return screen;
 }
 
 QStringList applyChoices(ConfigFile& dataIni, const QString& programFolder, const QStringList& tables,

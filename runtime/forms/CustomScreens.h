@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Error.h"
 #include "formdesigner/template/FormTemplate.h"
 
 #include <QString>
@@ -12,9 +13,21 @@ class ConfigFile;
 
 namespace CustomScreens {
 
+// The most elements a screen may hold: each is a widget of its own, and tens of
+// thousands of them overflow the stack when the page is painted.
+inline constexpr int MaxElements = 2000;
+
+// A screen of more than MaxElements elements; the message names the file and the limit.
+class ScreenTooLarge : public Error {
+public:
+    using Error::Error;
+};
+
 // The designed screen of a table's view: [Form] T (or T + "m" in the master-detail view)
 // of the data-folder settings names it, and its file lies in the program folder. None
-// when no name is assigned or its file is missing or the name is no plain file name.
+// when no name is assigned, its file is missing, the name is no plain file name or the
+// file places no element (empty, not a form template, cut off before its first one).
+// Raises ScreenTooLarge past MaxElements.
 std::optional<form::FormTemplate> screenFor(const ConfigFile& dataIni, const QString& programFolder,
                                             const QString& table, bool masterDetail);
 

@@ -6,10 +6,12 @@
 #include "reportdesigner/render/ReadSnapshot.h"
 #include "reportdesigner/render/ReportRenderer.h"
 #include "reportdesigner/template/TemplateFile.h"
+#include "reportdesigner/template/TemplateLimits.h"
 #include "runtime/reports/TProgressForm.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -99,6 +101,8 @@ TPrintReporForm::TPrintReporForm(Database& db, QString templatePath, report::Rep
     layout->addWidget(scroll_);
     updateCaption();
     layOutImage();
+    // The preview takes the whole screen, as every page view of the program does.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TPrintReporForm::~TPrintReporForm() = default; // the temporary folder goes with its pages
@@ -123,6 +127,11 @@ void TPrintReporForm::generate()
     generated_ = true;
     try {
         const report::ReportTemplate t = report::readTemplateFile(templatePath_, report::ReadPurpose::Print);
+        // Every report names its table: a file without one is no report template.
+        if (t.tableName.trimmed().isEmpty())
+            throw Error(s("“%1”不是报表模板文件。  ").arg(QFileInfo(templatePath_).fileName()));
+        if (const QList<report::OutOfRange> bad = report::outOfRangeKeys(t); !bad.isEmpty())
+            throw Error(s("报表模板的尺寸超出范围，不能打印：") + bad.first().text());
         pageWidth_ = t.page.width;
         pageHeight_ = t.page.height;
         const QString caption = s("正在生成报表，请稍后......");

@@ -25,6 +25,7 @@
 #include "runtime/shell/CommandLine.h"
 #include "runtime/shell/TLogonForm.h"
 #include "runtime/shell/TMainForm.h"
+#include "runtime/shell/QtTranslation.h"
 #include "runtime/users/MainFormUsers.h"
 
 #include <QApplication>
@@ -179,6 +180,10 @@ int pdfReport(const kesto::CommandLine& cmd, int argc, char** argv)
     QGuiApplication app(argc, argv);
     if (!cmd.home.isEmpty())
         kesto::Folders::setProgramFolder(cmd.home);
+    // The faces the report names map as in the windows, so the PDF looks like the preview.
+    kesto::AppFonts::installSubstitutions();
+    if (const QString warning = kesto::AppFonts::missingChineseFontWarning(); !warning.isEmpty())
+        printErr(QStringLiteral("kesto: warning: ") + warning);
     try {
         const QString folder = kesto::Folders::dataFolder();
         const QString path = kesto::report::findTemplate(cmd.report, folder);
@@ -210,6 +215,7 @@ struct WindowSession {
         : folderChosen(chooseProgramFolder(cmd)), app(argc, argv), installed(&messenger)
     {
         kesto::AppFonts::apply();
+        kesto::installQtTranslation();
     }
     bool folderChosen; // before the application, which reads nothing of it yet
     QApplication app;
@@ -220,6 +226,8 @@ struct WindowSession {
 int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
 {
     WindowSession session(cmd, argc, argv);
+    if (const QString warning = kesto::AppFonts::missingChineseFontWarning(); !warning.isEmpty())
+        kesto::Messenger::current().warning(warning, QStringLiteral("kesto"));
 
     try {
         // A settings file that is there but cannot be read stops the start with its reason.
@@ -296,6 +304,8 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
 int runDevra(const kesto::CommandLine& cmd, int argc, char** argv)
 {
     WindowSession session(cmd, argc, argv);
+    if (const QString warning = kesto::AppFonts::missingChineseFontWarning(); !warning.isEmpty())
+        kesto::Messenger::current().warning(warning, QStringLiteral("kesto"));
 
     QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/devra"));
     using Entry = int (*)();

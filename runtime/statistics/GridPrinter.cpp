@@ -13,12 +13,8 @@ namespace kesto {
 
 std::shared_ptr<report::PagedDocument> gridDocument(Database& db, const FooterGrid& grid, const GridPrintSettings& g)
 {
-    const Dialect& d = db.dialect();
     TableWindowModel* model = grid.model();
     const QStringList names = model->columnNames();
-    QList<SqlReportRows::Column> columns;
-    for (const QString& n : names)
-        columns.append({d.ident(n), FieldKind::String});
 
     report::ListReportSettings s;
     s.serial = false;
@@ -51,9 +47,21 @@ std::shared_ptr<report::PagedDocument> gridDocument(Database& db, const FooterGr
         list.append({names[c], x, w});
         x += w;
     }
-    auto rows = std::make_shared<SqlReportRows>(db, QStringLiteral("(") + grid.statement() + QStringLiteral(") kesto_grid"),
-                                                QString(), model->effectiveOrder(), columns);
-    return std::make_shared<report::ListReport>(s, list, rows);
+    return std::make_shared<report::ListReport>(s, list, gridRows(db, grid));
+}
+
+std::shared_ptr<SqlReportRows> gridRows(Database& db, const FooterGrid& grid)
+{
+    // Each column printed as the grid shows it: numbers in its number style, not as the
+    // database's raw text.
+    const Dialect& d = db.dialect();
+    TableWindowModel* model = grid.model();
+    const QStringList names = model->columnNames();
+    QList<SqlReportRows::Column> columns;
+    for (int c = 0; c < names.size(); ++c)
+        columns.append({d.ident(names[c]), model->columnKind(c)});
+    return std::make_shared<SqlReportRows>(db, QStringLiteral("(") + grid.statement() + QStringLiteral(") kesto_grid"),
+                                           QString(), model->effectiveOrder(), columns);
 }
 
 } // namespace kesto

@@ -1,6 +1,8 @@
 #include "runtime/statistics/StatisticsWidgets.h"
 
 #include "core/db/Database.h"
+#include "core/editing/FieldValues.h"
+#include "core/grid/DisplayText.h"
 #include "core/grid/TableWindowModel.h"
 #include "runtime/query/ValueBox.h"
 
@@ -8,6 +10,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +28,20 @@
 
 namespace kesto {
 
+namespace {
+
+// A sum as the grids show numbers: a double through its 15 digits, exact decimal text
+// (the server's numerics) as it comes.
+QString numberText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    const int type = v.metaType().id();
+    return type == QMetaType::Double || type == QMetaType::Float ? hashDotHash(v.toDouble()) : hashDotHash(v.toString());
+}
+
+} // namespace
+
 // --- CheckListEdit ---
 
 CheckListEdit::CheckListEdit(QWidget* parent) : QWidget(parent)
@@ -38,9 +55,17 @@ CheckListEdit::CheckListEdit(QWidget* parent) : QWidget(parent)
     button_->setArrowType(Qt::DownArrow);
     row->addWidget(edit_);
     row->addWidget(button_);
-    list_ = new QListWidget(this);
-    list_->setWindowFlags(Qt::Popup);
-    list_->installEventFilter(this);
+    // A plain frame is the popup: a list view as its own popup keeps every mouse press,
+    // so neither a click outside nor Escape would close it. The frame closes on both.
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setFrameShape(QFrame::Box);
+    popup_ = popup;
+    auto* inside = new QVBoxLayout(popup_);
+    inside->setContentsMargins(0, 0, 0, 0);
+    list_ = new QListWidget(popup_);
+    list_->setFrameShape(QFrame::NoFrame);
+    inside->addWidget(list_);
+    popup_->installEventFilter(this);
     connect(button_, &QToolButton::clicked, this, &CheckListEdit::showList);
 }
 
@@ -88,16 +113,21 @@ QString CheckListEdit::text() const
 void CheckListEdit::showList()
 {
     const int rows = list_->count() + 1;
-    list_->setFixedSize(std::max(width(), 160), std::min(158, rows * list_->fontMetrics().height() + 8));
-    list_->move(mapToGlobal(QPoint(0, height())));
-    list_->show();
+    popup_->setFixedSize(std::max(width(), 160), std::min(158, rows * list_->fontMetrics().height() + 8));
+    popup_->move(mapToGlobal(QPoint(0, height())));
+    popup_->show();
     list_->setFocus();
 }
 
 void CheckListEdit::hideList()
 {
-    list_->hide();
+    popup_->hide();
     writeText();
+}
+
+bool CheckListEdit::listShown() const
+{
+    return popup_->isVisible();
 }
 
 void CheckListEdit::writeText()
@@ -108,7 +138,7 @@ void CheckListEdit::writeText()
 
 bool CheckListEdit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list_ && event->type() == QEvent::Hide)
+    if (watched == popup_ && event->type() == QEvent::Hide)
         writeText();
     return QWidget::eventFilter(watched, event);
 }
@@ -270,6 +300,18 @@ void FooterGrid::show(const QString& statement, const QStringList& sumColumns, c
         throw DbError(error, statement);
     }
     const QStringList names = model_->columnNames();
+    // The driver often knows no type for a sum or an average: a summed column, or one
+    // whose first value is a number, shows numbers as every grid does, "0.##".
+    const QVariantList first = model_->rowCount() > 0 ? model_->values(0) : QVariantList();
+    QList<FieldKind> kinds;
+    for (int c = 0; c < names.size(); ++c) {
+        const FieldKind k = model_->columnKind(c);
+        const int type = first.value(c).typeId();
+        const bool number = type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int
+            || type == QMetaType::LongLong;
+        kinds << (!FieldValues::isNumeric(k) && (sumColumns.contains(names[c]) || number) ? FieldKind::Float : k);
+    }
+    model_->setColumnKinds(kinds);
     footer_->setColumnCount(int(names.size()));
     for (int c = 0; c < names.size(); ++c)
         footer_->setItem(0, c, new QTableWidgetItem(c == 0 ? QStringLiteral("合计") : QString()));
@@ -279,7 +321,7 @@ void FooterGrid::show(const QString& statement, const QStringList& sumColumns, c
             for (int k = 0; k < sumColumns.size(); ++k) {
                 const int c = int(names.indexOf(sumColumns.at(k)));
                 if (c > 0 || (c == 0 && names.size() == 1))
-                    footer_->item(0, c)->setText(q.value(k).isNull() ? QString() : QString::number(q.value(k).toDouble(), 'g', 15));
+                    footer_->item(0, c)->setText(numberText(q.value(k)));
             }
     }
     for (int c = 0; c < names.size(); ++c)

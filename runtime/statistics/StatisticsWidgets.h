@@ -34,6 +34,7 @@ public:
     QString text() const;
     void showList();
     void hideList();
+    bool listShown() const;
     QListWidget* list() const { return list_; }
 
 Q_SIGNALS:
@@ -46,6 +47,7 @@ private:
     void writeText();
     QLineEdit* edit_ = nullptr;
     QToolButton* button_ = nullptr;
+    QWidget* popup_ = nullptr;
     QListWidget* list_ = nullptr;
 };
 

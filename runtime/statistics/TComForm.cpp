@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kesto {
@@ -24,8 +25,7 @@ TComForm::TComForm(Database& db, QueryFields fields, QString from, QString condi
 {
     setObjectName(QStringLiteral("TComForm"));
     setWindowTitle(QStringLiteral("一般统计"));
-    resize(640, 360);
-    auto* layout = new QVBoxLayout(this);
+        auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("单击字段名列，从下拉框中选择字段"), this));
     top->addStretch();
@@ -56,6 +56,16 @@ TComForm::TComForm(Database& db, QueryFields fields, QString from, QString condi
     button(QStringLiteral("导出到Excel"), [this] { exportTable(false); });
     button(QStringLiteral("退出"), [this] { close(); });
     layout->addLayout(buttons);
+
+    // Wide enough for every column beside the vertical scroll bar: the last column was
+    // cut behind it.
+    int columns = 0;
+    for (int c = 0; c < grid_->columnCount(); ++c)
+        columns += grid_->columnWidth(c);
+    const QMargins m = layout->contentsMargins();
+    const int needed = columns + grid_->verticalHeader()->sizeHint().width()
+        + grid_->verticalScrollBar()->sizeHint().width() + 2 * grid_->frameWidth() + m.left() + m.right() + 4;
+    resize(std::max(640, needed), 360);
 }
 
 void TComForm::clearRows()

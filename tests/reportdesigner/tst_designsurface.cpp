@@ -1,6 +1,10 @@
 #include "tests/reportdesigner/DesignerFixture.h"
 
+#include "reportdesigner/template/TemplateFile.h"
+#include "reportdesigner/template/TemplateLimits.h"
+
 #include <QAction>
+#include <limits>
 
 using namespace kesto;
 using namespace kesto::report;
@@ -80,6 +84,29 @@ private Q_SLOTS:
         QCOMPARE(ruler()->cursor().shape(), Qt::SizeHorCursor);
         QTest::mouseMove(ruler(), ruler()->toPanel(4, {100, 15}));
         QCOMPARE(ruler()->cursor().shape(), Qt::SizeAllCursor);
+    }
+
+    // A damaged template opens with its sizes in range and the user told which changed;
+    // the strips stay laid out (a band 2^31 pixels high overflowed them).
+    void damagedSizesAreClampedAndReported()
+    {
+        ReportTemplate t = ReportTemplate::newDesign();
+        t.tableName = QStringLiteral("入库单");
+        t.fixedBand(BandKind::Detail).height = std::numeric_limits<int>::max();
+        t.fixedBand(BandKind::Title).height = -30;
+        t.page.width = 0;
+        const QString path = dataPath(QStringLiteral("damaged.prn"));
+        writeTemplateFile(t, path);
+        QVERIFY(form_->openTemplateFile(path));
+        QCOMPARE(templ().page.width, 1);
+        QCOMPARE(templ().fixedBand(BandKind::Detail).height, MaxPageLength);
+        QCOMPARE(templ().fixedBand(BandKind::Title).height, 0);
+        QCOMPARE(messenger_.shown.size(), 1);
+        const QString said = messenger_.lastText();
+        for (const char* key : {"[PageSetup] PageWidth=0", "[TitleBand] TitleH=-30", "[DetailBand] DetailH=2147483647"})
+            QVERIFY2(said.contains(QString::fromLatin1(key)), qPrintable(said));
+        QVERIFY(ruler()->height() > MaxPageLength && ruler()->height() < 3 * MaxPageLength);
+        QVERIFY(ruler()->toPanel(6, {0, 0}).y() > ruler()->toPanel(4, {0, 0}).y());
     }
 
     void hitTestingFindsHandlesInTheirOrder_data()

@@ -3,7 +3,10 @@
 #include "core/db/Database.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/shell/CommandLine.h"
+#include "runtime/shell/QtTranslation.h"
 
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,6 +21,7 @@ private Q_SLOTS:
     void parse();
     void usageNamesEveryOption();
     void runsPrintOnlyTheirOwnLines();
+    void qtDialogsSpeakChinese();
 };
 
 void TestCommandLine::parse_data()
@@ -151,6 +155,17 @@ void TestCommandLine::runsPrintOnlyTheirOwnLines()
     kesto::LogonService logon(*db);
     QCOMPARE(logon.attempt(QStringLiteral("boss"), QStringLiteral("first")), kesto::LogonService::Outcome::WrongPassword);
     QCOMPARE(logon.attempt(QStringLiteral("boss"), QStringLiteral("second")), kesto::LogonService::Outcome::Admitted);
+}
+
+// Qt's own dialogs and buttons read in Chinese once its translation is loaded.
+void TestCommandLine::qtDialogsSpeakChinese()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFileInfo::exists(folder + QStringLiteral("/qtbase_zh_CN.qm")))
+        QSKIP("Qt's translations (qt6-translations-l10n) are not installed");
+    QVERIFY(kesto::installQtTranslation());
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("打开"));
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -8,6 +8,7 @@
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/editing/StandardPage.h"
 #include "runtime/forms/CustomPage.h"
+#include "runtime/forms/CustomScreens.h"
 #include "runtime/forms/DemoScreen.h"
 #include "runtime/forms/TUserCustForm.h"
 #include "runtime/shell/MainMenus.h"
@@ -180,6 +181,35 @@ void TestCustomScreen::missingOrUnsafeTemplateGivesTheStandardPage()
         QCOMPARE(appearance->isVisible(), !c.custom);
         QCOMPARE(form_->pageControl()->widget(0), static_cast<QWidget*>(editing_->currentPage()));
     }
+    // A file that places nothing (empty, another kind of file, cut off before its first
+    // element) gives the standard page too, without a word.
+    messenger_.shown.clear();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {{"empty", ""}, {"garbage", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}, {"cut", "[员工Fo"}};
+    for (const auto& f : files) {
+        QFile file(Folders::programFolder() + u(f.name) + u(".frm"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(f.bytes);
+        file.close();
+        assign(u("员工"), u(f.name));
+        open(u("员工"));
+        QVERIFY2(!screen(), f.name);
+        QVERIFY(messenger_.shown.isEmpty());
+    }
+    // Past the element limit: refused with a message naming the file and the limit.
+    FormTemplate huge = screenOf(u("员工"), {u("工号")});
+    for (int i = 0; i < CustomScreens::MaxElements; ++i)
+        huge.list(ElementKind::Label).append(label(u("L%1").arg(i), 20 + i % 300));
+    save(huge, u("huge"));
+    assign(u("员工"), u("huge"));
+    open(u("员工"));
+    QVERIFY(!screen());
+    QCOMPARE(messenger_.shown.size(), 1);
+    QVERIFY2(messenger_.lastText().contains(u("huge.frm")) && messenger_.lastText().contains(u("2000")),
+             qPrintable(messenger_.lastText()));
+
     // Back to the standard page, which is built for the table again.
     assign(u("员工"), u(""));
     open(u("员工"));

@@ -23,6 +23,7 @@ private slots:
     void movesBetweenPagesAndRemovesThemOnClose();
     void zoomsFitTheView();
     void anErrorLeavesAnEmptyPreview();
+    void aFileThatIsNoTemplateSaysSo();
     void generationShowsItsProgress();
     void printsARangeAskingBeforeEachPage_data();
     void printsARangeAskingBeforeEachPage();
@@ -129,6 +130,29 @@ void TestPrintPreview::anErrorLeavesAnEmptyPreview()
     form.lastPage();
     QCOMPARE(form.currentPage(), 0);
     QVERIFY(QDir(form.pageFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// An empty or foreign file is named as no report template, in the window's language;
+// damaged sizes are refused by their key. The preview opens maximized either way.
+void TestPrintPreview::aFileThatIsNoTemplateSaysSo()
+{
+    ScopedMessenger installed(&messages_);
+    const QString empty = dir_->filePath(QStringLiteral("空.prn"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    TPrintReporForm form(*db_, empty, report::ReportSource{}, dir_->path());
+    form.show();
+    QVERIFY(form.windowState().testFlag(Qt::WindowMaximized));
+    QCOMPARE(form.pageCount(), 0);
+    QCOMPARE(messages_.lastText(), QStringLiteral("“空.prn”不是报表模板文件。  "));
+
+    report::ReportTemplate t = report::readTemplateFile(writeTemplate(QStringLiteral("单据"), 4), report::ReadPurpose::Design);
+    t.fixedBand(report::BandKind::Detail).height = -20;
+    report::writeTemplateFile(t, dir_->filePath(QStringLiteral("单据.prn")));
+    TPrintReporForm damaged(*db_, dir_->filePath(QStringLiteral("单据.prn")), report::ReportSource{}, dir_->path());
+    damaged.show();
+    QCOMPARE(damaged.pageCount(), 0);
+    QVERIFY2(messages_.lastText().contains(QStringLiteral("[DetailBand] DetailH=-20 is out of range")),
+             qPrintable(messages_.lastText()));
 }
 
 // The progress window stays on top while both passes run, its caption naming the page

@@ -22,6 +22,8 @@ private slots:
     void parse_data();
     void parse();
     void writesThePdfOfEveryRow();
+    void pdfTextReadsAsDrawn();
+    void warnsWhenNoFontDrawsChinese();
 };
 
 void TestReportCommand::parse_data()
@@ -90,18 +92,109 @@ int pdfPages(const QString& file)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+// The demo system in `folder`; false when it could not be made.
+bool makeDemo(const QString& folder)
+{
+    QProcess make;
+    make.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), {"--demo", folder, "--admin", "boss"});
+    make.write("pw\n");
+    make.closeWriteChannel();
+    return make.waitForFinished(120000) && make.exitCode() == 0;
+}
+
+// The text layer of a PDF as a reader extracts it, or a null string without pdftotext.
+QString pdfText(const QString& file)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        return {};
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+const QString HanSample = QStringLiteral("日 入 金 页 人 文 日期 入库单");
+
+// The demo report with the sample in the windows' face and in a face that shares its
+// glyphs with the radicals, each on its own line of the page header.
+QString sampleReport(const QString& demo, const QString& folder)
+{
+    using namespace kesto::report;
+    ReportTemplate t = readTemplateFile(demo + QStringLiteral("/入库单.prn"), ReadPurpose::Design);
+    ReportBand& header = t.fixedBand(BandKind::PageHeader);
+    header.present = true;
+    header.height = std::max(header.height, 90);
+    int y = 30;
+    for (const QString& face : {QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC")}) {
+        ReportElement& e = t.addElement(ElementKind::Label, header.id, 0, y, {});
+        e.setEdges(0, y, 500, y + 24);
+        e.text = HanSample;
+        e.font.name = face;
+        e.font.size = 12;
+        y += 30;
+    }
+    const QString path = folder + QStringLiteral("/sample.prn");
+    writeTemplateFile(t, path);
+    return path;
+}
+
 } // namespace
+
+// Searching the PDF for what the report shows finds it: the text layer holds the
+// characters drawn, not look-alike radicals.
+void TestReportCommand::pdfTextReadsAsDrawn()
+{
+    QTemporaryDir dir;
+    const QString demo = dir.path() + QStringLiteral("/demo");
+    QVERIFY(makeDemo(demo));
+    const QString pdf = dir.path() + QStringLiteral("/sample.pdf");
+    const Result ok = run({"--report", sampleReport(demo, dir.path()), "--pdf", pdf, "--home", demo});
+    QVERIFY2(ok.exitCode == 0, qPrintable(ok.err));
+    const QString text = pdfText(pdf);
+    if (text.isNull())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QCOMPARE(text.count(HanSample), 2);
+    for (QChar radical : {QChar(0x2F47), QChar(0x2F0A), QChar(0x2FA6), QChar(0x2EDA), QChar(0x2F08), QChar(0x2F42)})
+        QVERIFY2(!text.contains(radical), qPrintable(text));
+}
+
+// Without a face for Chinese the PDF is still written, with a warning naming the package.
+void TestReportCommand::warnsWhenNoFontDrawsChinese()
+{
+    QTemporaryDir dir;
+    const QString demo = dir.path() + QStringLiteral("/demo");
+    QVERIFY(makeDemo(demo));
+    const QString latinOnly = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+    if (!QFileInfo::exists(latinOnly))
+        QSKIP("no DejaVu fonts to stand for a machine without Chinese fonts");
+    const QString conf = dir.path() + QStringLiteral("/fonts.conf");
+    QFile f(conf);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><dir>%1</dir><cachedir>%2</cachedir></fontconfig>\n")
+                .arg(latinOnly, dir.path() + QStringLiteral("/fc-cache"))
+                .toUtf8());
+    f.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
+    p.setProcessEnvironment(env);
+    const QString pdf = dir.path() + QStringLiteral("/boxes.pdf");
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"),
+            {"--report", "入库单", "--pdf", pdf, "--home", demo});
+    QVERIFY(p.waitForFinished(120000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(err.contains(QStringLiteral("warning: No installed font can draw Chinese")), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("fonts-noto-cjk")), qPrintable(err));
+    QVERIFY(QFileInfo(pdf).size() > 0);
+}
 
 void TestReportCommand::writesThePdfOfEveryRow()
 {
     QTemporaryDir dir;
     const QString demo = dir.path() + QStringLiteral("/demo");
-    QProcess make;
-    make.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), {"--demo", demo, "--admin", "boss"});
-    make.write("pw\n");
-    make.closeWriteChannel();
-    QVERIFY(make.waitForFinished(120000));
-    QCOMPARE(make.exitCode(), 0);
+    QVERIFY(makeDemo(demo));
 
     // Enough inbound orders with their lines to run over several pages.
     {
@@ -149,6 +242,23 @@ void TestReportCommand::writesThePdfOfEveryRow()
     QVERIFY2(missingName.err.contains(QStringLiteral("no report named 无此报表")), qPrintable(missingName.err));
     QVERIFY(!QFile::exists(none));
     QVERIFY(!QFile::exists(none + QStringLiteral(".part")));
+
+    // An empty file is no report template, and says so.
+    const QString empty = dir.path() + QStringLiteral("/empty.prn");
+    QFile(empty).open(QIODevice::WriteOnly);
+    const Result notTemplate = run({"--report", empty, "--pdf", none, "--home", demo});
+    QCOMPARE(notTemplate.exitCode, 1);
+    QVERIFY2(notTemplate.err.contains(QStringLiteral("empty.prn is not a report template")), qPrintable(notTemplate.err));
+
+    // An existing PDF is replaced whole; a target that cannot be written is named as given.
+    QVERIFY(QFile::exists(again));
+    QCOMPARE(run({"--report", "入库单", "--pdf", again, "--home", demo}).exitCode, 0);
+    QCOMPARE(pdfPages(again), pages);
+    QVERIFY(!QFile::exists(again + QStringLiteral(".part")));
+    const QString nowhere = dir.path() + QStringLiteral("/no-such-folder/out.pdf");
+    const Result unwritable = run({"--report", "入库单", "--pdf", nowhere, "--home", demo});
+    QCOMPARE(unwritable.exitCode, 1);
+    QVERIFY2(unwritable.err.contains(QStringLiteral("cannot write ") + nowhere + QLatin1Char('\n')), qPrintable(unwritable.err));
 }
 
 QTEST_MAIN(TestReportCommand)

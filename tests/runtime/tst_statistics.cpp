@@ -3,6 +3,8 @@
 #include "core/statistics/PrintFields.h"
 #include "runtime/reports/PagePreview.h"
 #include "runtime/shell/MainMenus.h"
+#include "core/statistics/ReportRows.h"
+#include "runtime/statistics/GridPrinter.h"
 #include "runtime/statistics/MainFormStatistics.h"
 #include "runtime/statistics/PickGrid.h"
 #include "runtime/statistics/StatisticsWidgets.h"
@@ -22,9 +24,12 @@
 #include <QListWidget>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QToolButton>
 
 #include "core/exchange/ZipParts.h"
 #include "support/MainFormSession.h"
@@ -44,6 +49,8 @@ private Q_SLOTS:
     void plainReportPagesAndLayout();
     void masterDetailReportLayouts();
     void summaryReportGroupsAndTotals();
+    void dropDownListsCloseAndLeaveTheWindowWorking();
+    void summaryNumbersShowAsTheGridsDo();
     void chartByMonth();
     void demoOutboundOrdersSpreadOverMonthsAndYears_data();
     void demoOutboundOrdersSpreadOverMonthsAndYears();
@@ -130,6 +137,12 @@ void TestStatistics::generalStatisticsFillsTheGrid()
     QCOMPARE(dialog.grid()->cellText(1, 3), QStringLiteral("420"));
     QCOMPARE(dialog.table().size(), 3);
     QVERIFY(messenger_.shown.isEmpty());
+    // Shown, the last column ends inside the grid's view, beside its scroll bar.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int last = dialog.grid()->columnCount() - 1;
+    QVERIFY(dialog.grid()->columnViewportPosition(last) + dialog.grid()->columnWidth(last)
+            <= dialog.grid()->viewport()->width());
 
     // "数据统计表" in a workbook and a document, read back.
     QTemporaryDir dir;
@@ -270,6 +283,76 @@ void TestStatistics::summaryReportGroupsAndTotals()
     QVERIFY(dialog.grid()->statement().isEmpty());
 }
 
+// A ticked field's list closes on a click outside it and on Escape, writing the ticked
+// names; the window then takes clicks again: "开始汇总" runs the summary.
+void TestStatistics::dropDownListsCloseAndLeaveTheWindowWorking()
+{
+    openQuery("商品");
+    TSumRepForm dialog(*db_, form_->currentSystem());
+    dialog.panel()->chooseTable(QStringLiteral("入库明细"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    CheckListEdit* groups = dialog.panel()->groups();
+    groups->showList();
+    QVERIFY(groups->listShown());
+    const QList<QListWidgetItem*> found = groups->list()->findItems(QStringLiteral("单号"), Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    found.first()->setCheckState(Qt::Checked);
+    // Through the window system, as a real click outside reaches the open popup.
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, QPoint(dialog.width() - 5, dialog.height() - 5));
+    QTRY_VERIFY(!groups->listShown());
+    QCOMPARE(groups->text(), QStringLiteral("单号"));
+
+    CheckListEdit* sums = dialog.panel()->sums();
+    sums->showList();
+    QVERIFY(sums->listShown());
+    QTest::keyClick(sums->list(), Qt::Key_Escape);
+    QTRY_VERIFY(!sums->listShown());
+
+    QToolButton* start = nullptr;
+    for (QToolButton* b : dialog.findChildren<QToolButton*>())
+        if (b->text() == QStringLiteral("开始汇总"))
+            start = b;
+    QVERIFY(start);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(dialog.grid()->model()->rowCount(), 2);
+    QCOMPARE(dialog.grid()->footer().value(3), QStringLiteral("1216"));
+}
+
+// Sums of floating values show in the "0.##" style in the cells, the footer and the
+// printout, not as the raw double 0.30000000000000004.
+void TestStatistics::summaryNumbersShowAsTheGridsDo()
+{
+    openQuery("商品");
+    for (double price : {0.1, 0.2})
+        db_->insertRow(QStringLiteral("入库明细"), {QStringLiteral("单号"), QStringLiteral("单价")}, {QStringLiteral("Z9"), price});
+    TSumRepForm dialog(*db_, form_->currentSystem());
+    dialog.panel()->chooseTable(QStringLiteral("入库明细"));
+    dialog.panel()->groups()->setChecked(QStringLiteral("单号"), true);
+    dialog.run();
+    TableWindowModel* model = dialog.grid()->model();
+    const int price = int(model->columnNames().indexOf(QStringLiteral("单价总和")));
+    QVERIFY(price > 0);
+    int z9 = -1;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, 0).data().toString() == QStringLiteral("Z9"))
+            z9 = r;
+    QVERIFY(z9 >= 0);
+    QCOMPARE(model->index(z9, price).data().toString(), QStringLiteral("0.3"));
+    const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d{1,2})?$"));
+    const QStringList footer = dialog.grid()->footer();
+    for (int c = 1; c < footer.size(); ++c)
+        QVERIFY2(footer[c].isEmpty() || number.match(footer[c]).hasMatch(), qPrintable(footer[c]));
+    const QList<QStringList> printed = gridRows(*db_, *dialog.grid())->rows(0, 100);
+    bool found = false;
+    for (const QStringList& row : printed)
+        if (row.value(0) == QStringLiteral("Z9")) {
+            found = true;
+            QCOMPARE(row.value(price), QStringLiteral("0.3"));
+        }
+    QVERIFY(found);
+}
+
 void TestStatistics::chartByMonth()
 {
     openQuery("商品");
@@ -399,6 +482,11 @@ void TestStatistics::screenshots()
         dialog.panel()->groups()->setChecked(QStringLiteral("商品名称"), true);
         dialog.run();
         shoot(dialog, QStringLiteral("summary-report"));
+        // The open field list is a window of its own: the screen shows both.
+        dialog.panel()->sums()->showList();
+        QTest::qWait(200);
+        QVERIFY(dialog.screen()->grabWindow(0).save(out + QStringLiteral("/summary-report-list.png")));
+        dialog.panel()->sums()->hideList();
         PagePreview preview(dialog.document(), QStringLiteral("打印预览"));
         shoot(preview, QStringLiteral("summary-preview"));
     }

@@ -15,6 +15,8 @@ TEST(PinyinInitials, TableEntries)
         char initial;
     } cases[] = {
         {"张", 'Z'}, {"小", 'X'}, {"刚", 'G'}, {"啊", 'A'}, {"座", 'Z'}, {"压", 'Y'},
+        // The last stretch of X before 压 opens Y.
+        {"选", 'X'}, {"学", 'X'}, {"雪", 'X'}, {"血", 'X'}, {"寻", 'X'}, {"训", 'X'}, {"迅", 'X'},
         {"亍", 0},  // level 2: no initial
         {"A", 0}, {"1", 0}, {"😀", 0},
     };
@@ -51,6 +53,8 @@ const MatchCase matchCases[] = {
     {"衣服", "IF", false},       // I, U and V are no initial
     {"衣服", "YF", true},
     {"张小刚", "Z1", false},
+    {"学生", "XS", true},
+    {"学生", "YS", false},
     {"张小刚", "", false},
     {"", "?", false},
 };

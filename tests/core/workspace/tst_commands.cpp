@@ -69,9 +69,12 @@ TEST(CommandStates, ServerKindHidesTheFileOnlyCommands)
 {
     CommandStates s;
     s.applyLogon(UserRights::all(), false);
-    for (Cmd c : {Cmd::Backup, Cmd::Restore, Cmd::CompactDatabase, Cmd::ConnectNetworkDatabase, Cmd::SaveSystemConfig})
+    for (Cmd c : {Cmd::Backup, Cmd::Restore, Cmd::CompactDatabase, Cmd::ConnectNetworkDatabase, Cmd::SaveSystemConfig,
+                  Cmd::DevPlatform})
         EXPECT_FALSE(s.visible(c)) << int(c);
     s.enterEntrySystem({false, false, true, true});
+    s.enterQuerySystem({false, false, true, true});
+    EXPECT_FALSE(s.visible(Cmd::DevPlatform));
     EXPECT_FALSE(s.visible(Cmd::Backup));
     EXPECT_FALSE(s.visible(Cmd::BackupSeparator));
 }

@@ -7,14 +7,25 @@
 #include <QPainterPath>
 #include <QStringList>
 #include <QTextItem>
+#include <QTransform>
 
 namespace kesto::test {
 
-// A paint device that keeps the texts drawn on it, in order: replaying a page file
-// into it shows what the page says.
+// A paint device that keeps the texts and lines drawn on it, in order: replaying a page
+// file into it shows what the page says.
 class TextCapture : public QPaintDevice {
 public:
     QStringList texts;
+    QList<QLineF> lines; // in page coordinates
+
+    static QList<QLineF> linesOf(const QPicture& page)
+    {
+        TextCapture capture;
+        QPainter p(&capture);
+        p.drawPicture(0, 0, page);
+        p.end();
+        return capture.lines;
+    }
 
     QPaintEngine* paintEngine() const override { return &engine_; }
 
@@ -47,10 +58,33 @@ private:
         explicit Engine(TextCapture* owner) : QPaintEngine(AllFeatures), owner_(owner) {}
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & DirtyTransform)
+                transform_ = state.transform();
+        }
+        void drawLines(const QLineF* lines, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                owner_->lines << transform_.map(lines[i]);
+        }
+        void drawLines(const QLine* lines, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                owner_->lines << transform_.map(QLineF(lines[i]));
+        }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawPath(const QPainterPath&) override {}
+        // A line may also arrive as a two-point polyline or path (stroked emulation).
+        void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
+        {
+            if (count == 2 && mode == PolylineMode)
+                owner_->lines << transform_.map(QLineF(points[0], points[1]));
+        }
+        void drawPath(const QPainterPath& path) override
+        {
+            if (path.elementCount() == 2 && path.elementAt(0).isMoveTo() && path.elementAt(1).isLineTo())
+                owner_->lines << transform_.map(QLineF(path.elementAt(0), path.elementAt(1)));
+        }
         // One text may arrive in pieces (a run per script); pieces that continue each
         // other on one line are joined again.
         void drawTextItem(const QPointF& p, const QTextItem& item) override
@@ -66,6 +100,7 @@ private:
     private:
         TextCapture* owner_;
         QPointF end_;
+        QTransform transform_;
     };
     mutable Engine engine_{this};
 };

@@ -85,6 +85,7 @@ public:
         double y;
     };
     QList<Text> texts;
+    QList<QLineF> lines;
     QPaintEngine* paintEngine() const override { return &engine_; }
     double xOf(const QString& text) const
     {
@@ -123,6 +124,16 @@ private:
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
         void drawPath(const QPainterPath&) override {}
+        void drawLines(const QLine* lines, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                owner_->lines << transform_.map(QLineF(lines[i]));
+        }
+        void drawLines(const QLineF* lines, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                owner_->lines << transform_.map(lines[i]);
+        }
         void drawTextItem(const QPointF& p, const QTextItem& item) override
         {
             const QPointF at = transform_.map(p);
@@ -311,6 +322,54 @@ TEST(MasterDetailReport, DetailLinesUnderEachMaster)
         if (t.text.startsWith(QLatin1Char('m')) && t.text.mid(1).toInt() % 4 != 0)
             ++withDetails;
     EXPECT_EQ(titles, withDetails);
+}
+
+// Detail columns laid past the right margin are fitted to the page, the seventh as
+// readable as the first; a master line after a detail block draws its own top rule.
+TEST(MasterDetailReport, DetailColumnsFitThePageAndMasterLinesCloseDetailBlocks)
+{
+    ListReportSettings s;
+    s.serial = false;
+    const int content = s.page.width() - s.margins.left() - s.margins.right();
+    const QList<ListColumn> master = columnsOf(false, 2);
+    const QList<int> lefts = PrintFields::detailLefts(false, QList<int>(7, 120), 5);
+    QList<ListColumn> detail;
+    for (int i = 0; i < 7; ++i)
+        detail.append({QStringLiteral("D%1").arg(i + 1), lefts[i], 120});
+    ASSERT_GT(detail.last().left + detail.last().width, content);
+    const QList<ListColumn> fitted = fitColumns(detail, content);
+    EXPECT_EQ(fitted.first().left, detail.first().left);
+    EXPECT_LE(fitted.last().left + fitted.last().width, content);
+    EXPECT_GE(fitted.last().left + fitted.last().width, content - 2);
+    EXPECT_EQ(fitColumns(master, content).first().width, master.first().width); // fits: unchanged
+
+    const QList<QStringList> masters = {{QStringLiteral("m0"), QStringLiteral("x"), QStringLiteral("0")},
+                                        {QStringLiteral("m1"), QStringLiteral("x"), QStringLiteral("1")},
+                                        {QStringLiteral("m2"), QStringLiteral("x"), QStringLiteral("0")}};
+    MasterDetailReport report(s, master, detail, 30, std::make_shared<ListReportRows>(masters), [](const QString& link) {
+        QList<QStringList> out;
+        for (int i = 0; i < link.toInt(); ++i)
+            out << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                               QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("seventh")};
+        return out;
+    });
+    PositionCapture page;
+    {
+        QPainter p(&page);
+        report.drawPage(p, 0);
+    }
+    const int left = s.margins.left();
+    EXPECT_TRUE(page.has(QStringLiteral("D7")));
+    EXPECT_GT(page.xOf(QStringLiteral("seventh")), page.xOf(QStringLiteral("f")));
+    EXPECT_LT(page.xOf(QStringLiteral("seventh")), left + content);
+    for (const QLineF& line : page.lines)
+        EXPECT_LE(std::max(line.x1(), line.x2()), left + content + 1);
+    // Rules across the first master column: the titles' top and bottom, each master's
+    // bottom, and m2's top under m1's detail block.
+    int rules = 0;
+    for (const QLineF& line : page.lines)
+        rules += line.y1() == line.y2() && std::min(line.x1(), line.x2()) == left + master.first().left;
+    EXPECT_EQ(rules, 6);
 }
 
 // Only where each page starts is kept: a page drawn out of order, long after the others

@@ -205,6 +205,46 @@ TEST_P(ReportRendererTest, AMasterFieldOnTheSummaryPrintsEmpty)
     EXPECT_FALSE(QStringList({QStringLiteral("O'Brien"), QStringLiteral("B2")}).contains(last.at(end - 1)));
 }
 
+// Lines marked to span their band print over the band's height or width, whatever
+// length is stored; other lines keep their own.
+TEST_P(ReportRendererTest, FixedLinesSpanTheirBandAsDesigned)
+{
+    ReportTemplate t = design();
+    t.page.height = 100000;
+    const int band = t.fixedBand(BandKind::Detail).id;
+    ReportElement& spanning = t.addElement(ElementKind::VLine, band, 0, 0, {});
+    spanning.setEdges(50, 2, 50, 8);
+    spanning.vAlignment = true;
+    ReportElement& own = t.addElement(ElementKind::VLine, band, 0, 0, {});
+    own.setEdges(70, 2, 70, 8);
+    ReportElement& across = t.addElement(ElementKind::HLine, band, 0, 0, {});
+    across.setEdges(10, 5, 30, 5);
+    across.spansWidth = true;
+    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_}, folder());
+    PictureFolderSink sink(folder());
+    ASSERT_EQ(r.render(sink), 1);
+    QPicture page;
+    ASSERT_TRUE(page.load(PictureFolderSink::pageFile(folder(), 1)));
+    const int l = t.page.leftMargin;
+    int spans = 0, owns = 0, acrosses = 0;
+    for (const QLineF& line : test::TextCapture::linesOf(page)) {
+        if (line.x1() == l + 50 && line.x2() == l + 50) {
+            ++spans;
+            EXPECT_EQ(line.dy(), t.fixedBand(BandKind::Detail).height + 1);
+        } else if (line.x1() == l + 70) {
+            ++owns;
+            EXPECT_EQ(line.dy(), 7);
+        } else if (line.dy() == 0 && line.x2() == l + t.detailWidth()) {
+            ++acrosses;
+            EXPECT_EQ(line.x1(), l);
+        }
+    }
+    // One of each per master row.
+    EXPECT_EQ(spans, 3);
+    EXPECT_EQ(owns, 3);
+    EXPECT_EQ(acrosses, 3);
+}
+
 // System values in the page header, with a fixed clock: dates and times as the grids
 // show them, whatever the machine's locale. (Texts stay in one script: the capture
 // splits a text where its font changes.)
