@@ -136,8 +136,8 @@ void PostgresDialect::prepare(Database& db) const
         "END IF; "
         "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; "
         "END $$"));
-    // A logarithm of 0 and the root of a negative number are empty, as on SQLite,
-    // instead of an error that refuses the whole record.
+    // A logarithm of 0, the root of a negative number and a remainder by 0 are empty, as
+    // on SQLite, instead of an error that refuses the whole record.
     db.exec(QStringLiteral(
         "DO $$ BEGIN "
         "IF NOT EXISTS (SELECT 1 FROM pg_proc WHERE proname = 'kesto_ln' AND pg_function_is_visible(oid)) THEN "
@@ -145,6 +145,8 @@ void PostgresDialect::prepare(Database& db) const
         "'SELECT CASE WHEN $1 > 0 THEN ln($1) END' LANGUAGE sql IMMUTABLE; "
         "CREATE FUNCTION kesto_sqrt(double precision) RETURNS double precision AS "
         "'SELECT CASE WHEN $1 >= 0 THEN sqrt($1) END' LANGUAGE sql IMMUTABLE; "
+        "CREATE FUNCTION kesto_mod(double precision, double precision) RETURNS double precision AS "
+        "'SELECT CASE WHEN $2 <> 0 THEN $1 - trunc($1 / $2) * $2 END' LANGUAGE sql IMMUTABLE; "
         "END IF; "
         "EXCEPTION WHEN duplicate_object OR unique_violation OR insufficient_privilege THEN NULL; "
         "END $$"));
@@ -157,6 +159,8 @@ QString PostgresDialect::functionName(const QString& name) const
         return QStringLiteral("KESTO_LN");
     if (upper == QLatin1String("SQRT"))
         return QStringLiteral("KESTO_SQRT");
+    if (upper == QLatin1String("MOD"))
+        return QStringLiteral("KESTO_MOD");
     return upper;
 }
 

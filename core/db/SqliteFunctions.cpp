@@ -84,6 +84,23 @@ void powerFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_double(ctx, r);
 }
 
+// The remainder with the dividend's sign, as the server's MOD; empty for a zero divisor.
+// SQLite's own "%" would first cut both sides to integers.
+void modFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL
+        || sqlite3_value_double(argv[1]) == 0.0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER
+        && sqlite3_value_int64(argv[1]) != -1) {
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) % sqlite3_value_int64(argv[1]));
+        return;
+    }
+    sqlite3_result_double(ctx, std::fmod(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1])));
+}
+
 // ABS and FLOOR keep integers integral.
 void absFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -133,7 +150,7 @@ void registerSqliteFunctions(QSqlDatabase& db)
         {"YEAR", 1, yearFn}, {"MONTH", 1, monthFn}, {"DAY", 1, dayFn},
         {"STR", 1, strFn}, {"ABS", 1, absFn}, {"EXP", 1, unaryMath<expD>},
         {"FLOOR", 1, floorFn}, {"LOG", 1, unaryMath<logD>}, {"POWER", 2, powerFn},
-        {"SQRT", 1, unaryMath<sqrtD>}, {"PINYIN_INITIALS", 1, pinyinInitialsFn},
+        {"SQRT", 1, unaryMath<sqrtD>}, {"MOD", 2, modFn}, {"PINYIN_INITIALS", 1, pinyinInitialsFn},
     };
     for (const Fn& f : fns) {
         const int rc = sqlite3_create_function_v2(h, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,

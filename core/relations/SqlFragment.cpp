@@ -82,6 +82,7 @@ bool isAllowedFunction(const QString& name)
     static const QStringList allowed = {
         QStringLiteral("ABS"),    QStringLiteral("EXP"),    QStringLiteral("FLOOR"),  QStringLiteral("LOG"),
         QStringLiteral("POWER"),  QStringLiteral("SQRT"),   QStringLiteral("ROUND"),  QStringLiteral("YEAR"),
+        QStringLiteral("MOD"),
         QStringLiteral("MONTH"),  QStringLiteral("DAY"),    QStringLiteral("STR"),    QStringLiteral("UPPER"),
         QStringLiteral("LOWER"),  QStringLiteral("LENGTH"), QStringLiteral("SUBSTR"), QStringLiteral("TRIM"),
         QStringLiteral("LTRIM"),  QStringLiteral("RTRIM"),  QStringLiteral("REPLACE"), QStringLiteral("COALESCE"),
@@ -163,6 +164,11 @@ QString rewrite(const Dialect& d, const QString& expression, const QStringList& 
             out += expression.mid(i, end - i + 1);
             i = end + 1;
             continue;
+        }
+        if (c == QLatin1Char('%')) {
+            // SQLite cuts both sides of "%" to integers, the server does not: one MOD
+            // gives one answer on both.
+            throw Error(QStringLiteral("表达式中的取余请写作MOD(被除数, 除数)：%1").arg(expression));
         }
         if (c == QLatin1Char('/')) {
             // 1.0 makes the left side real: 5/2 is 2.5 on both backends, and the

@@ -81,7 +81,7 @@ TEST(SqlFragment, ExpressionsStayInsideTheRecord)
     const QStringList fields{QStringLiteral("数量"), QStringLiteral("名称")};
     for (const char* refused : {"pg_sleep(10)", "数量 + (SELECT COUNT(*) FROM UserPopedom)", "LENGTH(UserPopedom.FPassWord)",
                                 "pg_read_file('/etc/passwd')", "数量 IN (SELECT 1)", "current_setting('x')",
-                                "数量 + sysqx.x", "lo_import('/etc/passwd')"}) {
+                                "数量 + sysqx.x", "lo_import('/etc/passwd')", "数量 % 2"}) {
         SCOPED_TRACE(refused);
         EXPECT_THROW(SqlFragment::rewriteExpression(*pg, QString::fromUtf8(refused), fields), Error);
         EXPECT_THROW(SqlFragment::checkReferences(*pg, QString::fromUtf8(refused)), Error);
@@ -145,6 +145,10 @@ TEST_P(FormulasTest, SameValueOnBothBackends)
         {"LOG(0)", std::nullopt},
         {"SQRT(-1)", std::nullopt},
         {"SQRT(qty-1)", 2.0},
+        {"MOD(qty, 3)", 2.0},
+        {"MOD(单价 + 0.5, 2)", 0.5}, // not cut to whole numbers first
+        {"MOD(-qty, 3)", -2.0},      // the dividend's sign
+        {"MOD(qty, 0)", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
