@@ -33,6 +33,8 @@ struct CommandLine {
     QString exportFormat; // "xlsx", "docx" or "csv"
     QString file;   // --xlsx/--docx/--csv FILE, --to FILE, --restore FILE
     QString importFile; // --import FILE
+    QString logonUser; // --user NAME: who runs an action that reads or changes data
+    QString password;  // the logon password, read from standard input, never an argument
     QString error;
 
     // `args` without the program name.
@@ -40,6 +42,9 @@ struct CommandLine {
     static QString usage();
     // True for the actions that run without a window and print only their own lines.
     bool runsWithoutWindow() const;
+    // True for the actions that read or change data: they run only for a user who logs
+    // on with `--user` and has the rights the windows ask for the same work.
+    bool needsUser() const;
 };
 
 } // namespace kesto

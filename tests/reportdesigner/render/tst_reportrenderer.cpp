@@ -146,6 +146,25 @@ TEST_P(ReportRendererTest, MissingTablesAreRefusedBeforeAnySql)
     EXPECT_TRUE(db().tableExists(Master));
 }
 
+// A user limited to some tables: a report naming another one (master or detail) is
+// refused with that table's name; one within the list renders.
+TEST_P(ReportRendererTest, TablesTheUserMayNotQueryAreRefusedByName)
+{
+    const ReportTemplate t = design();
+    const auto refusal = [&](const QStringList& queryable) {
+        try {
+            ReportRenderer(db(), t, ReportSource{{}, {}, ini_, queryable}, folder());
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(refusal({Master}).contains(Lines)) << refusal({Master}).toStdString();
+    EXPECT_TRUE(refusal({Lines}).contains(Master));
+    EXPECT_TRUE(refusal({}).contains(Master));
+    EXPECT_EQ(refusal({Master, Lines}), QString());
+}
+
 // On the server a streamed master result would lose its rows once a detail statement runs.
 // The master rows are read a chunk at a time and only the last ones kept: more rows than
 // that on one page make the drawing read again from the start; on short pages the two
