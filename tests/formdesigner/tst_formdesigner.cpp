@@ -14,6 +14,8 @@
 #include "runtime/forms/DemoScreen.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QListWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>

@@ -89,7 +89,7 @@ protected:
     QList<QStringList> render(const ReportTemplate& t, int* counted = nullptr,
                               const ReportRenderer::Progress& progress = {})
     {
-        ReportRenderer r(db(), t, ReportSource{{}, dialect().ident(QStringLiteral("客户")), ini_}, folder());
+        ReportRenderer r(db(), t, ReportSource{{}, dialect().ident(QStringLiteral("客户")), ini_, {}}, folder());
         r.setProgress(progress);
         const QString pages = folder() + QStringLiteral("pages");
         QDir().mkpath(pages);
@@ -139,10 +139,10 @@ TEST_P(ReportRendererTest, MissingTablesAreRefusedBeforeAnySql)
 {
     ReportTemplate t = design();
     t.detailTables[0].tableName = QStringLiteral("x; DROP TABLE 订单");
-    EXPECT_THROW(ReportRenderer(db(), t, ReportSource{{}, {}, ini_}, folder()), Error);
+    EXPECT_THROW(ReportRenderer(db(), t, ReportSource{{}, {}, ini_, {}}, folder()), Error);
     t = design();
     t.tableName = QStringLiteral("无此表");
-    EXPECT_THROW(ReportRenderer(db(), t, ReportSource{{}, {}, ini_}, folder()), Error);
+    EXPECT_THROW(ReportRenderer(db(), t, ReportSource{{}, {}, ini_, {}}, folder()), Error);
     EXPECT_TRUE(db().tableExists(Master));
 }
 
@@ -255,7 +255,7 @@ TEST_P(ReportRendererTest, SystemValuesAndTheirFormats)
         e.prefix = QString::fromUtf8(c.prefix);
         e.postfix = QString::fromUtf8(c.postfix);
     }
-    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_}, folder(),
+    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_, {}}, folder(),
                      [] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)); });
     PictureFolderSink sink(folder());
     ASSERT_EQ(r.render(sink), 1);
@@ -279,7 +279,7 @@ TEST_P(ReportRendererTest, AFilePictureNamedByAnotherMachinesPathIsFoundInTheDat
     pic.source = QStringLiteral("文件");
     pic.fileName = QStringLiteral("C:\\pics\\logo.bmp");
     pic.setEdges(200, 0, 240, 15);
-    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_}, folder());
+    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_, {}}, folder());
     PictureFolderSink sink(folder());
     ASSERT_EQ(r.render(sink), 1);
     QPicture page;
