@@ -237,7 +237,7 @@ void BM_RenderReport(benchmark::State& state)
     for (auto _ : state) {
         QTemporaryDir folder;
         const ReadSnapshot snapshot(*g_db);
-        ReportRenderer renderer(*g_db, t, ReportSource{condition(int(state.range(0))), QStringLiteral("编号"), g_ini},
+        ReportRenderer renderer(*g_db, t, ReportSource{condition(int(state.range(0))), QStringLiteral("编号"), g_ini, {}},
                                 folder.path());
         const auto start = std::chrono::steady_clock::now();
         renderer.pageCount();

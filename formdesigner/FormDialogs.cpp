@@ -27,13 +27,13 @@ QDialogButtonBox* okClose(QDialog* d, const char* cancel = "关闭")
 
 } // namespace
 
-TSelFormTable::TSelFormTable(QWidget* parent) : QDialog(parent)
+TSelFormTable::TSelFormTable(const QStringList& systems, QWidget* parent) : QDialog(parent), systemNames_(systems)
 {
     setWindowTitle(QStringLiteral("选择数据库表"));
     auto* l = new QVBoxLayout(this);
     l->addWidget(new QLabel(QStringLiteral("信息系统"), this));
     systems_ = new QComboBox(this);
-    systems_->addItems(Folders::dataIni().readSection(QStringLiteral("SysName")));
+    systems_->addItems(systems);
     systems_->setCurrentIndex(-1);
     l->addWidget(systems_);
     l->addWidget(new QLabel(QStringLiteral("数据库表"), this));
@@ -57,6 +57,8 @@ TSelFormTable::TSelFormTable(QWidget* parent) : QDialog(parent)
 void TSelFormTable::chooseSystem(const QString& system)
 {
     tables_->clear();
+    if (!systemNames_.contains(system))
+        return; // only the systems offered
     tables_->addItems(Folders::dataIni().readSection(system + QStringLiteral("Table")));
 }
 

@@ -3,6 +3,7 @@
 #include "formdesigner/template/FormAssignment.h"
 
 #include <QDialog>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -11,12 +12,12 @@ class QListWidget;
 
 namespace kesto::form {
 
-// "选择数据库表": a system of the data folder, one of its tables, and the views the
-// screen is for ("用于单表模式" preset, "用于主从表模式").
+// "选择数据库表": one of `systems` (the user's permitted systems), one of its tables,
+// and the views the screen is for ("用于单表模式" preset, "用于主从表模式").
 class TSelFormTable : public QDialog {
     Q_OBJECT
 public:
-    explicit TSelFormTable(QWidget* parent = nullptr);
+    explicit TSelFormTable(const QStringList& systems, QWidget* parent = nullptr);
     QComboBox* systemBox() const { return systems_; }
     QListWidget* tableList() const { return tables_; }
     QCheckBox* singleBox() const { return single_; }
@@ -27,6 +28,7 @@ public:
 
 private:
     QComboBox* systems_;
+    QStringList systemNames_;
     QListWidget* tables_;
     QCheckBox* single_;
     QCheckBox* detail_;

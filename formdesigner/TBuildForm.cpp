@@ -3,9 +3,11 @@
 #include "controls/Messenger.h"
 #include "controls/TInputDlg.h"
 #include "core/Error.h"
+#include "core/auth/UserRights.h"
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
 #include "core/metadata/FieldDictionary.h"
+#include "core/workspace/CatalogueMenu.h"
 #include "formdesigner/FormDialogs.h"
 #include "formdesigner/FormSurface.h"
 #include "formdesigner/template/FormNames.h"
@@ -577,17 +579,25 @@ void TBuildForm::backgroundCommand()
 
 bool TBuildForm::chooseTable()
 {
-    TSelFormTable d(this);
+    const QStringList systems = db_ ? permittedSystems(Folders::dataIni(), *db_, CurrentUser::instance())
+                                    : Folders::dataIni().readSection(QStringLiteral("SysName"));
+    TSelFormTable d(systems, this);
     if (d.exec() != QDialog::Accepted || d.table().isEmpty())
         return false;
-    useTable(d.table(), d.modes());
-    return true;
+    return useTable(d.table(), d.modes());
 }
 
-void TBuildForm::useTable(const QString& table, FormModes modes)
+bool TBuildForm::useTable(const QString& table, FormModes modes)
 {
-    ConfigFile ini = Folders::dataIni();
-    formName_ = writeAssignment(ini, table, modes);
+    if (db_) {
+        const std::optional<QStringList> allowed = queryableTables(Folders::dataIni(), *db_, CurrentUser::instance());
+        if (allowed && !allowed->contains(table, Qt::CaseInsensitive)) {
+            Messenger::current().warning(s("表") + table + s("不在您可以使用的信息系统中！  "), WarnBang);
+            return false;
+        }
+    }
+    modes_ = modes;
+    formName_ = assignmentFor(table, modes).formName;
     table_ = table;
     design_.screen().tableName = table;
     memoFields_.clear();
@@ -619,6 +629,7 @@ void TBuildForm::useTable(const QString& table, FormModes modes)
     }
     setWindowTitle(Caption + QLatin1Char('\\') + table);
     fillFieldList();
+    return true;
 }
 
 void TBuildForm::newTemplate()
@@ -671,10 +682,20 @@ bool TBuildForm::save()
         Messenger::current().warning(problem, WarnBang);
         return false;
     }
+    if (!CurrentUser::instance().rights.type) {
+        Messenger::current().warning(s("只有管理员可以保存界面：它是每个用户看到的界面！  "), WarnBang);
+        return false;
+    }
+    if (formName_.isEmpty()) {
+        Messenger::current().warning(s("请先设置界面模式！  "), WarnBang);
+        return false;
+    }
     FormTemplate t = design_.screen();
     t.tableName = table_;
     try {
         writeFormTemplate(t, templatePath());
+        ConfigFile ini = Folders::dataIni();
+        writeAssignment(ini, table_, modes_);
     } catch (const Error& e) {
         Messenger::current().error(e.message(), s("错误   "));
         return false;
@@ -688,8 +709,9 @@ void TBuildForm::modeCommand()
     TModeForm d(this);
     if (d.exec() != QDialog::Accepted || table_.isEmpty())
         return;
-    ConfigFile ini = Folders::dataIni();
-    formName_ = writeAssignment(ini, table_, d.modes());
+    // Written with the template on save.
+    modes_ = d.modes();
+    formName_ = assignmentFor(table_, modes_).formName;
 }
 
 void TBuildForm::pageSizeCommand()

@@ -46,11 +46,15 @@ public:
     // --- commands ---
     // The table dialog; false when closed without a choice.
     bool chooseTable();
-    // Sets the table and the views without the dialog (writes the assignment keys).
-    void useTable(const QString& table, FormModes modes);
+    // Sets the table and the views without the dialog. The assignment keys every user's
+    // screen follows are written by save(), not here. False (with a message) for a
+    // table outside the user's permitted systems.
+    bool useTable(const QString& table, FormModes modes);
     void newTemplate();
     bool openTemplate(); // asks for the table first
     bool openFile();     // the chosen table's template
+    // Writes the template and the assignment: an administrator's act, since every user
+    // gets the screen; refused for anyone else.
     bool save();
     void modeCommand();
     void pageSizeCommand();
@@ -78,6 +82,7 @@ private:
     FormDesign design_;
     QString table_;
     QString formName_;
+    FormModes modes_;
     QStringList memoFields_, imageFields_, otherFields_, columns_;
     QVariantMap sample_;
     FormSurface* surface_ = nullptr;

@@ -161,6 +161,12 @@ ReportElement* PropertySheet::element(const Subject& s) const
     return int(e.kind) == s.code ? &e : nullptr;
 }
 
+bool PropertySheet::refusedTable(const QString& value) const
+{
+    const QString table = value.trimmed();
+    return tableAllowed_ && !table.isEmpty() && !tableAllowed_(table);
+}
+
 QList<PropertyRow> PropertySheet::rows(const Subject& s) const
 {
     if (s.code == 0)
@@ -517,10 +523,14 @@ ApplyResult PropertySheet::applyBand(const Subject& s, const QString& row, const
         return done;
     }
     if (row == u("从表数据表") && b->kind == BandKind::DetailTable) {
+        if (refusedTable(value))
+            return {};
         b->tableName = value.trimmed();
         return {true, false, {}, b->tableName};
     }
     if (row == u("数据表") && b->kind == BandKind::GroupHeader) {
+        if (refusedTable(value))
+            return {};
         b->tableName = value.trimmed();
         return done;
     }
@@ -619,6 +629,8 @@ ApplyResult PropertySheet::applyElement(const Subject& s, const QString& row, co
         return done;
     }
     if (row == u("关联数据表")) {
+        if (refusedTable(value))
+            return {};
         e->tableName = value.trimmed();
         return done;
     }

@@ -50,6 +50,10 @@ public:
 
     explicit PropertySheet(ReportTemplate& t) : t_(t) {}
     void setFieldSource(FieldSource source) { fields_ = std::move(source); }
+    // Which tables a band or an element may name (the user's permitted ones); without a
+    // filter every name is taken.
+    using TableFilter = std::function<bool(const QString& table)>;
+    void setTableFilter(TableFilter filter) { tableAllowed_ = std::move(filter); }
 
     QList<PropertyRow> rows(const Subject& s) const;
     ApplyResult apply(const Subject& s, const QString& row, const QString& value);
@@ -74,6 +78,8 @@ private:
 
     ReportTemplate& t_;
     FieldSource fields_;
+    TableFilter tableAllowed_;
+    bool refusedTable(const QString& value) const;
     // Designer-only settings that the file does not keep.
     std::array<bool, 4> pageFrames_{};
     struct TopAlignment {

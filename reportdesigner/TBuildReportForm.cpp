@@ -3,8 +3,10 @@
 #include "controls/Messenger.h"
 #include "reportdesigner/template/TemplateLimits.h"
 #include "core/Error.h"
+#include "core/auth/UserRights.h"
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
+#include "core/workspace/CatalogueMenu.h"
 #include "reportdesigner/DesignerIcons.h"
 #include "reportdesigner/TPropertyPanel.h"
 #include "reportdesigner/TRulerPanel.h"
@@ -58,6 +60,7 @@ TBuildReportForm::TBuildReportForm(Database* db, QWidget* parent)
         move(screen->availableGeometry().left() + (screen->availableGeometry().width() - 799) / 2,
              screen->availableGeometry().top());
     sheet_.setFieldSource([this](const QString& table) { return fieldsOf(table); });
+    sheet_.setTableFilter([this](const QString& table) { return tableAllowed(table); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -276,6 +279,11 @@ bool TBuildReportForm::openTemplateFile(const QString& path)
 
 bool TBuildReportForm::writeTo(const QString& path)
 {
+    // The file and its registration are what every user prints from "特殊报表".
+    if (!CurrentUser::instance().rights.type) {
+        Messenger::current().warning(u("只有管理员可以保存报表：它是每个用户打印的报表！  "), u("警告!   "));
+        return false;
+    }
     if (t_.page.columns >= 2)
         t_.fixedBand(BandKind::Detail).width = t_.detailWidth();
     try {
@@ -583,9 +591,21 @@ void TBuildReportForm::bindField(const QString& field)
     ruler_->update();
 }
 
+bool TBuildReportForm::tableAllowed(const QString& table)
+{
+    if (!db_)
+        return true;
+    try {
+        const std::optional<QStringList> allowed = queryableTables(Folders::dataIni(), *db_, CurrentUser::instance());
+        return !allowed || allowed->contains(table, Qt::CaseInsensitive);
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 QStringList TBuildReportForm::fieldsOf(const QString& table)
 {
-    if (table.isEmpty() || !db_)
+    if (table.isEmpty() || !db_ || !tableAllowed(table))
         return {};
     const auto cached = fieldCache_.constFind(table);
     if (cached != fieldCache_.constEnd())

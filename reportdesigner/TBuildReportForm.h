@@ -92,6 +92,8 @@ public:
     void applyColor(const QString& row, int winColor);
     void bindField(const QString& field);
     QStringList fieldsOf(const QString& table);
+    // Whether the logged-on user may read `table` (tables of their permitted systems).
+    bool tableAllowed(const QString& table);
     QStringList masterFields() { return fieldsOf(t_.tableName); }
 
 Q_SIGNALS:

@@ -1,7 +1,9 @@
 #include "reportdesigner/TSelTableForm.h"
 
+#include "core/auth/UserRights.h"
 #include "core/config/Folders.h"
 #include "core/metadata/Catalogue.h"
+#include "core/workspace/CatalogueMenu.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -34,7 +36,8 @@ TSelTableForm::TSelTableForm(Database& db, QWidget* parent)
     grid->addLayout(buttons, 2, 0, 1, 2);
     resize(320, 300);
 
-    systems_->addItems(Catalogue(Folders::dataIni(), Folders::programIni(), db_).systems());
+    // Only the systems the user may open, as the main window's "信息系统" lists them.
+    systems_->addItems(permittedSystems(Folders::dataIni(), db_, CurrentUser::instance()));
     connect(systems_, &QComboBox::currentIndexChanged, this, &TSelTableForm::fillTables);
     connect(ok, &QPushButton::clicked, this, &TSelTableForm::confirm);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

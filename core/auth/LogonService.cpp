@@ -22,12 +22,15 @@ LogonService::Outcome LogonService::attempt(const QString& user, const QString& 
             cu.name = user;
             cu.rights = row.rights;
             cu.loggedOn = true;
-            if (!isPasswordHash(row.passHash)) {
-                try {
+            try {
+                if (!isPasswordHash(row.passHash))
                     UserStore::replaceClearPassword(db_, row.user, row.passHash, password);
-                } catch (const Error&) {
-                    // The logon stands; the hash is stored at a later logon instead.
-                }
+                // An administrator's program may write every user's row: the clear
+                // passwords of those who never log on are hashed too.
+                if (row.rights.type)
+                    UserStore::hashClearPasswords(db_);
+            } catch (const Error&) {
+                // The logon stands; the hashes are stored at a later logon instead.
             }
             return Outcome::Admitted;
         }

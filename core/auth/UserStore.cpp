@@ -216,4 +216,16 @@ void replaceClearPassword(Database& db, const QString& name, const QString& stor
     updatePassword(db, name, password, &stored);
 }
 
+int hashClearPasswords(Database& db)
+{
+    int replaced = 0;
+    for (const UserRow& row : users(db)) {
+        // An empty value admits nobody (the logon refuses an empty password): nothing to hide.
+        if (row.passHash.isEmpty() || isPasswordHash(row.passHash))
+            continue;
+        replaced += updatePassword(db, row.user, row.passHash, &row.passHash);
+    }
+    return replaced;
+}
+
 } // namespace kesto::UserStore

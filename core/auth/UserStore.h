@@ -53,6 +53,9 @@ int setPassword(Database& db, const QString& name, const QString& password);
 // Replaces a clear-text password carried over from an older users table by its hash,
 // only while the row still holds `stored`.
 void replaceClearPassword(Database& db, const QString& name, const QString& stored, const QString& password);
+// Replaces every clear-text password still stored by its hash (users who never log on
+// would keep theirs in the database and every backup); the number replaced.
+int hashClearPasswords(Database& db);
 
 } // namespace UserStore
 } // namespace kesto

@@ -134,6 +134,30 @@ QString literal(const Dialect& d, FieldKind kind, const QString& value)
     throw ValueError(QStringLiteral("图像和文件字段只能查询空值或非空值！  "));
 }
 
+namespace {
+
+// The pattern that finds `text` anywhere, its "%", "_" and backslash taken as themselves
+// with an explicit escape on both backends (PostgreSQL takes the backslash as one on its
+// own, SQLite has none). Ordinary text keeps the plain "'%text%'".
+QString containsPattern(const Dialect& d, const QString& text)
+{
+    const QChar escape = QLatin1Char('\\');
+    QString pattern;
+    pattern.reserve(text.size() + 2);
+    bool escaped = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == escape) {
+            pattern += escape;
+            escaped = true;
+        }
+        pattern += c;
+    }
+    const QString literal = d.stringLiteral(QLatin1Char('%') + pattern + QLatin1Char('%'));
+    return escaped ? literal + QStringLiteral(" ESCAPE ") + d.stringLiteral(QString(escape)) : literal;
+}
+
+} // namespace
+
 QString comparison(const Dialect& d, const Field& field, Op op, const QString& value)
 {
     const TypeClass c = typeClassOf(field.kind);
@@ -143,8 +167,7 @@ QString comparison(const Dialect& d, const Field& field, Op op, const QString& v
     if (!needsValue(op))
         return field.sql + QLatin1Char(' ') + sqlOperator(op);
     if (op == Op::Like)
-        return field.sql + QLatin1Char(' ') + d.caseInsensitiveLike() + QLatin1Char(' ')
-               + d.stringLiteral(QLatin1Char('%') + value + QLatin1Char('%'));
+        return field.sql + QLatin1Char(' ') + d.caseInsensitiveLike() + QLatin1Char(' ') + containsPattern(d, value);
     return field.sql + QLatin1Char(' ') + sqlOperator(op) + QLatin1Char(' ') + literal(d, field.kind, value);
 }
 

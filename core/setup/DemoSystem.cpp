@@ -1,6 +1,8 @@
 #include "core/setup/DemoSystem.h"
 
 #include "core/Error.h"
+#include "core/auth/SystemGrants.h"
+#include "core/auth/UserStore.h"
 #include "core/config/Folders.h"
 #include "core/config/FormSettings.h"
 #include "core/db/Database.h"
@@ -15,6 +17,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <cmath>
 
 namespace kesto {
@@ -354,7 +357,30 @@ void defineCatalogueAndRules(Database& db)
     });
 }
 
+// The clerk: the query right on 人事管理 alone. Until a password is set the stored one is
+// random, so nobody can log on as the clerk with a guess.
+void addClerk(Database& db, const QString& adminName)
+{
+    if (adminName.trimmed().compare(DemoClerk, Qt::CaseInsensitive) == 0)
+        return; // the administrator took the name; there is no clerk to show
+    QString locked;
+    for (int i = 0; i < 4; ++i)
+        locked += QString::number(QRandomGenerator::system()->generate64(), 36);
+    UserRights rights;
+    rights.query = true;
+    UserStore::addUser(db, DemoClerk, locked, rights);
+    SystemGrants::write(db, DemoClerk, {{Staff, true}});
+}
+
 } // namespace
+
+void setDemoClerkPassword(const QString& folder, const QString& password)
+{
+    Folders::setProgramFolder(folder);
+    const std::unique_ptr<Database> db = connectSystemDatabase();
+    if (UserStore::setPassword(*db, DemoClerk, password) == 0)
+        throw Error(QStringLiteral("no user named %1 in %2").arg(DemoClerk, folder));
+}
 
 void makeDemoSystem(const QString& folder, const QString& adminName, const QString& adminPassword, const QDate& today)
 {
@@ -362,6 +388,7 @@ void makeDemoSystem(const QString& folder, const QString& adminName, const QStri
     makeTables(*db);
     fillTables(*db, today);
     defineCatalogueAndRules(*db);
+    addClerk(*db, adminName);
     // The lookups of the rules are served by indexes from the start, not only once a
     // view has opened the tables (an import into the goods would scan them per row).
     const ConfigFile data = Folders::dataIni();

@@ -35,6 +35,34 @@ QStringList permittedSystems(const ConfigFile& dataIni, Database& db, const Curr
     return out;
 }
 
+QStringList permittedTables(const ConfigFile& dataIni, Database& db, const CurrentUser& user)
+{
+    const QStringList systems = permittedSystems(dataIni, db, user);
+    const IniDocument doc = dataIni.document();
+    QStringList out;
+    for (const QString& system : systems)
+        for (const QString& t : doc.keys(sectionTable(system)))
+            if (!out.contains(t, Qt::CaseInsensitive))
+                out.append(t);
+    return out;
+}
+
+bool mayReachTable(const ConfigFile& dataIni, Database& db, const CurrentUser& user, const QString& table)
+{
+    if (user.rights.type)
+        return true;
+    return permittedTables(dataIni, db, user).contains(table, Qt::CaseInsensitive);
+}
+
+std::optional<QStringList> queryableTables(const ConfigFile& dataIni, Database& db, const CurrentUser& user)
+{
+    if (user.rights.type)
+        return std::nullopt;
+    if (!user.rights.query && !user.rights.input)
+        return QStringList();
+    return permittedTables(dataIni, db, user);
+}
+
 QList<TableMenuItem> catalogueMenu(const ConfigFile& dataIni, const QString& system)
 {
     const IniDocument doc = dataIni.document();

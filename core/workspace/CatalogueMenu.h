@@ -25,6 +25,16 @@ struct TableMenuItem {
 // systems (and a non-empty grants table) sees only those granted to them.
 QStringList permittedSystems(const ConfigFile& dataIni, Database& db, const CurrentUser& user);
 
+// The tables of the user's permitted systems, each once, in catalogue order. What every
+// path outside the catalogue menu (command line, designers, reports) may reach.
+QStringList permittedTables(const ConfigFile& dataIni, Database& db, const CurrentUser& user);
+// Whether `table` is one of them (letter case ignored); an administrator reaches every table.
+bool mayReachTable(const ConfigFile& dataIni, Database& db, const CurrentUser& user, const QString& table);
+// The tables a report or a designer may read for the user: nullopt for an
+// administrator (every table), none without the query or entry right, else the
+// permitted tables.
+std::optional<QStringList> queryableTables(const ConfigFile& dataIni, Database& db, const CurrentUser& user);
+
 // The "数据库表" items of a system: "t" when shown, "t主从表" and "t查询表" when the
 // table has such relations; empty when the system lists no table.
 QList<TableMenuItem> catalogueMenu(const ConfigFile& dataIni, const QString& system);

@@ -49,7 +49,7 @@ int writePdfReport(Database& db, const QString& templatePath, const QString& dat
     const QString iniPath = QDir(dataFolder).filePath(IniName);
     const QString order = orderClause(db.dialect(), ConfigFile(iniPath).readString(QStringLiteral("OrderField"), t.tableName));
     const ReadSnapshot snapshot(db); // both passes see the same rows
-    ReportRenderer renderer(db, t, ReportSource{{}, order, iniPath}, dataFolder);
+    ReportRenderer renderer(db, t, ReportSource{{}, order, iniPath, {}}, dataFolder);
     if (renderer.pageCount() == 0)
         throw Error(QStringLiteral("the report has no pages: table %1 has no rows").arg(t.tableName));
     // Written beside the target and renamed over it only when whole: a reader sees the

@@ -59,9 +59,24 @@ QString linkKey(const QVariant& v)
 
 } // namespace
 
+QStringList reportTables(const ReportTemplate& t)
+{
+    QStringList out;
+    if (!t.tableName.isEmpty())
+        out.append(t.tableName);
+    for (const ReportBand& b : t.detailTables)
+        if (!b.tableName.isEmpty() && !out.contains(b.tableName))
+            out.append(b.tableName);
+    return out;
+}
+
 ReportData::ReportData(Database& db, const ReportTemplate& t, const ReportSource& source)
     : db_(db), t_(t), source_(source)
 {
+    if (source.queryable)
+        for (const QString& table : reportTables(t))
+            if (!source.queryable->contains(table, Qt::CaseInsensitive))
+                throw Error(QStringLiteral("报表用到的表%1不在当前用户可查询的系统中，不能打印  ").arg(table));
     requireTable(t.tableName);
     const Relations relations(source.dataIniPath);
     const ConfigFile ini(source.dataIniPath);

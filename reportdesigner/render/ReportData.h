@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace kesto::report {
@@ -19,11 +20,17 @@ namespace kesto::report {
 // was started from (the text after WHERE and after ORDER BY, already spelled for the
 // database: they come from the program, never from the template), and the data folder's
 // sys.ini, which holds the master-detail links.
+// `queryable`, when set, lists the tables the user may query: a report that names any
+// other table is refused before a row is read.
 struct ReportSource {
     QString condition;
     QString order;
     QString dataIniPath;
+    std::optional<QStringList> queryable;
 };
+
+// The tables a report reads: the master table, then the detail bands' tables, each once.
+QStringList reportTables(const ReportTemplate& t);
 
 // The statistics of one band: by Stat element index, its value text.
 using StatValues = QHash<int, QString>;
@@ -34,7 +41,8 @@ using StatValues = QHash<int, QString>;
 // result loses its remaining rows as soon as another statement runs on the connection.
 class ReportData {
 public:
-    // Raises kesto::Error when the master table or a detail table is missing.
+    // Raises kesto::Error when the master table or a detail table is missing or one the
+    // user may not query.
     ReportData(Database& db, const ReportTemplate& t, const ReportSource& source);
 
     int masterCount() const { return master_->count(); }

@@ -9,6 +9,7 @@
 #include "core/exchange/TableExport.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/shell/CommandLine.h"
+#include "runtime/shell/CommandLogon.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -34,6 +35,8 @@ int failed(const QStringList& messages)
 int exportTable(const CommandLine& cmd)
 {
     const std::unique_ptr<Database> db = connectSystemDatabase();
+    if (!admitCommand(*db, cmd, CommandNeed::Export, {cmd.table}))
+        return 1;
     const QString table = exchange::existingTable(*db, cmd.table);
     if (table.isEmpty())
         return failed({QStringLiteral("no table named %1").arg(cmd.table)});
@@ -56,8 +59,18 @@ bool onServer()
     return !ProgramSettings::read(Folders::programIni()).isAccessDB;
 }
 
+// Backup and restore copy or replace every user's data: an administrator's work. The
+// connection is gone again before the files are touched.
+bool administrator(const CommandLine& cmd)
+{
+    const std::unique_ptr<Database> db = connectSystemDatabase();
+    return admitCommand(*db, cmd, CommandNeed::Administrator);
+}
+
 int backup(const CommandLine& cmd)
 {
+    if (!administrator(cmd))
+        return 1;
     if (onServer())
         return failed({QStringLiteral("the system database is on a database server; back it up with the "
                                       "server's own tools (for PostgreSQL: pg_dump)")});
@@ -77,6 +90,8 @@ int backup(const CommandLine& cmd)
 
 int restore(const CommandLine& cmd)
 {
+    if (!administrator(cmd))
+        return 1;
     if (onServer())
         return failed({QStringLiteral("the system database is on a database server; restore it with the "
                                       "server's own tools (for PostgreSQL: pg_restore or psql)")});

@@ -6,6 +6,7 @@
 #include "core/importing/TableImport.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/shell/CommandLine.h"
+#include "runtime/shell/CommandLogon.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,6 +26,8 @@ int runImportCommand(const CommandLine& cmd, int argc, char** argv)
     try {
         const QString file = QFileInfo(cmd.importFile).absoluteFilePath();
         const std::unique_ptr<Database> db = connectSystemDatabase();
+        if (!admitCommand(*db, cmd, CommandNeed::Import, {cmd.table}))
+            return 1;
         const ImportResult result = importFileIntoTable(*db, Folders::programIni(), Folders::dataIni(), file, cmd.table);
         if (!result.repeatedFields.isEmpty())
             std::fprintf(stderr, "%s\n",

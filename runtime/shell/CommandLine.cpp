@@ -11,14 +11,45 @@ CommandLine failure(const QString& message)
     return c;
 }
 
+CommandLine parseActions(const QStringList& args);
+
+QString optionOf(CommandLine::Action a)
+{
+    switch (a) {
+    case CommandLine::Action::Export: return QStringLiteral("--export");
+    case CommandLine::Action::Import: return QStringLiteral("--import");
+    case CommandLine::Action::Report: return QStringLiteral("--report");
+    case CommandLine::Action::Backup: return QStringLiteral("--backup");
+    case CommandLine::Action::Restore: return QStringLiteral("--restore");
+    case CommandLine::Action::Devra: return QStringLiteral("--devra");
+    default: return {};
+    }
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& args)
 {
+    CommandLine c = parseActions(args);
+    if (c.action == Action::Error || c.action == Action::Help)
+        return c;
+    if (c.needsUser() && c.logonUser.isEmpty())
+        return failure(QStringLiteral("%1 needs --user NAME (the password is read from standard input)")
+                           .arg(optionOf(c.action)));
+    if (!c.needsUser() && !c.logonUser.isEmpty())
+        return failure(QStringLiteral("--user is only used with --export, --import, --report, --backup, --restore and --devra"));
+    return c;
+}
+
+namespace {
+
+CommandLine parseActions(const QStringList& args)
+{
+    using Action = CommandLine::Action;
     CommandLine c;
     bool help = false, devra = false, init = false, demo = false, haveHome = false, haveAdmin = false,
          reset = false, haveReport = false, havePdf = false, haveExport = false, haveFormat = false,
-         backup = false, haveTo = false, restore = false, haveImport = false, haveTable = false;
+         backup = false, haveTo = false, restore = false, haveImport = false, haveTable = false, haveUser = false;
 
     for (int i = 0; i < args.size(); ++i) {
         QString option = args[i];
@@ -40,7 +71,7 @@ CommandLine CommandLine::parse(const QStringList& args)
             || option == QLatin1String("--xlsx") || option == QLatin1String("--docx")
             || option == QLatin1String("--csv") || option == QLatin1String("--csv-raw") || option == QLatin1String("--to")
             || option == QLatin1String("--restore") || option == QLatin1String("--import")
-            || option == QLatin1String("--table");
+            || option == QLatin1String("--table") || option == QLatin1String("--user");
         if (takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
@@ -117,6 +148,10 @@ CommandLine CommandLine::parse(const QStringList& args)
             if (!once(haveTable))
                 return failure(QStringLiteral("--table given twice"));
             c.table = value;
+        } else if (option == QLatin1String("--user")) {
+            if (!once(haveUser))
+                return failure(QStringLiteral("--user given twice"));
+            c.logonUser = value;
         } else if (option == QLatin1String("--admin")) {
             if (!once(haveAdmin))
                 return failure(QStringLiteral("--admin given twice"));
@@ -183,6 +218,8 @@ CommandLine CommandLine::parse(const QStringList& args)
     return c;
 }
 
+} // namespace
+
 QString CommandLine::usage()
 {
     return QStringLiteral(
@@ -193,35 +230,40 @@ QString CommandLine::usage()
         "      Make a new, empty system in DIR (sys.ini and the system database) with\n"
         "      NAME as its first administrator.\n"
         "  kesto --demo DIR --admin NAME\n"
-        "      Make a system with sample tables in DIR, with NAME as its administrator.\n"
-        "  kesto --devra [--home DIR]\n"
-        "      The development platform on its own, without the logon.\n"
+        "      Make a system with sample tables in DIR, with NAME as its administrator\n"
+        "      and the user clerk, who may only query the system 人事管理. The clerk's\n"
+        "      password is the second line of standard input (on a terminal it is asked\n"
+        "      for after the administrator's); without one the clerk cannot log on until\n"
+        "      it is set with --reset-password clerk.\n"
+        "  kesto --devra --user NAME [--home DIR]\n"
+        "      The development platform on its own, for an administrator.\n"
         "  kesto --reset-password NAME [--home DIR]\n"
         "      Store a new password for the user NAME (spelt as in the users table), for\n"
-        "      an administrator who lost theirs.\n"
-        "  kesto --report NAME --pdf FILE [--home DIR]\n"
+        "      an administrator who lost theirs. It asks for no logon: it is the way back\n"
+        "      for whoever can write the data folder.\n"
+        "  kesto --report NAME --pdf FILE --user NAME [--home DIR]\n"
         "      Render the report NAME (a report registered for a table, or a .prn\n"
         "      file) over all rows of its table in the table's default order and\n"
         "      write it as one PDF file; no display is needed.\n"
-        "  kesto --export T --xlsx|--docx|--csv|--csv-raw FILE [--home DIR]\n"
+        "  kesto --export T --xlsx|--docx|--csv|--csv-raw FILE --user NAME [--home DIR]\n"
         "      Write every row of the table T, in its default order, into FILE as a\n"
         "      workbook, a document (a table) or UTF-8 CSV. --csv is meant for\n"
         "      spreadsheets: text starting with = + - @ (or a tab or carriage return)\n"
         "      gets a leading ' so that it is not run as a formula; --csv-raw writes\n"
         "      the text exactly, for other programs.\n"
-        "  kesto --backup [--to FILE] [--home DIR]\n"
+        "  kesto --backup [--to FILE] --user NAME [--home DIR]\n"
         "      Copy the system database (a consistent copy while it is in use) and the\n"
         "      sys.ini files into the folder Backup of the program folder, or the\n"
         "      database into FILE (x.db) and the sys.ini files beside it, named after\n"
         "      it (x.sys.ini, x.data.sys.ini). SQLite systems only: a database server\n"
         "      is backed up with the server's own tools.\n"
-        "  kesto --restore FILE [--home DIR]\n"
+        "  kesto --restore FILE --user NAME [--home DIR]\n"
         "      Replace the system database by the backup FILE and the sys.ini files by\n"
         "      those beside it (x.sys.ini, else sys.ini). Only a sound database of this\n"
         "      system is taken, and only while no one uses the system; all files are\n"
         "      replaced or none. The replaced database is kept beside the live one as\n"
         "      SysDB.db.before-restore-<time> until the next restore.\n"
-        "  kesto --import FILE --table T [--home DIR]\n"
+        "  kesto --import FILE --table T --user NAME [--home DIR]\n"
         "      Append the rows of FILE to the table T: a .csv file with a header row,\n"
         "      a workbook (.xlsx, .xls; the first row names the columns) or a table\n"
         "      file (.dbf, Paradox .db, Access .mdb: its table named T, or its only\n"
@@ -236,10 +278,22 @@ QString CommandLine::usage()
         "                by the environment variable KESTO_HOME is used, else the folder\n"
         "                of the program itself.\n"
         "  --admin NAME  The administrator's user name for --init and --demo.\n"
+        "  --user NAME   Who runs --export, --import, --report, --backup, --restore or\n"
+        "                --devra. The user logs on as in the logon window and needs the\n"
+        "                rights the windows ask for the same work: --export the query\n"
+        "                and export rights, --import the entry and import rights,\n"
+        "                --report the query and print rights, each on tables of the\n"
+        "                systems granted to the user; --backup, --restore and --devra\n"
+        "                the administrator's right.\n"
         "\n"
         "Passwords are never given on the command line. When standard input is not a\n"
-        "terminal its first line is the password; otherwise it is asked for twice\n"
-        "without echo.\n"
+        "terminal its first line is the password; otherwise it is asked for without\n"
+        "echo (twice when a new password is set).\n"
+        "\n"
+        "An embedded (SQLite) system lives in its data folder: the program keeps each\n"
+        "user to their rights, but anyone who can write the data folder can change\n"
+        "everything in it (the database, sys.ini, the users and their rights). Give\n"
+        "write access to that folder only to those who administer the system.\n"
         "\n"
         "Environment:\n"
         "  KESTO_HOME        The program folder when --home is not given.\n"
@@ -247,8 +301,9 @@ QString CommandLine::usage()
         "                    and end (for looking at the program without a person).\n"
         "\n"
         "Exit status: 0 on success, 1 when the work failed (the database could not be\n"
-        "opened, no such user, too many failed logons, no such report or table, a file\n"
-        "not saved, a file that cannot be imported), 2 for a bad command line.\n"
+        "opened, a wrong user name or password, a missing right, no such user, report or\n"
+        "table, a file not saved, a file that cannot be imported), 2 for a bad command\n"
+        "line (an action without --user among them).\n"
         "The display is chosen as for any Qt program, e.g. QT_QPA_PLATFORM=offscreen;\n"
         "--init, --demo, --reset-password, --report, --export, --backup, --restore,\n"
         "--import and --help need none.\n");
@@ -257,6 +312,12 @@ QString CommandLine::usage()
 bool CommandLine::runsWithoutWindow() const
 {
     return action != Action::Run && action != Action::Devra;
+}
+
+bool CommandLine::needsUser() const
+{
+    return action == Action::Export || action == Action::Import || action == Action::Report
+        || action == Action::Backup || action == Action::Restore || action == Action::Devra;
 }
 
 } // namespace kesto

@@ -34,6 +34,8 @@ struct CommandLine {
     bool exactCsv = false; // --csv-raw: CSV text exactly as stored
     QString file;   // --xlsx/--docx/--csv FILE, --to FILE, --restore FILE
     QString importFile; // --import FILE
+    QString logonUser; // --user NAME: who runs an action that reads or changes data
+    QString password;  // the logon password, read from standard input, never an argument
     QString error;
 
     // `args` without the program name.
@@ -41,6 +43,9 @@ struct CommandLine {
     static QString usage();
     // True for the actions that run without a window and print only their own lines.
     bool runsWithoutWindow() const;
+    // True for the actions that read or change data: they run only for a user who logs
+    // on with `--user` and has the rights the windows ask for the same work.
+    bool needsUser() const;
 };
 
 } // namespace kesto

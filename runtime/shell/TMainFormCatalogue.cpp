@@ -102,7 +102,8 @@ void TMainForm::fillSpecialReports()
 {
     QMenu* menu = menus_->menu(s("特殊报表"));
     menu->clear();
-    if (currentTable_.isEmpty())
+    // The reports are printing: without the print right the menu stays empty.
+    if (currentTable_.isEmpty() || !CurrentUser::instance().rights.print)
         return;
     const QStringList reports = Folders::dataIni().readSection(currentTable_ + QStringLiteral("Report"));
     for (const QString& report : reports) {

@@ -50,26 +50,40 @@ ToolPluginHost::ToolPluginHost(QString folder)
 // The libraries stay loaded: what a plug-in left behind may point into it.
 ToolPluginHost::~ToolPluginHost() = default;
 
-QLibrary* ToolPluginHost::load(const QString& library)
+// Symbolic links and ".." are resolved first: only where the file really lies counts.
+bool ToolPluginHost::inProgramFolder(const QString& path) const
+{
+    const QString root = QFileInfo(folder_).canonicalFilePath();
+    const QString dir = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (root.isEmpty() || dir.isEmpty())
+        return false;
+    return dir == root || dir.startsWith(root + QLatin1Char('/'));
+}
+
+QLibrary* ToolPluginHost::load(const QString& library, QString& refusal)
 {
     if (auto found = loaded_.find(library); found != loaded_.end())
         return found->get();
-    QStringList candidates;
-    if (QFileInfo(library).isAbsolute()) {
-        candidates.append(library);
-    } else {
-        candidates.append(QDir(folder_).filePath(library));
-        if (!library.contains(QLatin1Char('/')))
-            candidates.append(library); // the system's own search, which skips the current folder
+    const QFileInfo path(QFileInfo(library).isAbsolute() ? library : QDir(folder_).filePath(library));
+    bool inside = inProgramFolder(path.filePath());
+    // The files the loader would open, checked before any of their code runs: one may be
+    // a link to somewhere else.
+    const QString base = path.fileName();
+    const QStringList names = {base, QStringLiteral("lib") + base + QStringLiteral(".so"), base + QStringLiteral(".so")};
+    for (const QString& name : names) {
+        const QFileInfo file(path.absolutePath() + QLatin1Char('/') + name);
+        if (file.exists() && !inProgramFolder(file.canonicalFilePath()))
+            inside = false;
     }
-    for (const QString& c : candidates) {
-        auto lib = std::make_shared<QLibrary>(c);
-        if (lib->load()) {
-            loaded_.insert(library, lib);
-            return lib.get();
-        }
+    if (!inside) {
+        refusal = QStringLiteral("插件只从程序文件夹%1加载").arg(QDir::toNativeSeparators(folder_));
+        return nullptr;
     }
-    return nullptr;
+    auto lib = std::make_shared<QLibrary>(path.filePath());
+    if (!lib->load())
+        return nullptr;
+    loaded_.insert(library, lib);
+    return lib.get();
 }
 
 bool ToolPluginHost::run(const ConfigFile& dataIni, const QString& caption, quintptr callerWindow,
@@ -83,9 +97,11 @@ bool ToolPluginHost::run(const ConfigFile& dataIni, const QString& caption, quin
         Messenger::current().error(QStringLiteral("不能加载") + value, error);
         return false;
     }
-    QLibrary* lib = load(target->library);
+    QString refusal;
+    QLibrary* lib = load(target->library, refusal);
     if (!lib) {
-        Messenger::current().error(QStringLiteral("不能加载") + target->library, error);
+        const QString text = QStringLiteral("不能加载") + target->library;
+        Messenger::current().error(refusal.isEmpty() ? text : text + QStringLiteral("：") + refusal, error);
         return false;
     }
     QString failure;

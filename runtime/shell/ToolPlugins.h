@@ -33,9 +33,10 @@ std::optional<Target> split(const QString& value);
 // loader's own reason.
 QFunctionPointer resolveOrExplain(QLibrary& lib, const QString& symbol, QString& failure);
 
-// Loads plug-in libraries and keeps them loaded for the rest of the run. A name is found
-// in the program folder first, then (without a "/") in the system's library paths,
-// never in the current folder.
+// Loads plug-in libraries and keeps them loaded for the rest of the run. A library comes
+// only from the program's own folder (a name, a path below it, or an absolute path inside
+// it): `[ToolMenu]` lives in the data folder, which more people may write than the
+// program's folder, so a path it names elsewhere is refused with the reason.
 class ToolPluginHost {
 public:
     using Entry = void (*)(quintptr, const char*);
@@ -49,7 +50,8 @@ public:
     bool run(const ConfigFile& dataIni, const QString& caption, quintptr callerWindow, const QString& netPath);
 
 private:
-    QLibrary* load(const QString& library);
+    QLibrary* load(const QString& library, QString& refusal);
+    bool inProgramFolder(const QString& path) const;
 
     QString folder_;
     QHash<QString, std::shared_ptr<QLibrary>> loaded_;

@@ -3,13 +3,16 @@
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/auth/UserStore.h"
+#include "core/workspace/CatalogueMenu.h"
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
 #include "reportdesigner/render/PdfReport.h"
+#include "reportdesigner/render/ReportData.h"
 #include "reportdesigner/template/DemoReport.h"
+#include "reportdesigner/template/TemplateFile.h"
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/exchange/ExchangeCommandLine.h"
 #include "runtime/exchange/MainFormExchange.h"
@@ -23,6 +26,7 @@
 #include "runtime/reports/TPrintReporForm.h"
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/CommandLine.h"
+#include "runtime/shell/CommandLogon.h"
 #include "runtime/shell/TLogonForm.h"
 #include "runtime/shell/TMainForm.h"
 #include "runtime/shell/QtTranslation.h"
@@ -37,11 +41,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
-#include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -49,60 +49,6 @@ void printErr(const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stderr);
     std::fputc('\n', stderr);
-}
-
-std::optional<std::string> readLine()
-{
-    std::string line;
-    if (!std::getline(std::cin, line))
-        return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
-}
-
-// One line typed on the terminal with echo off; the echo comes back whatever happens.
-std::optional<std::string> askHidden(const char* prompt)
-{
-    std::fputs(prompt, stderr);
-    std::fflush(stderr);
-    termios old{};
-    const bool canHide = tcgetattr(STDIN_FILENO, &old) == 0;
-    if (canHide) {
-        termios quiet = old;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    std::optional<std::string> line = readLine();
-    if (canHide)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
-    std::fputc('\n', stderr);
-    return line;
-}
-
-// A password: the first line of a piped standard input, or asked twice on the
-// terminal. Empty optional (with a message printed) when there is none.
-std::optional<QString> readPassword(const char* prompt)
-{
-    if (!isatty(STDIN_FILENO)) {
-        const std::optional<std::string> line = readLine();
-        if (!line || line->empty()) {
-            printErr(QStringLiteral("kesto: no password on standard input"));
-            return std::nullopt;
-        }
-        return QString::fromLocal8Bit(line->c_str());
-    }
-    const std::optional<std::string> first = askHidden(prompt);
-    if (!first || first->empty()) {
-        printErr(QStringLiteral("kesto: no password given"));
-        return std::nullopt;
-    }
-    const std::optional<std::string> second = askHidden("Repeat the password: ");
-    if (!second || *second != *first) {
-        printErr(QStringLiteral("kesto: the two passwords differ"));
-        return std::nullopt;
-    }
-    return QString::fromLocal8Bit(first->c_str());
 }
 
 // Command-line runs print their own lines only: the toolkit's notes (fonts, platform
@@ -129,13 +75,18 @@ int makeSystem(const kesto::CommandLine& cmd, int argc, char** argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
 
-    const std::optional<QString> password = readPassword("Administrator password: ");
+    const std::optional<QString> password = kesto::readNewPassword("Administrator password: ");
     if (!password)
         return 1;
+    // The demo's clerk: a second line, or nothing and the clerk waits for --reset-password.
+    const QString clerkPassword =
+        demo ? kesto::readOptionalPassword("Password of the user clerk (empty: set it later): ") : QString();
     const QString folder = QFileInfo(cmd.folder).absoluteFilePath();
     try {
         if (demo) {
             kesto::makeDemoSystem(folder, cmd.admin, *password);
+            if (!clerkPassword.isEmpty())
+                kesto::setDemoClerkPassword(folder, clerkPassword);
             kesto::report::writeDemoReport(folder);
             kesto::addDemoScreen(folder);
         } else
@@ -155,7 +106,7 @@ int resetPassword(const kesto::CommandLine& cmd, int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (!cmd.home.isEmpty())
         kesto::Folders::setProgramFolder(cmd.home);
-    const std::optional<QString> password = readPassword("New password: ");
+    const std::optional<QString> password = kesto::readNewPassword("New password: ");
     if (!password)
         return 1;
     try {
@@ -192,6 +143,8 @@ int pdfReport(const kesto::CommandLine& cmd, int argc, char** argv)
             return 1;
         }
         const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
+        if (!kesto::admitCommand(*db, cmd, kesto::CommandNeed::Report, kesto::report::reportTables(kesto::report::readTemplateFile(path, kesto::report::ReadPurpose::Print))))
+            return 1;
         const int pages = kesto::report::writePdfReport(*db, path, folder, cmd.pdf);
         std::printf("%s\n", qPrintable(QStringLiteral("kesto: %1 pages written to %2").arg(pages).arg(cmd.pdf)));
     } catch (const kesto::Error& e) {
@@ -271,6 +224,17 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
             source.order = model->order();
         }
         source.dataIniPath = kesto::Folders::dataIniPath();
+        const kesto::CurrentUser& user = kesto::CurrentUser::instance();
+        if (!user.rights.print) {
+            kesto::Messenger::current().warning(QStringLiteral("您没有打印报表的权限！  "), QStringLiteral("警告!   "));
+            return;
+        }
+        try {
+            source.queryable = kesto::queryableTables(kesto::Folders::dataIni(), *db, user);
+        } catch (const kesto::Error& e) {
+            kesto::Messenger::current().error(e.message(), QStringLiteral("错误   "));
+            return;
+        }
         auto* preview = new kesto::TPrintReporForm(*db, prn, source, kesto::Folders::dataFolder(), &mainForm);
         preview->setAttribute(Qt::WA_DeleteOnClose);
         preview->open(); // modal over the main window, freed when it closes
@@ -306,6 +270,14 @@ int runDevra(const kesto::CommandLine& cmd, int argc, char** argv)
     WindowSession session(cmd, argc, argv);
     if (const QString warning = kesto::AppFonts::missingChineseFontWarning(); !warning.isEmpty())
         kesto::Messenger::current().warning(warning, QStringLiteral("kesto"));
+    try {
+        const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
+        if (!kesto::admitCommand(*db, cmd, kesto::CommandNeed::Administrator))
+            return 1;
+    } catch (const kesto::Error& e) {
+        printErr(QStringLiteral("kesto: ") + e.message());
+        return 1;
+    }
 
     QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/devra"));
     using Entry = int (*)();
@@ -324,9 +296,15 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const kesto::CommandLine cmd = kesto::CommandLine::parse(args);
+    kesto::CommandLine cmd = kesto::CommandLine::parse(args);
     if (cmd.runsWithoutWindow())
         qInstallMessageHandler(quietToolkit);
+    if (cmd.needsUser()) {
+        const std::optional<QString> password = kesto::readLogonPassword("Password: ");
+        if (!password)
+            return 1;
+        cmd.password = *password;
+    }
 
     switch (cmd.action) {
     case kesto::CommandLine::Action::Help:

@@ -1,5 +1,7 @@
 #include "controls/Messenger.h"
+#include "core/auth/UserRights.h"
 #include "core/config/Folders.h"
+#include "core/workspace/CatalogueMenu.h"
 #include "core/db/Database.h"
 #include "core/setup/DemoSystem.h"
 #include "support/DemoDay.h"
@@ -12,6 +14,8 @@
 #include "runtime/forms/DemoScreen.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QListWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -43,6 +47,7 @@ private Q_SLOTS:
     void propertyRowsApplyAndRefuse();
     void moveAllAndPageSize();
     void demoScreenAndScreenshot();
+    void aClerkDesignsOnlyTheirTablesAndCannotSave();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -59,6 +64,7 @@ void TestFormDesigner::init()
     db_ = connectSystemDatabase();
     messenger_ = RecordingMessenger();
     Messenger::install(&messenger_);
+    CurrentUser::instance() = CurrentUser{u("admin"), UserRights::all(), true};
     form_ = std::make_unique<TBuildForm>(db_.get());
 }
 
@@ -66,17 +72,18 @@ void TestFormDesigner::cleanup()
 {
     form_.reset();
     Messenger::install(nullptr);
+    CurrentUser::instance() = CurrentUser();
     db_.reset();
     dir_.reset();
 }
 
 void TestFormDesigner::aTableFillsTheFieldListsAndWritesTheAssignment()
 {
-    form_->useTable(u("员工"), {false, true});
+    QVERIFY(form_->useTable(u("员工"), {false, true}));
     QCOMPARE(form_->windowTitle(), u("界面设计器\\员工"));
     QCOMPARE(form_->formName(), u("员工m"));
-    QCOMPARE(Folders::dataIni().readString(u("Form"), u("员工")), QString());
-    QCOMPARE(Folders::dataIni().readString(u("Form"), u("员工m")), u("员工m"));
+    // Every user's screen follows the assignment: it is written on save, not on a choice.
+    QCOMPARE(Folders::dataIni().readString(u("Form"), u("员工m")), QString());
     FormDesign& d = form_->design();
     d.place(ElementKind::Memo, QPoint(5, 5), QDateTime::currentDateTime());
     QVERIFY(!form_->bindField(u("姓名")));
@@ -87,6 +94,9 @@ void TestFormDesigner::aTableFillsTheFieldListsAndWritesTheAssignment()
     QVERIFY(!form_->bindField(u("简历")));
     QCOMPARE(messenger_.lastText(), u("\"简历\"字段不属于图象型"));
     QVERIFY(form_->bindField(u("照片")));
+    QVERIFY(form_->save());
+    QCOMPARE(Folders::dataIni().readString(u("Form"), u("员工")), QString());
+    QCOMPARE(Folders::dataIni().readString(u("Form"), u("员工m")), u("员工m"));
 }
 
 void TestFormDesigner::placingBindingAndSavingARoundTrip()
@@ -206,6 +216,35 @@ void TestFormDesigner::demoScreenAndScreenshot()
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     QTest::qWait(100);
     QVERIFY(form_->grab().save(out + u("/formdesigner.png")));
+}
+
+// The demo's clerk may query 人事管理 only: the designer offers its tables alone, shows
+// no row of another table, and changes no one's screen.
+void TestFormDesigner::aClerkDesignsOnlyTheirTablesAndCannotSave()
+{
+    UserRights query;
+    query.query = true;
+    query.sys = true;
+    CurrentUser::instance() = CurrentUser{DemoClerk, query, true};
+
+    TSelFormTable picker(permittedSystems(Folders::dataIni(), *db_, CurrentUser::instance()));
+    QCOMPARE(picker.systemBox()->count(), 1);
+    QCOMPARE(picker.systemBox()->itemText(0), u("人事管理"));
+    picker.chooseSystem(u("进销存管理")); // not offered: lists nothing
+    QCOMPARE(picker.tableList()->count(), 0);
+
+    QVERIFY(!form_->useTable(u("客户"), {true, false}));
+    QVERIFY(messenger_.lastText().contains(u("客户")));
+    QVERIFY(form_->table().isEmpty());
+    QVERIFY(form_->fieldList()->count() == 0);
+
+    QVERIFY(form_->useTable(u("员工"), {true, false}));
+    FormElement& e = form_->design().place(ElementKind::Label, QPoint(3, 4), QDateTime::currentDateTime());
+    e.text = u("员工卡");
+    QVERIFY(!form_->save());
+    QVERIFY(messenger_.lastText().contains(u("只有管理员")));
+    QVERIFY(!QFile::exists(form_->templatePath()));
+    QCOMPARE(Folders::dataIni().readString(u("Form"), u("员工")), QString());
 }
 
 QTEST_MAIN(TestFormDesigner)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/Messenger.h"
+#include "core/auth/UserRights.h"
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
 #include "core/setup/DemoSystem.h"
@@ -30,6 +31,8 @@ protected:
         makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
         Folders::setProgramFolder(dir_->path());
         db_ = connectSystemDatabase();
+        // The designer is an administrator's tool unless a test logs on someone else.
+        CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
         messenger_ = RecordingMessenger();
         Messenger::install(&messenger_);
         fileAsks_.clear();
@@ -54,6 +57,7 @@ protected:
     {
         form_.reset();
         Messenger::install(nullptr);
+        CurrentUser::instance() = CurrentUser();
         db_.reset();
         dir_.reset();
     }

@@ -2,6 +2,8 @@
 #include "reportdesigner/TSelTableForm.h"
 #include "reportdesigner/template/TemplateFile.h"
 #include "runtime/shell/MainMenus.h"
+#include "core/auth/UserRights.h"
+#include "core/setup/DemoSystem.h"
 #include "tests/support/MainFormSession.h"
 
 #include <QAction>
@@ -98,6 +100,38 @@ private Q_SLOTS:
         for (QAction* a : form_->menus().menu(QStringLiteral("特殊报表"))->actions())
             listed.append(a->text());
         QVERIFY2(listed.contains(QStringLiteral("入库汇总")), qPrintable(listed.join(QLatin1Char(','))));
+    }
+
+    // The demo's clerk may query 人事管理 only: the designer offers its tables alone, lists
+    // no field of another table, takes no other table for a detail band, and changes no
+    // report every user prints.
+    void aClerkDesignsOnlyWithinTheirSystemsAndCannotSave()
+    {
+        UserRights query;
+        query.query = true;
+        query.sys = true;
+        CurrentUser::instance() = CurrentUser{DemoClerk, query, true};
+        report::TSelTableForm picker(*db_);
+        QCOMPARE(picker.systemBox()->count(), 1);
+        QCOMPARE(picker.systemBox()->itemText(0), QStringLiteral("人事管理"));
+
+        const QString path = Folders::dataFolder() + QStringLiteral("员工卡.prn");
+        report::TBuildReportForm designer(db_.get());
+        designer.setTableChooser([] { return std::pair{QStringLiteral("人事管理"), QStringLiteral("员工")}; });
+        designer.setFileChooser([path](bool) { return path; });
+        designer.newReport();
+        QVERIFY(!designer.fieldsOf(QStringLiteral("员工")).isEmpty());
+        QVERIFY(designer.fieldsOf(QStringLiteral("客户")).isEmpty());
+        designer.addDetailTable();
+        designer.applyRow(QStringLiteral("从表数据表"), QStringLiteral("客户"));
+        QCOMPARE(designer.templ().detailTables[0].tableName, QString());
+        designer.applyRow(QStringLiteral("从表数据表"), QStringLiteral("员工"));
+        QCOMPARE(designer.templ().detailTables[0].tableName, QStringLiteral("员工"));
+
+        designer.save();
+        QVERIFY(messenger_.lastText().contains(QStringLiteral("只有管理员")));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(Folders::dataIni().readSection(QStringLiteral("员工Report")).isEmpty());
     }
 
     void theTablePickerReadsTheCatalogue()

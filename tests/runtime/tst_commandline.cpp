@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <functional>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void usageNamesEveryOption();
     void runsPrintOnlyTheirOwnLines();
     void qtDialogsSpeakChinese();
+    void actionsRunOnlyForAUserWithTheRight();
 };
 
 void TestCommandLine::parse_data()
@@ -46,8 +48,8 @@ void TestCommandLine::parse_data()
     row("demo", {"--demo", D, "--admin", "管理员"}, Action::Demo, {}, D, "管理员");
     row("help", {"--help"}, Action::Help);
     row("-h wins over the rest", {"--init", D, "-h"}, Action::Help);
-    row("devra", {"--devra"}, Action::Devra);
-    row("devra with home", {"--devra", "--home", D}, Action::Devra, D);
+    row("devra", {"--devra", "--user", "boss"}, Action::Devra);
+    row("devra with home", {"--devra", "--home", D, "--user=boss"}, Action::Devra, D);
     row("reset password", {"--reset-password", "boss"}, Action::ResetPassword);
     row("reset password with home", {"--home", D, "--reset-password=boss"}, Action::ResetPassword, D);
 
@@ -72,6 +74,11 @@ void TestCommandLine::parse_data()
         "--reset-password cannot");
     row("reset and devra", {"--reset-password", "a", "--devra"}, Action::Error, {}, {}, {}, "--reset-password cannot");
     row("reset with admin", {"--reset-password", "a", "--admin", "b"}, Action::Error, {}, {}, {}, "only used with");
+    row("devra without user", {"--devra"}, Action::Error, {}, {}, {}, "--devra needs --user NAME");
+    row("user alone", {"--user", "boss"}, Action::Error, {}, {}, {}, "--user is only used with");
+    row("user with init", {"--init", D, "--admin", "a", "--user", "a"}, Action::Error, {}, {}, {}, "--user is only used with");
+    row("user with reset", {"--reset-password", "a", "--user", "a"}, Action::Error, {}, {}, {}, "--user is only used with");
+    row("user without name", {"--devra", "--user"}, Action::Error, {}, {}, {}, "--user needs a value");
 }
 
 void TestCommandLine::parse()
@@ -93,12 +100,14 @@ void TestCommandLine::parse()
     QCOMPARE(c.folder, folder);
     QCOMPARE(c.admin, admin);
     QCOMPARE(c.user, c.action == Action::ResetPassword ? QStringLiteral("boss") : QString());
+    QCOMPARE(c.logonUser, c.action == Action::Devra ? QStringLiteral("boss") : QString());
 }
 
 void TestCommandLine::usageNamesEveryOption()
 {
     const QString u = CommandLine::usage();
-    for (const char* o : {"--home", "--init", "--demo", "--admin", "--devra", "--reset-password", "--help", "KESTO_HOME"})
+    for (const char* o : {"--home", "--init", "--demo", "--admin", "--devra", "--reset-password", "--help", "--user",
+                          "KESTO_HOME", "clerk", "anyone who can write the data folder"})
         QVERIFY2(u.contains(QLatin1String(o)), o);
     // Every action listed is one that exists.
     for (const char* missing : {"not available", "reserved", "not yet"})
@@ -166,6 +175,135 @@ void TestCommandLine::qtDialogsSpeakChinese()
     QVERIFY(kesto::installQtTranslation());
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("打开"));
+}
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Outcome runKesto(const QStringList& args, const QByteArray& input)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+} // namespace
+
+// Every action that reads or changes data, run by nobody, with a wrong password, by the
+// demo's query-only clerk and by the administrator: only the last one does anything.
+void TestCommandLine::actionsRunOnlyForAUserWithTheRight()
+{
+    QTemporaryDir dir;
+    const QString demo = dir.path() + QStringLiteral("/demo");
+    // The second line is the clerk's password.
+    QCOMPARE(runKesto({"--demo", demo, "--admin", "boss"}, "pw\nclerkpw\n").exitCode, 0);
+    const Outcome setup = runKesto({"--backup", "--to", dir.path() + "/setup/copy.db", "--home", demo, "--user", "boss"}, "pw\n");
+    QVERIFY2(setup.exitCode == 0, qPrintable(setup.err));
+    QFile ini(demo + QStringLiteral("/sys.ini"));
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write("\r\n[Later]\r\nx=1\r\n");
+    ini.close();
+    const QString csv = dir.path() + QStringLiteral("/in.csv");
+    QFile in(csv);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("单号,供应商\nIMP1,甲\n");
+    in.close();
+
+    const QString exported = dir.path() + QStringLiteral("/商品.csv");
+    const QString pdf = dir.path() + QStringLiteral("/入库单.pdf");
+    const QString backup = dir.path() + QStringLiteral("/bk/copy.db");
+    auto imported = [&] {
+        kesto::Folders::setProgramFolder(demo);
+        const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
+        return db->scalar(QStringLiteral("SELECT COUNT(*) FROM 入库单 WHERE 单号='IMP1'")).toInt();
+    };
+    auto laterKept = [&] {
+        QFile f(demo + QStringLiteral("/sys.ini"));
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("[Later]");
+    };
+    struct Work {
+        const char* name;
+        QStringList args;
+        const char* clerkRefusal;
+        std::function<bool()> done; // whether the action's work is there
+    } works[] = {
+        {"export", {"--export", "商品", "--csv", exported}, "user clerk may not export", [&] { return QFile::exists(exported); }},
+        {"import", {"--import", csv, "--table", "入库单"}, "user clerk may not import", [&] { return imported() == 1; }},
+        {"report", {"--report", "入库单", "--pdf", pdf}, "user clerk may not print reports", [&] { return QFile::exists(pdf); }},
+        {"backup", {"--backup", "--to", backup}, "user clerk is not an administrator", [&] { return QFile::exists(backup); }},
+        {"restore", {"--restore", dir.path() + "/setup/copy.db"}, "user clerk is not an administrator", [&] { return !laterKept(); }},
+        // The administrator's run would open the platform's window: its logon is in the core cases.
+        {"devra", {"--devra"}, "user clerk is not an administrator", [] { return false; }},
+    };
+    struct Who {
+        const char* name;
+        QStringList user;
+        QByteArray input;
+    } people[] = {
+        {"no user", {}, "pw\n"},
+        {"no password", {"--user", "boss"}, ""},
+        {"wrong password", {"--user", "boss"}, "nope\n"},
+        {"unknown user", {"--user", "nobody"}, "pw\n"},
+        {"clerk", {"--user", "clerk"}, "clerkpw\n"},
+        {"administrator", {"--user", "boss"}, "pw\n"},
+    };
+    for (const Work& a : works) {
+        for (const Who& w : people) {
+            const bool admin = QByteArray(w.name) == "administrator";
+            if (admin && QByteArray(a.name) == "devra")
+                continue;
+            const Outcome r = runKesto(QStringList(a.args) << "--home" << demo << w.user, w.input);
+            const QByteArray what = QByteArray(a.name) + " / " + w.name + ": " + r.err.toLocal8Bit();
+            QString expected;
+            int code = 1;
+            if (QByteArray(w.name) == "no user") {
+                code = 2;
+                expected = QStringLiteral("needs --user NAME");
+            } else if (QByteArray(w.name) == "no password") {
+                expected = QStringLiteral("no password on standard input");
+            } else if (QByteArray(w.name) == "clerk") {
+                expected = QString::fromUtf8(a.clerkRefusal);
+            } else if (!admin) {
+                expected = QStringLiteral("wrong user name or password");
+            } else {
+                code = 0;
+            }
+            QVERIFY2(r.exitCode == code, what);
+            if (admin) {
+                QVERIFY2(r.err.isEmpty() && r.out.startsWith(QStringLiteral("kesto: ")), what);
+                QVERIFY2(a.done(), what);
+            } else {
+                QVERIFY2(r.err.contains(expected) && r.out.isEmpty(), what);
+                QVERIFY2(!a.done(), what); // nothing read, written or replaced
+            }
+        }
+    }
+
+    // Given the export right, the clerk exports a table of 人事管理 and nothing else.
+    {
+        kesto::Folders::setProgramFolder(demo);
+        const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
+        db->exec(QStringLiteral("UPDATE UserPopedom SET FDerive=1 WHERE FUser='clerk'"));
+    }
+    const QString staff = dir.path() + QStringLiteral("/员工.csv");
+    Outcome r = runKesto({"--export", "员工", "--csv", staff, "--home", demo, "--user", "clerk"}, "clerkpw\n");
+    QVERIFY2(r.exitCode == 0 && QFile::exists(staff), qPrintable(r.err));
+    const QString goods = dir.path() + QStringLiteral("/商品2.csv");
+    r = runKesto({"--export", "商品", "--csv", goods, "--home", demo, "--user", "clerk"}, "clerkpw\n");
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("may not use the table 商品")), qPrintable(r.err));
+    QVERIFY(!QFile::exists(goods));
+    r = runKesto({"--export", "UserPopedom", "--csv", goods, "--home", demo, "--user", "clerk"}, "clerkpw\n");
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(!QFile::exists(goods));
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -30,8 +30,9 @@ void TestImportCommand::parse_data()
     auto row = [](const char* name, QStringList args, Action a, QString error = {}) {
         QTest::newRow(name) << args << int(a) << error;
     };
-    row("import", {"--import", "a.csv", "--table", "货物"}, Action::Import);
-    row("import with home", {"--home", "/x", "--table=货物", "--import=a.csv"}, Action::Import);
+    row("import", {"--import", "a.csv", "--table", "货物", "--user", "u"}, Action::Import);
+    row("import with home", {"--home", "/x", "--table=货物", "--user=u", "--import=a.csv"}, Action::Import);
+    row("import without user", {"--import", "a.csv", "--table", "货物"}, Action::Error, "--import needs --user NAME");
     row("import without table", {"--import", "a.csv"}, Action::Error, "--import needs --table");
     row("table alone", {"--table", "货物"}, Action::Error, "--table is only used with --import");
     row("import twice", {"--import", "a", "--import", "b", "--table", "t"}, Action::Error, "given twice");
@@ -53,7 +54,7 @@ void TestImportCommand::parse()
     }
     QCOMPARE(c.importFile, QStringLiteral("a.csv"));
     QCOMPARE(c.table, QStringLiteral("货物"));
-    QVERIFY(CommandLine::usage().contains(QStringLiteral("--import FILE --table T")));
+    QVERIFY(CommandLine::usage().contains(QStringLiteral("--import FILE --table T --user NAME")));
 }
 
 namespace {
@@ -64,10 +65,12 @@ struct Result {
     QString err;
 };
 
-Result run(const QStringList& args)
+// As the demo's administrator, whose password is the first line of standard input.
+Result run(QStringList args)
 {
     QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), args);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), args << "--user" << "boss");
+    p.write("pw\n");
     p.closeWriteChannel();
     p.waitForFinished(120000);
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};

@@ -299,7 +299,7 @@ void TestImportDemo::commandLineImportsTheSamples()
     std::unique_ptr<Database> db;
     for (const auto& c : cases) {
         const QString table = QString::fromUtf8(c.table);
-        const Run r = runKesto({"--import", samples + QString::fromUtf8(c.file), "--table", table, "--home", demo});
+        const Run r = runKesto({"--import", samples + QString::fromUtf8(c.file), "--table", table, "--home", demo, "--user", "boss"}, "pw\n");
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const int rows = QString::fromUtf8(c.file).endsWith(QLatin1String(".csv")) ? 2 : 3;
         QCOMPARE(r.out.trimmed(), QStringLiteral("kesto: %1 rows imported into %2").arg(rows).arg(table));
@@ -318,7 +318,7 @@ void TestImportDemo::commandLineImportsTheSamples()
     QVERIFY(cut.open(QIODevice::WriteOnly));
     cut.write(whole.readAll().left(200));
     cut.close();
-    const Run bad = runKesto({"--import", cut.fileName(), "--table", "客户", "--home", demo});
+    const Run bad = runKesto({"--import", cut.fileName(), "--table", "客户", "--home", demo, "--user", "boss"}, "pw\n");
     QCOMPARE(bad.exitCode, 1);
     QVERIFY(bad.out.isEmpty());
     QVERIFY(!bad.err.trimmed().isEmpty());

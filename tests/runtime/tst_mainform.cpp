@@ -1,4 +1,5 @@
 #include "controls/Messenger.h"
+#include "support/WithoutDemoClerk.h"
 #include "core/auth/UserRights.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/Folders.h"
@@ -131,6 +132,7 @@ void TestMainForm::init()
     kesto::makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
     kesto::Folders::setProgramFolder(dir_->path());
     db_ = kesto::connectSystemDatabase();
+    kesto::test::removeDemoClerk(*db_); // the cases grant systems to a "clerk" of their own
     messenger_ = kesto::RecordingMessenger();
     kesto::Messenger::install(&messenger_);
     CurrentUser::instance() = CurrentUser();

@@ -34,8 +34,9 @@ void TestReportCommand::parse_data()
     auto row = [](const char* name, QStringList args, Action a, QString error = {}) {
         QTest::newRow(name) << args << int(a) << error;
     };
-    row("report", {"--report", "入库单", "--pdf", "a.pdf"}, Action::Report);
-    row("report with home", {"--home", "/x", "--pdf=a.pdf", "--report=b.prn"}, Action::Report);
+    row("report", {"--report", "入库单", "--pdf", "a.pdf", "--user", "u"}, Action::Report);
+    row("report with home", {"--home", "/x", "--pdf=a.pdf", "--user=u", "--report=b.prn"}, Action::Report);
+    row("report without user", {"--report", "入库单", "--pdf", "a.pdf"}, Action::Error, "--report needs --user NAME");
     row("report without pdf", {"--report", "入库单"}, Action::Error, "--report needs --pdf");
     row("pdf alone", {"--pdf", "a.pdf"}, Action::Error, "--pdf is only used with --report");
     row("pdf without value", {"--report", "r", "--pdf"}, Action::Error, "--pdf needs a value");
@@ -57,7 +58,7 @@ void TestReportCommand::parse()
         return;
     }
     QVERIFY(!c.report.isEmpty() && !c.pdf.isEmpty());
-    QVERIFY(CommandLine::usage().contains(QStringLiteral("--report NAME --pdf FILE")));
+    QVERIFY(CommandLine::usage().contains(QStringLiteral("--report NAME --pdf FILE --user NAME")));
 }
 
 namespace {
@@ -68,10 +69,12 @@ struct Result {
     QString err;
 };
 
-Result run(const QStringList& args)
+// As the demo's administrator, whose password is the first line of standard input.
+Result run(QStringList args)
 {
     QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), args);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), args << "--user" << "boss");
+    p.write("pw\n");
     p.closeWriteChannel();
     p.waitForFinished(120000);
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};

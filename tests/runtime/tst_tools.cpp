@@ -58,6 +58,7 @@ private Q_SLOTS:
     void toolMenuValuesSplitAtTheFirstDot();
     void pluginCommandsGoInReverseKeyOrderAfterTheFixedItems();
     void aPluginGetsTheWindowAndTheNetPath();
+    void pluginsLoadOnlyFromTheProgramFolder();
     void pluginFailuresAreShownAndNothingIsCalled();
     void designerLibrariesShowTheirLoadFailure();
     void accessoriesRunTheFirstInstalledOrAreDisabled();
@@ -133,6 +134,34 @@ void TestTools::aPluginGetsTheWindowAndTheNetPath()
     // The caption with "&" is looked up as written, not as the menu shows it.
     f->tools().pluginActions()[1]->trigger();
     QCOMPARE(record.procedure(), QStringLiteral("Run.Tool"));
+    QVERIFY(messenger_.shown.isEmpty());
+}
+
+// [ToolMenu] lives in the data folder, which more people may write than the program's
+// folder: a library elsewhere, named by an absolute path, is refused with the reason and
+// nothing of it runs; an absolute path inside the program's folder is taken.
+void TestTools::pluginsLoadOnlyFromTheProgramFolder()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    if (program.contains(QLatin1Char('.')) || elsewhere.path().contains(QLatin1Char('.')))
+        QSKIP("a folder name with a dot cannot be written in a [ToolMenu] value");
+    QVERIFY(QFile::copy(program + QStringLiteral("/libkestotoolplugin.so"), elsewhere.path() + QStringLiteral("/libevil.so")));
+    setToolMenu({{QStringLiteral("outside"), elsewhere.path() + QStringLiteral("/evil.RunTool")},
+                 {QStringLiteral("inside"), program + QStringLiteral("/kestotoolplugin.RunTool")}});
+    TMainForm* f = makeForm();
+    f->tools().runPlugin(QStringLiteral("outside"));
+    QCOMPARE(messenger_.lastText(), QStringLiteral("不能加载%1/evil：插件只从程序文件夹%2加载").arg(elsewhere.path(), program));
+    QLibrary copy(elsewhere.path() + QStringLiteral("/evil"));
+    QVERIFY(!copy.isLoaded());
+
+    PluginRecord record;
+    QVERIFY(record.lib.load());
+    const int before = record.calls();
+    messenger_ = RecordingMessenger();
+    f->tools().runPlugin(QStringLiteral("inside"));
+    QCOMPARE(record.calls(), before + 1);
     QVERIFY(messenger_.shown.isEmpty());
 }
 

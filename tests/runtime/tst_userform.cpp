@@ -1,4 +1,5 @@
 #include "controls/Messenger.h"
+#include "support/WithoutDemoClerk.h"
 #include "core/auth/LogonService.h"
 #include "core/auth/SystemGrants.h"
 #include "core/auth/UserStore.h"
@@ -73,6 +74,7 @@ private:
 void TestUserForm::init()
 {
     startDemo();
+    test::removeDemoClerk(*db_); // the cases add users of their own to the administrator
 }
 
 void TestUserForm::cleanup()

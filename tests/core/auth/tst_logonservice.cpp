@@ -111,6 +111,42 @@ TEST_P(LogonCases, ClearTextPasswordAdmitsItsOwnerAndIsReplacedByItsHash)
     EXPECT_EQ(again.attempt(QStringLiteral("张三"), QStringLiteral("other")), Outcome::WrongPassword);
 }
 
+// Users who never log on would keep clear text in the database and every backup: an
+// administrator's logon hashes them all; a clerk's logon only their own.
+TEST_P(LogonCases, AnAdministratorsLogonHashesEveryClearPassword)
+{
+    addUsers();
+    UserRights reader;
+    reader.query = true;
+    UserStore::addUser(db(), QStringLiteral("李四"), QStringLiteral("x"), reader);
+    const Dialect& d = dialect();
+    const auto setClear = [&](const char* user, const char* clear) {
+        db().exec(QStringLiteral("UPDATE %1 SET %2=%3 WHERE %4=%5")
+                      .arg(d.ident(UserStore::Table), d.ident(QStringLiteral("FPass")),
+                           d.stringLiteral(QString::fromUtf8(clear)), d.ident(QStringLiteral("FUser")),
+                           d.stringLiteral(QString::fromUtf8(user))));
+    };
+    setClear("admin", "Secret");
+    setClear("张三", "Pw");
+    setClear("李四", "Never");
+    const auto clearOnes = [&] {
+        QStringList out;
+        for (const UserRow& row : UserStore::users(db()))
+            if (!isPasswordHash(row.passHash))
+                out.append(row.user);
+        return out;
+    };
+
+    EXPECT_EQ(LogonService(db()).attempt(QStringLiteral("张三"), QStringLiteral("pw")), Outcome::Admitted);
+    EXPECT_EQ(clearOnes(), (QStringList{QStringLiteral("admin"), QStringLiteral("李四")}));
+
+    EXPECT_EQ(LogonService(db()).attempt(QStringLiteral("admin"), QStringLiteral("secret")), Outcome::Admitted);
+    EXPECT_EQ(clearOnes(), QStringList());
+    // Each keeps their password, letter case ignored as before.
+    EXPECT_EQ(LogonService(db()).attempt(QStringLiteral("李四"), QStringLiteral("NEVER")), Outcome::Admitted);
+    EXPECT_EQ(LogonService(db()).attempt(QStringLiteral("李四"), QStringLiteral("x")), Outcome::WrongPassword);
+}
+
 TEST(PasswordHash, StoredPasswordForms)
 {
     const QString hash = hashPassword(QStringLiteral("Pw"));

@@ -250,6 +250,30 @@ TEST_P(QueryConditionDbTest, ConditionsFindTheRightRows)
     EXPECT_THROW(where("年龄", FieldKind::Integer, Op::Equal, "1 or 1=1"), ValueError);
 }
 
+// "%", "_" and the backslash typed into a fuzzy match are the characters themselves.
+TEST_P(QueryConditionDbTest, FuzzyMatchTakesWildcardsLiterally)
+{
+    const QStringList columns{"编号", "姓名"};
+    const char* names[] = {"100%纯", "a_b", "axb", "a\\b", "ab"};
+    for (int i = 0; i < 5; ++i)
+        db().insertRow(QStringLiteral("学生"), columns, {10 + i, QString::fromUtf8(names[i])});
+    struct Case {
+        const char* value;
+        std::set<int> rows;
+    } cases[] = {
+        {"%", {10}},
+        {"0%纯", {10}},
+        {"_", {11}},
+        {"a_b", {11}},
+        {"\\", {13}},
+        {"a\\b", {13}},
+        {"A", {11, 12, 13, 14}}, // ordinary text as before: letter case ignored
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ids(where("姓名", FieldKind::String, Op::Like, c.value)), c.rows) << c.value;
+    EXPECT_EQ(where("姓名", FieldKind::String, Op::Like, "张"), QStringLiteral("姓名 %1 '%张%'").arg(dialect().caseInsensitiveLike()));
+}
+
 KESTO_ON_EVERY_BACKEND(QueryConditionDbTest);
 
 } // namespace

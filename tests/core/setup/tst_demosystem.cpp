@@ -1,3 +1,4 @@
+#include "core/auth/LogonService.h"
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
 #include "core/metadata/Catalogue.h"
@@ -83,4 +84,29 @@ TEST(DemoSystem, DatedRowsFollowTheDayItIsMadeOn)
                       .toInt(),
                   0);
     }
+}
+
+// The demo's clerk shows limited rights: the query right on 人事管理 alone, and no logon
+// until a password is set for them.
+TEST(DemoSystem, HasAQueryOnlyClerkWhoWaitsForAPassword)
+{
+    QTemporaryDir dir;
+    makeDemoSystem(dir.path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
+    {
+        auto db = connectSystemDatabase();
+        LogonService locked(*db);
+        EXPECT_EQ(locked.attempt(DemoClerk, QStringLiteral("pw")), LogonService::Outcome::WrongPassword);
+    }
+    setDemoClerkPassword(dir.path(), QStringLiteral("clerkpw"));
+    auto db = connectSystemDatabase();
+    CurrentUser::instance() = CurrentUser{};
+    LogonService logon(*db);
+    ASSERT_EQ(logon.attempt(DemoClerk, QStringLiteral("clerkpw")), LogonService::Outcome::Admitted);
+    UserRights queryOnly;
+    queryOnly.query = true;
+    queryOnly.sys = true;
+    EXPECT_EQ(CurrentUser::instance().rights, queryOnly);
+    EXPECT_EQ(permittedSystems(Folders::dataIni(), *db, CurrentUser::instance()), QStringList{QStringLiteral("人事管理")});
+    EXPECT_EQ(permittedTables(Folders::dataIni(), *db, CurrentUser::instance()), QStringList{QStringLiteral("员工")});
+    CurrentUser::instance() = CurrentUser{};
 }

@@ -89,7 +89,7 @@ protected:
     QList<QStringList> render(const ReportTemplate& t, int* counted = nullptr,
                               const ReportRenderer::Progress& progress = {})
     {
-        ReportRenderer r(db(), t, ReportSource{{}, dialect().ident(QStringLiteral("客户")), ini_}, folder());
+        ReportRenderer r(db(), t, ReportSource{{}, dialect().ident(QStringLiteral("客户")), ini_, {}}, folder());
         r.setProgress(progress);
         const QString pages = folder() + QStringLiteral("pages");
         QDir().mkpath(pages);
@@ -139,11 +139,30 @@ TEST_P(ReportRendererTest, MissingTablesAreRefusedBeforeAnySql)
 {
     ReportTemplate t = design();
     t.detailTables[0].tableName = QStringLiteral("x; DROP TABLE 订单");
-    EXPECT_THROW(ReportRenderer(db(), t, ReportSource{{}, {}, ini_}, folder()), Error);
+    EXPECT_THROW(ReportRenderer(db(), t, ReportSource{{}, {}, ini_, {}}, folder()), Error);
     t = design();
     t.tableName = QStringLiteral("无此表");
-    EXPECT_THROW(ReportRenderer(db(), t, ReportSource{{}, {}, ini_}, folder()), Error);
+    EXPECT_THROW(ReportRenderer(db(), t, ReportSource{{}, {}, ini_, {}}, folder()), Error);
     EXPECT_TRUE(db().tableExists(Master));
+}
+
+// A user limited to some tables: a report naming another one (master or detail) is
+// refused with that table's name; one within the list renders.
+TEST_P(ReportRendererTest, TablesTheUserMayNotQueryAreRefusedByName)
+{
+    const ReportTemplate t = design();
+    const auto refusal = [&](const QStringList& queryable) {
+        try {
+            ReportRenderer(db(), t, ReportSource{{}, {}, ini_, queryable}, folder());
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(refusal({Master}).contains(Lines)) << refusal({Master}).toStdString();
+    EXPECT_TRUE(refusal({Lines}).contains(Master));
+    EXPECT_TRUE(refusal({}).contains(Master));
+    EXPECT_EQ(refusal({Master, Lines}), QString());
 }
 
 // On the server a streamed master result would lose its rows once a detail statement runs.
@@ -276,7 +295,7 @@ TEST_P(ReportRendererTest, SystemValuesAndTheirFormats)
         e.prefix = QString::fromUtf8(c.prefix);
         e.postfix = QString::fromUtf8(c.postfix);
     }
-    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_}, folder(),
+    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_, {}}, folder(),
                      [] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)); });
     PictureFolderSink sink(folder());
     ASSERT_EQ(r.render(sink), 1);
@@ -300,7 +319,7 @@ TEST_P(ReportRendererTest, AFilePictureNamedByAnotherMachinesPathIsFoundInTheDat
     pic.source = QStringLiteral("文件");
     pic.fileName = QStringLiteral("C:\\pics\\logo.bmp");
     pic.setEdges(200, 0, 240, 15);
-    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_}, folder());
+    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_, {}}, folder());
     PictureFolderSink sink(folder());
     ASSERT_EQ(r.render(sink), 1);
     QPicture page;
