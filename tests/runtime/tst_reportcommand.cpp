@@ -184,7 +184,9 @@ void TestReportCommand::warnsWhenNoFontDrawsChinese()
     p.setProcessEnvironment(env);
     const QString pdf = dir.path() + QStringLiteral("/boxes.pdf");
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"),
-            {"--report", "入库单", "--pdf", pdf, "--home", demo});
+            {"--report", "入库单", "--pdf", pdf, "--home", demo, "--user", "boss"});
+    p.write("pw\n");
+    p.closeWriteChannel();
     QVERIFY(p.waitForFinished(120000));
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     QCOMPARE(p.exitCode(), 0);
