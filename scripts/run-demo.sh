@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# Only the program and the libraries it loads: no test programs to wait for.
+KESTO_TARGETS="kesto devra kestof kestop" bash scripts/build.sh
 BIN=${BUILD_DIR:-build}/bin/kesto
 DEMO=${DEMO_DIR:-$PWD/demo}
 ADMIN=${KESTO_DEMO_ADMIN:-admin}

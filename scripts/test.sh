@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# Warnings fail the tests build, so none creeps in.
+KESTO_CMAKE_ARGS="-DKESTO_WERROR=ON" bash scripts/build.sh
 eval "$(bash scripts/start-test-postgres.sh)"
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-build}"
