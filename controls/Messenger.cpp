@@ -1,7 +1,9 @@
 #include "controls/Messenger.h"
 
 #include "controls/TInputDlg.h"
+#include "core/Error.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -124,6 +126,25 @@ QString RecordingMessenger::input(const QString& caption, const QString& prompt,
     Q_UNUSED(defaultText);
     shown.append({Kind::Input, prompt, caption});
     return inputs.isEmpty() ? QString() : inputs.takeFirst();
+}
+
+bool runShowingErrors(const std::function<void()>& command)
+{
+    QString message;
+    try {
+        command();
+        return true;
+    } catch (const Error& e) {
+        message = e.message();
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("内存不足，命令已停止，没有写入任何数据。  ");
+    } catch (const std::exception& e) {
+        message = QString::fromLocal8Bit(e.what());
+    }
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    Messenger::current().error(message, ErrorCaption);
+    return false;
 }
 
 } // namespace kesto

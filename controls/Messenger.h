@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -64,6 +65,14 @@ public:
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
     QString lastCaption() const { return shown.isEmpty() ? QString() : shown.last().caption; }
 };
+
+// The caption of every error message.
+inline const QString ErrorCaption = QStringLiteral("错误   ");
+
+// Runs a user's command: an Error stops it with its message (an override cursor is taken
+// back first), and so does any other exception, running out of memory included, instead
+// of ending the program. True when the command ran through.
+bool runShowingErrors(const std::function<void()>& command);
 
 // Installs a messenger for the life of a scope.
 class ScopedMessenger {

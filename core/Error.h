@@ -13,6 +13,11 @@ public:
         : std::runtime_error(message.toStdString()), message_(message) {}
     const QString& message() const { return message_; }
 
+protected:
+    // what() may say more than the user sees, for a test's or a log's reader.
+    Error(const QString& message, const QString& detail)
+        : std::runtime_error(detail.toStdString()), message_(message) {}
+
 private:
     QString message_;
 };
@@ -20,8 +25,10 @@ private:
 // A statement the database refused; the text carries the database's own message.
 class DbError : public Error {
 public:
+    // what() names the statement too, so a failing test shows what was run.
     DbError(const QString& message, const QString& statement)
-        : Error(message), statement_(statement) {}
+        : Error(message, statement.isEmpty() ? message : message + QStringLiteral("\nstatement: ") + statement),
+          statement_(statement) {}
     const QString& statement() const { return statement_; }
 
 private:

@@ -245,11 +245,7 @@ void TDeveForm::placeOnScreen()
 void TDeveForm::run(const std::function<void()>& command)
 {
     ++busy_;
-    try {
-        command();
-    } catch (const Error& e) {
-        Messenger::current().error(e.message(), QStringLiteral("错误   "));
-    }
+    runShowingErrors(command);
     --busy_;
     if (busy_ == 0 && reconnectPending_) {
         reconnectPending_ = false;

@@ -192,11 +192,7 @@ void TSetDBForm::placeOnScreen()
 // The general error handler: a database error shows its own text and the command stops.
 void TSetDBForm::run(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const Error& e) {
-        Messenger::current().error(e.message(), QStringLiteral("错误   "));
-    }
+    runShowingErrors(command);
 }
 
 Catalogue TSetDBForm::catalogue() const
@@ -352,7 +348,7 @@ void TSetDBForm::saveTemplateAs()
         if (live ? !agreedToLoss(FieldDictionary::replaceTableDictionaryQuestion(name))
                  : !confirmed(QStringLiteral("数据库表已经存在，是否要覆盖?  ")))
             return;
-        db_.exec(QStringLiteral("DROP Table ") + db_.dialect().ident(FieldDictionary::dictionaryName(name)));
+        dict.dropDictionary(name);
     }
     tell(dict.copyDictionary(name_, name));
     loadDictionary(name);
@@ -374,7 +370,7 @@ void TSetDBForm::deleteTemplate()
     FieldDictionary dict(db_);
     if (open_ && dict.dictionaryExists(name)) {
         closeDictionary();
-        db_.exec(QStringLiteral("DROP Table ") + db_.dialect().ident(FieldDictionary::dictionaryName(name)));
+        dict.dropDictionary(name);
         removeTemplateItem(name);
     }
     catalogue().deleteTemplate(name);

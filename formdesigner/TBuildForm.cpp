@@ -29,8 +29,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -618,11 +616,7 @@ bool TBuildForm::useTable(const QString& table, FormModes modes)
             for (const ColumnInfo& c : db_->columns(table))
                 columns_ << c.name;
             // One row for the boxes' sample texts: never the whole table.
-            QSqlQuery q = db_->query(QStringLiteral("SELECT * FROM ") + db_->dialect().ident(table)
-                                     + QStringLiteral(" LIMIT 1"));
-            if (q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    sample_.insert(q.record().fieldName(i), q.value(i));
+            sample_ = db_->firstRow(table);
         } catch (const Error& e) {
             Messenger::current().error(e.message(), s("错误   "));
         }

@@ -4,7 +4,7 @@
 #include "core/auth/PasswordHash.h"
 #include "core/auth/SystemGrants.h"
 #include "core/db/Database.h"
-#include "core/editing/RowKey.h"
+#include "core/db/RowKey.h"
 
 #include <QSqlQuery>
 

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
+#include <QSqlRecord>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -273,6 +274,16 @@ QVariant Database::scalar(const QString& sql)
     if (!q.next())
         return {};
     return q.value(0);
+}
+
+QVariantMap Database::firstRow(const QString& table)
+{
+    QSqlQuery q = query(QStringLiteral("SELECT * FROM ") + dialect().ident(table) + QStringLiteral(" LIMIT 1"));
+    QVariantMap row;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            row.insert(q.record().fieldName(i), q.value(i));
+    return row;
 }
 
 QStringList Database::tableNames()

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 
 namespace kesto {
@@ -65,6 +66,9 @@ public:
     void insertRow(const QString& table, const QStringList& columns, const QVariantList& values);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql);
+    // One stored row of `table`, the first the database gives (column name -> value);
+    // empty when the table has none. For sample texts: never reads the whole table.
+    QVariantMap firstRow(const QString& table);
 
     QStringList tableNames();
     // Exact, case-sensitive comparison with the listed names.

@@ -7,6 +7,12 @@
 
 namespace kesto {
 
+std::unique_ptr<Database> Dialect::separateReader(Database& db) const
+{
+    Q_UNUSED(db);
+    return nullptr;
+}
+
 std::unique_ptr<Dialect> Dialect::create(DbKind kind)
 {
     if (kind == DbKind::PostgreSQL)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/db/DataType.h"
+#include "core/db/RowKey.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QTime>
+#include <memory>
 #include <optional>
 
 class QSqlDatabase;
@@ -116,6 +118,41 @@ public:
         Q_UNUSED(ms);
         return {};
     }
+
+    // The data lives in a file of the program's own (SQLite), not on a server.
+    virtual bool embedded() const { return false; }
+    // How the rows of `table` are found again by key (see KeyColumn); the table exists.
+    virtual KeyColumn keyColumn(Database& db, const QString& table) const = 0;
+    // Rows in the order they were written: the implicit rowid where the backend keeps
+    // one, else the table's `idColumn` (quoted) and then the row's address.
+    virtual QString insertionOrder(const QString& idColumn) const = 0;
+    // Whether insertionOrder() is the backend's own rowid rather than the id column.
+    virtual bool keepsInsertionOrder() const { return false; }
+    // Appended to a SELECT that reads a row a transaction is about to write, so that no
+    // other writer changes it first; empty where a write transaction excludes others.
+    virtual QString rowLockClause() const { return {}; }
+    // Whether table names that differ only in case name one table.
+    virtual Qt::CaseSensitivity tableNameCase() const { return Qt::CaseSensitive; }
+    // After explicit values were written into the automatic-number `column`, the next
+    // generated one goes on after the highest (SQLite does this by itself).
+    virtual void continueSerial(Database& db, const QString& table, const QString& column) const
+    {
+        Q_UNUSED(db);
+        Q_UNUSED(table);
+        Q_UNUSED(column);
+    }
+    // A date or date-time column as its stored text when the driver would otherwise make
+    // a local date-time of it (which loses the hour a clock change skips).
+    virtual QString zonelessTimestamp(const QString& column) const { return column; }
+    // The statement that makes a transaction read one snapshot throughout; empty where
+    // every transaction already does.
+    virtual QString snapshotStatement() const { return {}; }
+    // A long read is fetched a block at a time through a cursor of the server's, which
+    // lives inside a transaction; the embedded backend steps its statement in place.
+    virtual bool fetchesThroughCursors() const { return false; }
+    // A second connection to the same database and schema for a read that streams while
+    // the caller goes on writing over `db`; null where one connection serves both.
+    virtual std::unique_ptr<Database> separateReader(Database& db) const;
 
     static std::unique_ptr<Dialect> create(DbKind kind);
 };

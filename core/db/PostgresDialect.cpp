@@ -184,4 +184,42 @@ QString PostgresDialect::pinyinInitials(const QString& expression) const
            + QStringLiteral(", ") + stringLiteral(t.to) + QLatin1Char(')');
 }
 
+KeyColumn PostgresDialect::keyColumn(Database& db, const QString& table) const
+{
+    KeyColumn k;
+    QSqlQuery pk = db.prepare(QStringLiteral(
+        "SELECT k.column_name FROM information_schema.table_constraints c "
+        "JOIN information_schema.key_column_usage k ON k.constraint_name = c.constraint_name "
+        "AND k.table_schema = c.table_schema AND k.table_name = c.table_name "
+        "WHERE c.table_schema = current_schema() AND c.table_name = ? AND c.constraint_type = 'PRIMARY KEY'"));
+    pk.bindValue(0, table);
+    Database::run(pk);
+    QStringList keyColumns;
+    while (pk.next())
+        keyColumns.append(pk.value(0).toString());
+    if (keyColumns.size() == 1) {
+        k.column = ident(keyColumns.first());
+        k.parameter = QStringLiteral("?");
+    } else {
+        k.column = QStringLiteral("ctid");
+        k.parameter = QStringLiteral("CAST(? AS tid)");
+        k.isAddress = true;
+    }
+    return k;
+}
+
+void PostgresDialect::continueSerial(Database& db, const QString& table, const QString& column) const
+{
+    db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), COALESCE(MAX(%3), 0) + 1, false) FROM %4")
+                .arg(stringLiteral(ident(table)), stringLiteral(column), ident(column), ident(table)));
+}
+
+std::unique_ptr<Database> PostgresDialect::separateReader(Database& db) const
+{
+    const QString path = db.scalar(QStringLiteral("SHOW search_path")).toString();
+    std::unique_ptr<Database> reader = Database::open(db.settings());
+    reader->exec(QStringLiteral("SET search_path TO ") + path);
+    return reader;
+}
+
 } // namespace kesto

@@ -37,6 +37,21 @@ public:
     // A transaction advisory lock on a hash of the name.
     void lockName(Database& db, const QString& name) const override;
     QString readOnlyStatement() const override { return QStringLiteral("SET TRANSACTION READ ONLY"); }
+    // A one-column primary key, else the row's ctid.
+    KeyColumn keyColumn(Database& db, const QString& table) const override;
+    QString insertionOrder(const QString& idColumn) const override { return idColumn + QStringLiteral(", ctid"); }
+    QString rowLockClause() const override { return QStringLiteral(" FOR UPDATE"); }
+    void continueSerial(Database& db, const QString& table, const QString& column) const override;
+    QString zonelessTimestamp(const QString& column) const override
+    {
+        return QStringLiteral("CAST(%1 AS text)").arg(column);
+    }
+    QString snapshotStatement() const override
+    {
+        return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+    }
+    bool fetchesThroughCursors() const override { return true; }
+    std::unique_ptr<Database> separateReader(Database& db) const override;
     QString statementTimeoutStatement(int ms) const override
     {
         return QStringLiteral("SET LOCAL statement_timeout = ") + QString::number(ms);

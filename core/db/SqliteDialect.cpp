@@ -175,4 +175,44 @@ QString SqliteDialect::pinyinInitials(const QString& expression) const
     return QStringLiteral("PINYIN_INITIALS(") + expression + QLatin1Char(')');
 }
 
+KeyColumn SqliteDialect::keyColumn(Database& db, const QString& table) const
+{
+    KeyColumn k;
+    QSqlQuery info = db.query(QStringLiteral("PRAGMA table_info(") + stringLiteral(table) + QLatin1Char(')'));
+    QStringList names, integerKeys;
+    int keyParts = 0;
+    while (info.next()) {
+        names.append(info.value(1).toString());
+        if (info.value(5).toInt() == 0)
+            continue;
+        ++keyParts;
+        if (info.value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+            integerKeys.append(info.value(1).toString());
+    }
+    k.parameter = QStringLiteral("?");
+    if (keyParts == 1 && integerKeys.size() == 1) {
+        k.column = ident(integerKeys.first());
+        return k;
+    }
+    // The rowid, unless a column of that name hides it; a table WITHOUT ROWID has none.
+    for (const char* alias : {"rowid", "_rowid_", "oid"}) {
+        const QString name = QString::fromLatin1(alias);
+        if (names.contains(name, Qt::CaseInsensitive))
+            continue;
+        QSqlQuery probe(db.connection());
+        if (probe.prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(name, ident(table)))) {
+            k.column = name;
+            k.isAddress = true;
+        }
+        break;
+    }
+    return k;
+}
+
+QString SqliteDialect::insertionOrder(const QString& idColumn) const
+{
+    Q_UNUSED(idColumn);
+    return QStringLiteral("rowid");
+}
+
 } // namespace kesto

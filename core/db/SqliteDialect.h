@@ -32,6 +32,12 @@ public:
     {
         return QStringLiteral("ROUND(%1, 4)").arg(expression);
     }
+    bool embedded() const override { return true; }
+    // The rowid, named as the table's INTEGER PRIMARY KEY when it has one.
+    KeyColumn keyColumn(Database& db, const QString& table) const override;
+    QString insertionOrder(const QString& idColumn) const override;
+    bool keepsInsertionOrder() const override { return true; }
+    Qt::CaseSensitivity tableNameCase() const override { return Qt::CaseInsensitive; }
 
     // Classification of a declared column type (exposed for tests).
     static FieldKind classify(const QString& declaredType, bool autoIncrement);

@@ -71,8 +71,8 @@ QVariantMap RecordStore::readRow(const RowKey& key, bool lock)
 {
     QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(db_.dialect().ident(table_), key.condition);
     // The row stays as read until the write commits.
-    if (lock && db_.kind() == DbKind::PostgreSQL)
-        sql += QStringLiteral(" FOR UPDATE");
+    if (lock)
+        sql += db_.dialect().rowLockClause();
     QSqlQuery& q = statements_.prepared(db_, sql);
     q.bindValue(0, key.value);
     Database::run(q);

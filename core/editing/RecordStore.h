@@ -2,7 +2,7 @@
 
 #include "core/db/DataType.h"
 #include "core/db/StatementCache.h"
-#include "core/editing/RowKey.h"
+#include "core/db/RowKey.h"
 #include "core/editing/WriteHooks.h"
 #include "core/workspace/TableFields.h"
 

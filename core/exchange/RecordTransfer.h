@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/db/Dialect.h"
-#include "core/editing/RowKey.h"
+#include "core/db/RowKey.h"
 
 #include <QList>
 #include <QString>

@@ -42,7 +42,7 @@ std::optional<QList<FieldEntry>> chosenEntries(Database& db, const QString& sour
 
 QString existingTable(Database& db, const QString& name)
 {
-    const Qt::CaseSensitivity cs = db.kind() == DbKind::SQLite ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs = db.dialect().tableNameCase();
     for (const QString& t : db.tableNames())
         if (t.compare(name, cs) == 0)
             return t;
@@ -105,14 +105,11 @@ Outcome copyTable(Database& db, const TableCopy& copy)
             if (!copy.order.trimmed().isEmpty())
                 sql += QStringLiteral(" ORDER BY ") + copy.order;
             db.exec(sql);
-            // Copied automatic numbers are explicit values: the server's sequence must
-            // go on after the highest, as SQLite's does by itself.
-            if (db.kind() == DbKind::PostgreSQL)
-                for (const FieldEntry& e : *rows)
-                    if (dtypeFromName(e.DType) == DType::AutoInc)
-                        db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), COALESCE(MAX(%3), 0) + 1, false) FROM %4")
-                                    .arg(d.stringLiteral(d.ident(copy.target)), d.stringLiteral(e.FName),
-                                         d.ident(e.FName), d.ident(copy.target)));
+            // Copied automatic numbers are explicit values: the next generated one goes
+            // on after the highest.
+            for (const FieldEntry& e : *rows)
+                if (dtypeFromName(e.DType) == DType::AutoInc)
+                    d.continueSerial(db, copy.target, e.FName);
         }
         t.commit();
     } catch (const DbError& e) {

@@ -28,7 +28,7 @@ QString exportStatement(const Database& db, const ExportSource& source)
         // The server's driver would make a local date-time of a timestamp, which loses
         // the hour a clock change skips; its text is read without a zone.
         const bool stamp = f.kind == FieldKind::Date || f.kind == FieldKind::DateTime;
-        columns << (stamp && db.kind() == DbKind::PostgreSQL ? QStringLiteral("CAST(%1 AS text)").arg(column) : column);
+        columns << (stamp ? d.zonelessTimestamp(column) : column);
     }
     QString sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
                   + d.ident(source.table);

@@ -28,14 +28,8 @@ TableRowsSource::TableRowsSource(Database& db, const QString& table, const QStri
     if (!order.trimmed().isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
 
-    Database* reader = &db;
-    if (db.kind() == DbKind::PostgreSQL) {
-        const QString path = db.scalar(QStringLiteral("SHOW search_path")).toString();
-        own_ = Database::open(db.settings());
-        own_->exec(QStringLiteral("SET search_path TO ") + path);
-        reader = own_.get();
-    }
-    query_ = reader->query(sql);
+    own_ = d.separateReader(db);
+    query_ = (own_ ? *own_ : db).query(sql);
 }
 
 TableRowsSource::~TableRowsSource() = default;

@@ -2,7 +2,7 @@
 
 #include "core/Error.h"
 #include "core/db/Database.h"
-#include "core/editing/RowKey.h"
+#include "core/db/RowKey.h"
 #include "core/grid/DisplayText.h"
 
 #include <QSqlError>

@@ -160,16 +160,12 @@ bool FieldDictionary::dictionaryExists(const QString& table)
 
 QString FieldDictionary::storedOrder() const
 {
-    // The one place where the backends differ without a dialect hook: the name of the
-    // row's position (see the class comment).
-    if (db_.kind() == DbKind::SQLite)
-        return QStringLiteral("rowid");
-    return db_.dialect().ident(QStringLiteral("ID")) + QStringLiteral(", ctid");
+    return db_.dialect().insertionOrder(db_.dialect().ident(QStringLiteral("ID")));
 }
 
 bool FieldDictionary::orderedById() const
 {
-    return db_.kind() != DbKind::SQLite;
+    return !db_.dialect().keepsInsertionOrder();
 }
 
 QList<FieldEntry> FieldDictionary::entries(const QString& table)
@@ -394,6 +390,12 @@ void FieldDictionary::dropDataTable(const QString& table)
     if (db_.tableExists(dictionaryName(table)))
         db_.exec(QStringLiteral("DROP Table ") + d.ident(dictionaryName(table)));
     t.commit();
+}
+
+void FieldDictionary::dropDictionary(const QString& table)
+{
+    if (dictionaryExists(table))
+        db_.exec(QStringLiteral("DROP Table ") + db_.dialect().ident(dictionaryName(table)));
 }
 
 QList<FieldEntry> FieldDictionary::matchColumns(const QList<FieldEntry>& rows, const QList<ColumnInfo>& columns,

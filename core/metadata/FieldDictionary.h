@@ -97,6 +97,8 @@ public:
     Outcome copyDictionary(const QString& source, const QString& target);
     // Drops the table and its dictionary, each when it exists.
     void dropDataTable(const QString& table);
+    // Drops only the dictionary of `table` (a template's), when it exists.
+    void dropDictionary(const QString& table);
 
 private:
     void insertRows(const QString& dictionary, const QList<FieldEntry>& rows);

@@ -51,4 +51,32 @@ QList<QStringList> SqlReportRows::rows(int first, int n)
     return out;
 }
 
+LinkedDetailRows::LinkedDetailRows(Database& db, const QString& table, const QStringList& columns, const QString& link)
+    : db_(db), printed_(int(columns.size()))
+{
+    const Dialect& d = db.dialect();
+    QStringList selected;
+    for (const QString& c : columns)
+        selected << d.ident(c);
+    statement_ = QStringLiteral("SELECT ") + (selected.isEmpty() ? QStringLiteral("1") : selected.join(QStringLiteral(", ")))
+                 + QStringLiteral(" FROM ") + d.ident(table) + QStringLiteral(" WHERE ") + link + QStringLiteral(" = ?");
+}
+
+QList<QStringList> LinkedDetailRows::rows(const QString& linkValue)
+{
+    QList<QStringList> out;
+    if (printed_ == 0)
+        return out;
+    QSqlQuery q = db_.prepare(statement_);
+    q.bindValue(0, linkValue);
+    Database::run(q);
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < printed_; ++i)
+            row << q.value(i).toString();
+        out << row;
+    }
+    return out;
+}
+
 } // namespace kesto

@@ -42,6 +42,21 @@ private:
     int count_ = -1;
 };
 
+// The detail rows printed under one master row of a printed master-detail list: the
+// `columns` of `table` (names) whose `link` column (as the statement spells it) holds
+// the master's value, as texts. One statement, prepared once per call.
+class LinkedDetailRows {
+public:
+    LinkedDetailRows(Database& db, const QString& table, const QStringList& columns, const QString& link);
+    QList<QStringList> rows(const QString& linkValue);
+    const QString& statement() const { return statement_; }
+
+private:
+    Database& db_;
+    QString statement_;
+    int printed_ = 0;
+};
+
 // Rows already in memory (a small result, a test).
 class ListReportRows : public ReportRows {
 public:

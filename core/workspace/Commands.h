@@ -32,9 +32,14 @@ enum class Cmd {
     DevPlatform,
     // tool bar
     ToolQuery, ToolAppend, ToolInsert, ToolEdit, ToolPost, ToolDelete, ToolPicture,
+    // Handed on by the window to the part that carries them out; shown with their menu.
+    ImportDatabaseFile, ImportExcelFile, ImportTextFile, ExportToWord, ExportToExcel,
+    SingleItemQuery, RangeQuery, SortRecords,
     Count_
 };
 inline constexpr int CmdCount = int(Cmd::Count_);
+// The commands before this one have a state of their own (CommandStates).
+inline constexpr int StatefulCmdCount = int(Cmd::ImportDatabaseFile);
 
 enum class WorkMode { None = 0, Entry = 1, Query = 2 };
 

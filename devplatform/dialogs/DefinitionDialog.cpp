@@ -169,11 +169,7 @@ bool DefinitionDialog::report(const Outcome& outcome)
 
 void DefinitionDialog::guarded(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const Error& e) {
-        Messenger::current().error(e.message(), QStringLiteral("错误   "));
-    }
+    runShowingErrors(command);
 }
 
 void DefinitionDialog::onClick(QAbstractButton* button, const std::function<void()>& handler)

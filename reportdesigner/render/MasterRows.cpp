@@ -17,7 +17,7 @@ QString newCursorName()
 
 MasterRows::MasterRows(Database& db, QString select, const QString& countSql) : db_(db), select_(std::move(select))
 {
-    if (db_.kind() == DbKind::PostgreSQL) {
+    if (db_.dialect().fetchesThroughCursors()) {
         // A cursor lives in a transaction: a read-only one of our own when the caller
         // has none (it only reads, and rolls back).
         if (db_.transactionDepth() == 0)

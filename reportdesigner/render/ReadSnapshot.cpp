@@ -10,8 +10,8 @@ QStringList setupFor(Database& db)
     QStringList statements;
     // A SQLite transaction reads one snapshot from its first read on; the server's
     // default reads each statement afresh.
-    if (db.kind() == DbKind::PostgreSQL)
-        statements.append(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    if (const QString snapshot = db.dialect().snapshotStatement(); !snapshot.isEmpty())
+        statements.append(snapshot);
     const QString readOnly = db.dialect().readOnlyStatement();
     if (!readOnly.isEmpty())
         statements.append(readOnly);

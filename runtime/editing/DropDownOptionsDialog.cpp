@@ -16,7 +16,6 @@
 namespace kesto {
 namespace {
 
-const QString ErrorCaption = QStringLiteral("错误   ");
 
 } // namespace
 

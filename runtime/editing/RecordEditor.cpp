@@ -23,7 +23,6 @@ namespace kesto {
 namespace {
 
 const QString WarningCaption = QStringLiteral("警告  ");
-const QString ErrorCaption = QStringLiteral("错误   ");
 const QString EmptyName;
 
 } // namespace
@@ -133,13 +132,7 @@ void RecordEditor::setState(State s)
 
 bool RecordEditor::report(const std::function<void()>& work)
 {
-    try {
-        work();
-        return true;
-    } catch (const Error& e) {
-        Messenger::current().error(e.message(), ErrorCaption);
-        return false;
-    }
+    return runShowingErrors(work);
 }
 
 void RecordEditor::emitCount()

@@ -27,7 +27,6 @@ constexpr int MemoHeight = 146;
 constexpr int PictureWidth = 158;
 constexpr int PictureHeight = 168;
 const QString ViewerHint = QStringLiteral("双击放大显示");
-const QString ErrorCaption = QStringLiteral("错误   ");
 
 bool isKind(const QString& typeName, const char* kind)
 {

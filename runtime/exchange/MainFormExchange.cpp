@@ -24,27 +24,19 @@ namespace kesto {
 namespace {
 
 const QString Warning = QStringLiteral("警告  ");
-const QString ErrorCaption = QStringLiteral("错误   ");
 
 } // namespace
 
 MainFormExchange::MainFormExchange(TMainForm& form) : QObject(&form), form_(form)
 {
-    connect(&form, &TMainForm::commandRequested, this, [this](const QString& path) {
-        if (path == QStringLiteral("文件/导出/导出到Word中") || path == QStringLiteral("文件/导出/导出到Excel中"))
+    connect(&form, &TMainForm::commandRequested, this, [this](Cmd command) {
+        if (command == Cmd::ExportToWord || command == Cmd::ExportToExcel)
             exportCommand();
     });
     const MainMenus& m = form.menus();
     auto on = [this, &m](const QString& path, const std::function<void()>& command) {
         if (QAction* a = m.action(path))
-            connect(a, &QAction::triggered, this, [command] {
-                try {
-                    command();
-                } catch (const Error& e) {
-                    QApplication::restoreOverrideCursor();
-                    Messenger::current().error(e.message(), ErrorCaption);
-                }
-            });
+            connect(a, &QAction::triggered, this, [command] { runShowingErrors(command); });
     };
     on(QStringLiteral("文件/数据表另存为"), [this] { saveTableAs(); });
     on(QStringLiteral("文件/备份"), [this] { backup(TBackupForm::Backup); });

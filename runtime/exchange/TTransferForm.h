@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/editing/RowKey.h"
+#include "core/db/RowKey.h"
 
 #include <QDialog>
 

@@ -16,9 +16,11 @@ MainFormImport::MainFormImport(TMainForm& form) : QObject(&form), form_(form)
     connect(&form, &TMainForm::commandRequested, this, &MainFormImport::command);
 }
 
-void MainFormImport::command(const QString& path)
+void MainFormImport::command(Cmd command)
 {
-    if (!path.startsWith(QStringLiteral("文件/导入/")) || form_.currentTable().isEmpty())
+    if (command != Cmd::ImportDatabaseFile && command != Cmd::ImportExcelFile && command != Cmd::ImportTextFile)
+        return;
+    if (form_.currentTable().isEmpty())
         return;
     // A record being typed is written first, as before any other command that reads the
     // table again; when it cannot be, its message stands and nothing is imported, so the
@@ -28,14 +30,12 @@ void MainFormImport::command(const QString& path)
     ImportTarget target{&form_.database(), form_.currentSystem(), form_.currentTable(), form_.fields(),
                         Folders::dataIniPath()};
     std::unique_ptr<QDialog> dialog;
-    if (path.endsWith(QStringLiteral("导入数据库文件")))
+    if (command == Cmd::ImportDatabaseFile)
         dialog = std::make_unique<TLoadDataForm>(target, &form_);
-    else if (path.endsWith(QStringLiteral("导入Excel文件")))
+    else if (command == Cmd::ImportExcelFile)
         dialog = std::make_unique<TLoadExcelForm>(target, &form_);
-    else if (path.endsWith(QStringLiteral("导入文本文件")))
-        dialog = std::make_unique<TLoadTextForm>(target, &form_);
     else
-        return;
+        dialog = std::make_unique<TLoadTextForm>(target, &form_);
     dialog->exec();
     dialog.reset();
     if (TableWindowModel* model = form_.dataModel())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/workspace/Commands.h"
+
 #include <QObject>
 
 namespace kesto {
@@ -14,7 +16,7 @@ public:
     explicit MainFormImport(TMainForm& form);
 
 private:
-    void command(const QString& path);
+    void command(Cmd command);
     TMainForm& form_;
 };
 

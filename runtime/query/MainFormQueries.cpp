@@ -22,28 +22,25 @@ namespace kesto {
 MainFormQueries::MainFormQueries(TMainForm& form) : QObject(&form), form_(form)
 {
     MainMenus& m = form.menus();
-    connect(m.action(QStringLiteral("查询/单项查询")), &QAction::triggered, this, [this] { singleItemQuery(); });
-    connect(m.action(QStringLiteral("查询/范围查询")), &QAction::triggered, this, [this] { rangeQuery(); });
+    connect(m.command(Cmd::SingleItemQuery), &QAction::triggered, this, [this] { singleItemQuery(); });
+    connect(m.command(Cmd::RangeQuery), &QAction::triggered, this, [this] { rangeQuery(); });
     connect(m.action(QStringLiteral("查询/多表查询")), &QAction::triggered, this, [this] { multiTableQuery(); });
     connect(m.action(QStringLiteral("系统设置/查询方式设置")), &QAction::triggered, this, [this] { setQueryWay(); });
     connect(m.action(QStringLiteral("系统设置/设置排序字段")), &QAction::triggered, this, [this] { setDefaultOrder(); });
     connect(&form, &TMainForm::commandRequested, this, &MainFormQueries::command);
 }
 
-void MainFormQueries::command(const QString& path)
+void MainFormQueries::command(Cmd command)
 {
-    if (path == QStringLiteral("查询/单项查询"))
-        singleItemQuery();
-    else if (path == QStringLiteral("查询/范围查询"))
-        rangeQuery();
-    else if (path == QStringLiteral("查询/一般查询"))
-        generalQuery();
-    else if (path == QStringLiteral("查询/高级查询"))
-        advancedQuery();
-    else if (path == QStringLiteral("查询/排序"))
-        sortDialog();
-    else if (path == QStringLiteral("查询/定位查找"))
-        findDialog();
+    switch (command) {
+    case Cmd::SingleItemQuery: singleItemQuery(); break;
+    case Cmd::RangeQuery: rangeQuery(); break;
+    case Cmd::GeneralQuery: generalQuery(); break;
+    case Cmd::AdvancedQuery: advancedQuery(); break;
+    case Cmd::SortRecords: sortDialog(); break;
+    case Cmd::Locate: findDialog(); break;
+    default: break;
+    }
 }
 
 bool MainFormQueries::hasSource() const

@@ -3,6 +3,8 @@
 #include "core/query/JoinSelection.h"
 #include "runtime/query/QueryDialogs.h"
 
+#include "core/workspace/Commands.h"
+
 #include <QObject>
 
 namespace kesto {
@@ -44,7 +46,7 @@ public:
     QString batchModifyCondition(QWidget* parent);
 
 private:
-    void command(const QString& path);
+    void command(Cmd command);
     void landOn(int row);
     bool hasSource() const;
 

@@ -27,7 +27,6 @@ namespace {
 
 const QString WarningCaption = QStringLiteral("警告  ");
 const QString EmptyCaption = QStringLiteral("警告   ");
-const QString ErrorCaption = QStringLiteral("错误   ");
 constexpr int MaxColumnWidth = 100;
 constexpr int SampledRows = 50;
 constexpr int CellPadding = 12;
@@ -93,13 +92,7 @@ bool LevelGrid::eventFilter(QObject* watched, QEvent* event)
 
 bool LevelGrid::guarded(const std::function<void()>& work)
 {
-    try {
-        work();
-        return true;
-    } catch (const Error& e) {
-        Messenger::current().error(e.message(), ErrorCaption);
-        return false;
-    }
+    return runShowingErrors(work);
 }
 
 void LevelGrid::open(Setup setup)

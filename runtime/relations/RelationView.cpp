@@ -33,18 +33,11 @@
 namespace kesto {
 namespace {
 
-const QString ErrorCaption = QStringLiteral("错误   ");
 constexpr int MinimumPageHeight = 60; // a row of boxes stays in sight whatever the splitter
 
 bool guarded(const std::function<void()>& work)
 {
-    try {
-        work();
-        return true;
-    } catch (const Error& e) {
-        Messenger::current().error(e.message(), ErrorCaption);
-        return false;
-    }
+    return runShowingErrors(work);
 }
 
 bool isInside(const QWidget* w, const QWidget* container)

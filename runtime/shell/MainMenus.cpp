@@ -75,12 +75,13 @@ void MainMenus::build()
     never(addItem(file, F, s("打开数据库表")));
     bind(Cmd::SaveTableAs, addItem(file, F, s("数据表另存为")));
     QMenu* import = addSubmenu(file, F, s("导入"));
-    for (const char* t : {"导入数据库文件", "导入Excel文件", "导入文本文件"})
-        addItem(import, F + s("/导入"), s(t));
+    bind(Cmd::ImportDatabaseFile, addItem(import, F + s("/导入"), s("导入数据库文件")));
+    bind(Cmd::ImportExcelFile, addItem(import, F + s("/导入"), s("导入Excel文件")));
+    bind(Cmd::ImportTextFile, addItem(import, F + s("/导入"), s("导入文本文件")));
     bind(Cmd::ImportMenu, import->menuAction());
     QMenu* exportMenu = addSubmenu(file, F, s("导出"));
-    for (const char* t : {"导出到Word中", "导出到Excel中"})
-        addItem(exportMenu, F + s("/导出"), s(t));
+    bind(Cmd::ExportToWord, addItem(exportMenu, F + s("/导出"), s("导出到Word中")));
+    bind(Cmd::ExportToExcel, addItem(exportMenu, F + s("/导出"), s("导出到Excel中")));
     bind(Cmd::ExportMenu, exportMenu->menuAction());
     bind(Cmd::BackupSeparator, file->addSeparator());
     bind(Cmd::Backup, addItem(file, F, s("备份")));
@@ -128,12 +129,13 @@ void MainMenus::build()
     QMenu* query = addMenu(s("查询"));
     const QString Q = s("查询");
     bind(Cmd::Locate, addItem(query, Q, s("定位查找")));
-    addItem(query, Q, s("单项查询"));
-    addItem(query, Q, s("范围查询"));
+    bind(Cmd::SingleItemQuery, addItem(query, Q, s("单项查询")));
+    bind(Cmd::RangeQuery, addItem(query, Q, s("范围查询")));
     bind(Cmd::GeneralQuery, addItem(query, Q, s("一般查询")));
     bind(Cmd::AdvancedQuery, addItem(query, Q, s("高级查询")));
-    for (const char* t : {"多表查询", "全部记录", "排序"})
+    for (const char* t : {"多表查询", "全部记录"})
         addItem(query, Q, s(t));
+    bind(Cmd::SortRecords, addItem(query, Q, s("排序")));
     bind(Cmd::QueryMenu, query->menuAction());
 
     QMenu* reports = addMenu(s("统计报表"));
@@ -234,7 +236,7 @@ void MainMenus::build()
 
 void MainMenus::apply(const CommandStates& states)
 {
-    for (int i = 0; i < CmdCount; ++i) {
+    for (int i = 0; i < StatefulCmdCount; ++i) {
         QAction* a = commands_[size_t(i)];
         a->setVisible(states.visible(Cmd(i)));
         a->setEnabled(states.enabled(Cmd(i)));

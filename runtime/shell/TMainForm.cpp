@@ -210,16 +210,16 @@ void TMainForm::connectCommands()
     // Commands of later subsystems that need a mode: refused here with their message,
     // otherwise handed on through commandRequested().
     const QString importNeeded = s("录入状态才能导入！  ");
-    for (const char* p : {"文件/导入/导入数据库文件", "文件/导入/导入Excel文件", "文件/导入/导入文本文件"})
-        requireMode(s(p), WorkMode::Entry, importNeeded);
-    for (const char* p : {"文件/导出/导出到Word中", "文件/导出/导出到Excel中"})
-        requireMode(s(p), WorkMode::Query, s("查询状态才能导出！  "));
-    for (const char* p : {"文件/打印", "统计报表/普通报表", "统计报表/主从报表"})
-        requireMode(s(p), WorkMode::Query, s("查询状态才能打印！  "));
-    requireMode(s("统计报表/一般统计"), WorkMode::Query, s("查询状态才能统计！  "));
-    for (const char* p : {"查询/一般查询", "查询/高级查询"})
-        requireMode(s(p), WorkMode::Query, s("查询状态才能查询！  "));
-    requireMode(s("查询/定位查找"), WorkMode::Entry, s("录入状态才能查找！  "));
+    for (Cmd c : {Cmd::ImportDatabaseFile, Cmd::ImportExcelFile, Cmd::ImportTextFile})
+        requireMode(c, WorkMode::Entry, importNeeded);
+    for (Cmd c : {Cmd::ExportToWord, Cmd::ExportToExcel})
+        requireMode(c, WorkMode::Query, s("查询状态才能导出！  "));
+    for (Cmd c : {Cmd::Print, Cmd::PlainReport, Cmd::MasterDetailReport})
+        requireMode(c, WorkMode::Query, s("查询状态才能打印！  "));
+    requireMode(Cmd::GeneralStatistics, WorkMode::Query, s("查询状态才能统计！  "));
+    for (Cmd c : {Cmd::GeneralQuery, Cmd::AdvancedQuery})
+        requireMode(c, WorkMode::Query, s("查询状态才能查询！  "));
+    requireMode(Cmd::Locate, WorkMode::Entry, s("录入状态才能查找！  "));
     connect(m.action(s("查询/全部记录")), &QAction::triggered, this, [this] {
         if (mode_ != WorkMode::Query) {
             Messenger::current().warning(s("查询状态才能查询！  "), Warning2);
@@ -227,34 +227,26 @@ void TMainForm::connectCommands()
         }
         guarded([this] { showAllRecords(); });
     });
-    connect(m.action(s("查询/排序")), &QAction::triggered, this, [this] {
+    connect(m.command(Cmd::SortRecords), &QAction::triggered, this, [this] {
         if (mode_ == WorkMode::Query)
-            Q_EMIT commandRequested(s("查询/排序"));
+            Q_EMIT commandRequested(Cmd::SortRecords);
     });
 }
 
-void TMainForm::requireMode(const QString& path, WorkMode needed, const QString& refusal)
+void TMainForm::requireMode(Cmd command, WorkMode needed, const QString& refusal)
 {
-    QAction* a = menus_->action(path);
-    Q_ASSERT(a);
-    connect(a, &QAction::triggered, this, [this, path, needed, refusal] {
+    connect(menus_->command(command), &QAction::triggered, this, [this, command, needed, refusal] {
         if (mode_ != needed) {
             Messenger::current().warning(refusal, Warning2);
             return;
         }
-        Q_EMIT commandRequested(path);
+        Q_EMIT commandRequested(command);
     });
 }
 
 void TMainForm::guarded(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const Error& e) {
-        Messenger::current().error(e.message(), ErrorCaption);
-    } catch (const std::exception& e) {
-        Messenger::current().error(QString::fromLocal8Bit(e.what()), ErrorCaption);
-    }
+    runShowingErrors(command);
 }
 
 // Creation: the data-folder settings replace the first defaults.
@@ -342,7 +334,7 @@ void TMainForm::setCustomScreen(bool on)
 
 void TMainForm::startDevPlatform()
 {
-    if (!CurrentUser::instance().rights.type || db_.kind() != DbKind::SQLite)
+    if (!CurrentUser::instance().rights.type || !db_.dialect().embedded())
         return;
     closeDatasets();
     if (!devra_.call(quintptr(winId())))

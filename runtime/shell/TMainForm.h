@@ -40,7 +40,7 @@ class TableWindowModel;
 //    current record; dataModelChanged() when a table is opened anew, and
 //    currentRecordChanged() whenever the current row moves;
 //  - tableOpened(), modeChanged(), viewsArranged(): to build, switch and lay out the page;
-//  - commandRequested(path): a menu command of a later subsystem, emitted only when the
+//  - commandRequested(command): a menu command of a later subsystem, emitted only when the
 //    mode allows it (the refusals are shown here);
 //  - runQuery(): the query dialogs hand back a condition and an order.
 class TMainForm : public QMainWindow {
@@ -188,7 +188,7 @@ Q_SIGNALS:
     void viewsArranged();
     // Any splitter was dragged: overlays over the grids hide.
     void splitterDragged();
-    void commandRequested(const QString& path);
+    void commandRequested(kesto::Cmd command);
     // Start-up has listed the systems the user may use (never empty), before the
     // catalogue of the current one opens: the reminders are checked here.
     void systemsListed(const QStringList& systems);
@@ -203,7 +203,7 @@ private:
     void buildWorkArea();
     void buildStatusBar();
     void connectCommands();
-    void requireMode(const QString& path, WorkMode needed, const QString& refusal);
+    void requireMode(Cmd command, WorkMode needed, const QString& refusal);
     void applySettings();
     void applyColors();
 

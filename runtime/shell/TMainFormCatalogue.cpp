@@ -51,7 +51,7 @@ void TMainForm::startUp()
         return;
     started_ = true;
     const CurrentUser& user = CurrentUser::instance();
-    const bool embedded = db_.kind() == DbKind::SQLite;
+    const bool embedded = db_.dialect().embedded();
     states_.applyLogon(user.rights, embedded);
     menus_->apply(states_);
     mode_ = startMode(user.rights, settings_.star);

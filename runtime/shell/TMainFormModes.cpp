@@ -43,7 +43,7 @@ CommandStates::TableContext TMainForm::tableContext() const
 {
     const UserRights& r = CurrentUser::instance().rights;
     CommandStates::TableContext t;
-    t.embeddedDatabase = db_.kind() == DbKind::SQLite;
+    t.embeddedDatabase = db_.dialect().embedded();
     t.hasPictureField = fields_.pictureField >= 0;
     t.administrator = r.type;
     t.mayPrint = r.print;
@@ -179,7 +179,7 @@ void TMainForm::queryButton()
     if (mode_ == WorkMode::None || currentTable_.isEmpty())
         return;
     if (mode_ == WorkMode::Entry) {
-        Q_EMIT commandRequested(s("查询/定位查找"));
+        Q_EMIT commandRequested(Cmd::Locate);
         return;
     }
     if (virtualKind_ != VirtualKind::Real) {
@@ -192,9 +192,9 @@ void TMainForm::queryButton()
         dialog.exec();
         way = dialog.way();
     }
-    static const char* const queries[] = {"查询/单项查询", "查询/范围查询", "查询/一般查询", "查询/高级查询"};
+    static constexpr Cmd queries[] = {Cmd::SingleItemQuery, Cmd::RangeQuery, Cmd::GeneralQuery, Cmd::AdvancedQuery};
     if (way >= 1 && way <= 4)
-        Q_EMIT commandRequested(s(queries[way - 1]));
+        Q_EMIT commandRequested(queries[way - 1]);
     else if (way == 5)
         showAllRecords();
 }

@@ -14,7 +14,6 @@ inline QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 inline const QString Warning2 = QStringLiteral("警告  ");
 inline const QString Warning3 = QStringLiteral("警告   ");
-inline const QString ErrorCaption = QStringLiteral("错误   ");
 
 constexpr int MaxColumnWidth = 100;
 constexpr int RightAreaWidth = 642;

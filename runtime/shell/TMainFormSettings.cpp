@@ -24,7 +24,7 @@ void TMainForm::startupSettingsCommand()
 
 void TMainForm::connectNetworkDatabase()
 {
-    if (db_.kind() != DbKind::SQLite)
+    if (!db_.dialect().embedded())
         return;
     const QString filter = s("连接网络数据库(*.ini)");
     const QString file = QFileDialog::getOpenFileName(this, filter, Folders::dataFolder(), filter);

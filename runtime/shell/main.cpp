@@ -7,6 +7,7 @@
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
+#include "core/relations/Indexes.h"
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
 #include "reportdesigner/render/PdfReport.h"
@@ -143,8 +144,12 @@ int pdfReport(const kesto::CommandLine& cmd, int argc, char** argv)
             return 1;
         }
         const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
-        if (!kesto::admitCommand(*db, cmd, kesto::CommandNeed::Report, kesto::report::reportTables(kesto::report::readTemplateFile(path, kesto::report::ReadPurpose::Print))))
+        const kesto::report::ReportTemplate design = kesto::report::readTemplateFile(path, kesto::report::ReadPurpose::Print);
+        if (!kesto::admitCommand(*db, cmd, kesto::CommandNeed::Report, kesto::report::reportTables(design)))
             return 1;
+        // The links the report follows are indexed, as when a window opens its table: a
+        // database made elsewhere would otherwise scan the details once per block of masters.
+        kesto::Indexes::ensureForTable(*db, kesto::Folders::dataIni(), design.sysName, design.tableName);
         const int pages = kesto::report::writePdfReport(*db, path, folder, cmd.pdf);
         std::printf("%s\n", qPrintable(QStringLiteral("kesto: %1 pages written to %2").arg(pages).arg(cmd.pdf)));
     } catch (const kesto::Error& e) {

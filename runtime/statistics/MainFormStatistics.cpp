@@ -25,14 +25,15 @@ MainFormStatistics::MainFormStatistics(TMainForm& form) : QObject(&form), form_(
     connect(&form, &TMainForm::commandRequested, this, &MainFormStatistics::command);
 }
 
-void MainFormStatistics::command(const QString& path)
+void MainFormStatistics::command(Cmd command)
 {
-    if (path == QStringLiteral("统计报表/一般统计"))
-        generalStatistics();
-    else if (path == QStringLiteral("统计报表/普通报表") || path == QStringLiteral("文件/打印"))
-        plainReport();
-    else if (path == QStringLiteral("统计报表/主从报表"))
-        masterDetailReport();
+    switch (command) {
+    case Cmd::GeneralStatistics: generalStatistics(); break;
+    case Cmd::PlainReport:
+    case Cmd::Print: plainReport(); break;
+    case Cmd::MasterDetailReport: masterDetailReport(); break;
+    default: break;
+    }
 }
 
 void MainFormStatistics::generalStatistics()

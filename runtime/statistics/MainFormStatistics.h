@@ -2,6 +2,8 @@
 
 #include "runtime/statistics/TPrintForm.h"
 
+#include "core/workspace/Commands.h"
+
 #include <QObject>
 #include <optional>
 
@@ -33,7 +35,7 @@ public:
     static std::optional<TPrintForm::Source> masterDetailSource(TMainForm& form);
 
 private:
-    void command(const QString& path);
+    void command(Cmd command);
     TMainForm& form_;
 };
 

@@ -4,6 +4,7 @@
 #include "core/config/ConfigFile.h"
 #include "core/Error.h"
 #include "core/db/Database.h"
+#include "core/statistics/ReportRows.h"
 #include "reportdesigner/render/MasterDetailReport.h"
 #include "runtime/reports/PagePreview.h"
 #include "runtime/statistics/PickGrid.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -385,29 +385,11 @@ std::shared_ptr<report::PagedDocument> TPrintForm::document()
     const QList<PrintFields::Column> detailChosen = chosenColumns(detailGrid_).mid(0, PrintFields::MaxColumns);
     const QList<int> detailLefts = PrintFields::detailLefts(s.serial, widthsOf(detailChosen), spacing_->value());
     const QList<report::ListColumn> detailColumns = listColumns(detailChosen, source_.detailNames, detailLefts);
-    QStringList detailSql;
+    QStringList detailNames;
     for (const auto& c : detailChosen)
-        detailSql << db_.dialect().ident(source_.detailNames.value(c.field));
-    const QString statement = QStringLiteral("SELECT ") + (detailSql.isEmpty() ? QStringLiteral("1") : detailSql.join(QStringLiteral(", ")))
-                              + QStringLiteral(" FROM ") + db_.dialect().ident(source_.detailTable) + QStringLiteral(" WHERE ")
-                              + source_.detailLink + QStringLiteral(" = ?");
-    Database* db = &db_;
-    const int printed = int(detailSql.size());
-    auto details = [db, statement, printed](const QString& link) {
-        QList<QStringList> out;
-        if (printed == 0)
-            return out;
-        QSqlQuery q = db->prepare(statement);
-        q.bindValue(0, link);
-        Database::run(q);
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < printed; ++i)
-                row << q.value(i).toString();
-            out << row;
-        }
-        return out;
-    };
+        detailNames << source_.detailNames.value(c.field);
+    auto linked = std::make_shared<LinkedDetailRows>(db_, source_.detailTable, detailNames, source_.detailLink);
+    auto details = [linked](const QString& link) { return linked->rows(link); };
     return std::make_shared<report::MasterDetailReport>(s, columns, detailColumns, columnTitleHeight_->value(), rows, details);
 }
 

@@ -128,11 +128,7 @@ QPushButton* TUserForm::button(const QString& caption) const
 
 void TUserForm::guarded(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const Error& e) {
-        Messenger::current().error(e.message(), QStringLiteral("错误   "));
-    }
+    runShowingErrors(command);
 }
 
 // Reads the users again and makes the one of ordering key `order` current (the first

@@ -4,6 +4,7 @@
 #include "core/setup/SystemSetup.h"
 #include "runtime/shell/CommandLine.h"
 #include "runtime/shell/QtTranslation.h"
+#include "support/KestoProcess.h"
 
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -14,6 +15,7 @@
 
 using kesto::CommandLine;
 using Action = CommandLine::Action;
+using namespace kesto::test;
 
 class TestCommandLine : public QObject {
     Q_OBJECT
@@ -177,26 +179,6 @@ void TestCommandLine::qtDialogsSpeakChinese()
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("打开"));
 }
 
-namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome runKesto(const QStringList& args, const QByteArray& input)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
-} // namespace
-
 // Every action that reads or changes data, run by nobody, with a wrong password, by the
 // demo's query-only clerk and by the administrator: only the last one does anything.
 void TestCommandLine::actionsRunOnlyForAUserWithTheRight()
@@ -205,7 +187,7 @@ void TestCommandLine::actionsRunOnlyForAUserWithTheRight()
     const QString demo = dir.path() + QStringLiteral("/demo");
     // The second line is the clerk's password.
     QCOMPARE(runKesto({"--demo", demo, "--admin", "boss"}, "pw\nclerkpw\n").exitCode, 0);
-    const Outcome setup = runKesto({"--backup", "--to", dir.path() + "/setup/copy.db", "--home", demo, "--user", "boss"}, "pw\n");
+    const KestoRun setup = runKesto({"--backup", "--to", dir.path() + "/setup/copy.db", "--home", demo, "--user", "boss"}, "pw\n");
     QVERIFY2(setup.exitCode == 0, qPrintable(setup.err));
     QFile ini(demo + QStringLiteral("/sys.ini"));
     QVERIFY(ini.open(QIODevice::Append));
@@ -260,7 +242,7 @@ void TestCommandLine::actionsRunOnlyForAUserWithTheRight()
             const bool admin = QByteArray(w.name) == "administrator";
             if (admin && QByteArray(a.name) == "devra")
                 continue;
-            const Outcome r = runKesto(QStringList(a.args) << "--home" << demo << w.user, w.input);
+            const KestoRun r = runKesto(QStringList(a.args) << "--home" << demo << w.user, w.input);
             const QByteArray what = QByteArray(a.name) + " / " + w.name + ": " + r.err.toLocal8Bit();
             QString expected;
             int code = 1;
@@ -294,7 +276,7 @@ void TestCommandLine::actionsRunOnlyForAUserWithTheRight()
         db->exec(QStringLiteral("UPDATE UserPopedom SET FDerive=1 WHERE FUser='clerk'"));
     }
     const QString staff = dir.path() + QStringLiteral("/员工.csv");
-    Outcome r = runKesto({"--export", "员工", "--csv", staff, "--home", demo, "--user", "clerk"}, "clerkpw\n");
+    KestoRun r = runKesto({"--export", "员工", "--csv", staff, "--home", demo, "--user", "clerk"}, "clerkpw\n");
     QVERIFY2(r.exitCode == 0 && QFile::exists(staff), qPrintable(r.err));
     const QString goods = dir.path() + QStringLiteral("/商品2.csv");
     r = runKesto({"--export", "商品", "--csv", goods, "--home", demo, "--user", "clerk"}, "clerkpw\n");

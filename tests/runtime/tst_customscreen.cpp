@@ -282,7 +282,7 @@ void TestCustomScreen::enterMovesThroughTheEditBoxes()
     QTest::keyClick(boxes.at(1), Qt::Key_Return);
     QTRY_VERIFY(boxes.at(2)->hasFocus());
     QTest::keyClick(boxes.at(2), Qt::Key_Return);
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(); // a focus move would be queued
     QVERIFY(boxes.at(2)->hasFocus()); // the last box keeps it
 }
 

@@ -1,9 +1,9 @@
 #include "core/exchange/ZipParts.h"
 #include "runtime/shell/CommandLine.h"
+#include "support/KestoProcess.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -91,15 +91,9 @@ void TestExchangeCommandLine::exportBackupAndRestoreRuns()
 {
     QTemporaryDir dir;
     const QString demo = dir.path() + QStringLiteral("/demo");
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kesto");
-    auto run = [&](const QStringList& args, const QByteArray& input = {}) {
-        QProcess p;
-        p.start(program, args);
-        p.write(input);
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        return std::tuple{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-                          QString::fromLocal8Bit(p.readAllStandardError())};
+    auto run = [](const QStringList& args, const QByteArray& input = {}) {
+        const kesto::test::KestoRun r = kesto::test::runKesto(args, input);
+        return std::tuple{r.exitCode, r.out, r.err};
     };
     // Every action runs as the administrator, who logs on with the first line of input.
     auto admin = [&](QStringList args) { return run(args << "--user" << "boss", "pw\n"); };

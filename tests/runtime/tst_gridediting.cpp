@@ -101,7 +101,7 @@ void TestGridEditing::pressEnter(QWidget* editor)
         target = c->lineEdit();
     QTest::keyClick(target, Qt::Key_Return);
     QTRY_VERIFY(!editing_->cells()->openEditor());
-    QTest::qWait(20); // the queued write
+    QCoreApplication::sendPostedEvents(); // the queued write
 }
 
 void TestGridEditing::editorByField_data()
@@ -317,7 +317,7 @@ void TestGridEditing::queryGridRefusesEdits()
     e->setText(QStringLiteral("x"));
     form_->enterQuerySystem();
     QTRY_VERIFY(!editing_->cells()->openEditor());
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(); // a write queued by the closing editor would run here
     QCOMPARE(stored(QStringLiteral("SELECT 名称 FROM 客户 WHERE 编号='KH001'")).toString(), QStringLiteral("东方超市"));
 }
 

@@ -4,15 +4,16 @@
 #include "core/db/Database.h"
 #include "core/setup/SystemSetup.h"
 #include "runtime/shell/CommandLine.h"
+#include "support/KestoProcess.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using kesto::CommandLine;
 using Action = CommandLine::Action;
+using namespace kesto::test;
 
 class TestImportCommand : public QObject {
     Q_OBJECT
@@ -57,37 +58,11 @@ void TestImportCommand::parse()
     QVERIFY(CommandLine::usage().contains(QStringLiteral("--import FILE --table T --user NAME")));
 }
 
-namespace {
-
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// As the demo's administrator, whose password is the first line of standard input.
-Result run(QStringList args)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), args << "--user" << "boss");
-    p.write("pw\n");
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
-} // namespace
-
 void TestImportCommand::importsAllRowsOrNone()
 {
     QTemporaryDir dir;
     const QString demo = dir.path() + QStringLiteral("/demo");
-    QProcess make;
-    make.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), {"--demo", demo, "--admin", "boss"});
-    make.write("pw\n");
-    make.closeWriteChannel();
-    QVERIFY(make.waitForFinished(120000));
-    QCOMPARE(make.exitCode(), 0);
+    QVERIFY(makeDemo(demo));
 
     const auto count = [&] {
         kesto::Folders::setProgramFolder(demo);
@@ -99,7 +74,7 @@ void TestImportCommand::importsAllRowsOrNone()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("单号,供应商,不相干\nIMP1,甲,x\nIMP2,\"乙,丙\",y\n");
     f.close();
-    Result r = run({"--import", csv, "--table", "入库单", "--home", demo});
+    KestoRun r = runAsAdmin({"--import", csv, "--table", "入库单", "--home", demo});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out.trimmed(), QStringLiteral("kesto: 2 rows imported into 入库单"));
     QCOMPARE(count(), 2);
@@ -110,22 +85,22 @@ void TestImportCommand::importsAllRowsOrNone()
     QVERIFY(b.open(QIODevice::WriteOnly));
     b.write("单号,合计金额\nIMP3,12\nIMP4,abc\n");
     b.close();
-    r = run({"--import", bad, "--table", "入库单", "--home", demo});
+    r = runAsAdmin({"--import", bad, "--table", "入库单", "--home", demo});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(QStringLiteral("第2行")) && r.err.contains(QStringLiteral("“合计金额”列"))
                  && r.err.contains(QStringLiteral("“abc”")),
              qPrintable(r.err));
     QCOMPARE(count(), 2);
 
-    r = run({"--import", csv, "--table", "没有这张表", "--home", demo});
+    r = runAsAdmin({"--import", csv, "--table", "没有这张表", "--home", demo});
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(QStringLiteral("没有这张表")), qPrintable(r.err));
 
-    r = run({"--import", dir.filePath(QStringLiteral("missing.csv")), "--table", "入库单", "--home", demo});
+    r = runAsAdmin({"--import", dir.filePath(QStringLiteral("missing.csv")), "--table", "入库单", "--home", demo});
     QCOMPARE(r.exitCode, 1);
 
-    r = run({"--import", csv, "--home", demo});
+    r = runAsAdmin({"--import", csv, "--home", demo});
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(count(), 2);
 }

@@ -17,13 +17,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 
+#include "support/KestoProcess.h"
 #include "support/MainFormSession.h"
 
 using namespace kesto;
+using namespace kesto::test;
 using Answer = Messenger::Answer;
 
 class TestImportDemo : public QObject, protected test::MainFormSession {
@@ -257,32 +258,12 @@ void TestImportDemo::aRecordBeingTypedIsWrittenBeforeTheImport()
     }
 }
 
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runKesto(const QStringList& args, const QByteArray& input = {})
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
-} // namespace
-
 void TestImportDemo::commandLineImportsTheSamples()
 {
     // A demo made by the program itself, so its samples are the ones a user finds.
     QTemporaryDir dir;
     const QString demo = dir.filePath(QStringLiteral("demo"));
-    const Run made = runKesto({"--demo", demo, "--admin", "boss"}, "pw\n");
+    const KestoRun made = runKesto({"--demo", demo, "--admin", "boss"}, "pw\n");
     QVERIFY2(made.exitCode == 0, qPrintable(made.err));
     const QString samples = demo + QLatin1Char('/') + QString::fromUtf8(ImportSamplesFolder) + QLatin1Char('/');
     const struct {
@@ -299,7 +280,7 @@ void TestImportDemo::commandLineImportsTheSamples()
     std::unique_ptr<Database> db;
     for (const auto& c : cases) {
         const QString table = QString::fromUtf8(c.table);
-        const Run r = runKesto({"--import", samples + QString::fromUtf8(c.file), "--table", table, "--home", demo, "--user", "boss"}, "pw\n");
+        const KestoRun r = runKesto({"--import", samples + QString::fromUtf8(c.file), "--table", table, "--home", demo, "--user", "boss"}, "pw\n");
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const int rows = QString::fromUtf8(c.file).endsWith(QLatin1String(".csv")) ? 2 : 3;
         QCOMPARE(r.out.trimmed(), QStringLiteral("kesto: %1 rows imported into %2").arg(rows).arg(table));
@@ -318,7 +299,7 @@ void TestImportDemo::commandLineImportsTheSamples()
     QVERIFY(cut.open(QIODevice::WriteOnly));
     cut.write(whole.readAll().left(200));
     cut.close();
-    const Run bad = runKesto({"--import", cut.fileName(), "--table", "客户", "--home", demo, "--user", "boss"}, "pw\n");
+    const KestoRun bad = runKesto({"--import", cut.fileName(), "--table", "客户", "--home", demo, "--user", "boss"}, "pw\n");
     QCOMPARE(bad.exitCode, 1);
     QVERIFY(bad.out.isEmpty());
     QVERIFY(!bad.err.trimmed().isEmpty());

@@ -485,7 +485,7 @@ void TestMainForm::queryButtonAsksTheWay()
     auto form = started(UserRights::all());
     QSignalSpy requested(form.get(), &TMainForm::commandRequested);
     act(*form, "tool/查询")->trigger(); // entry system: locate
-    QCOMPARE(requested.takeFirst().value(0).toString(), QStringLiteral("查询/定位查找"));
+    QCOMPARE(requested.takeFirst().value(0).value<kesto::Cmd>(), kesto::Cmd::Locate);
 
     form->enterQuerySystem();
     QTimer::singleShot(0, [] {
@@ -496,7 +496,7 @@ void TestMainForm::queryButtonAsksTheWay()
         d->okButton()->click();
     });
     act(*form, "tool/查询")->trigger();
-    QCOMPARE(requested.takeFirst().value(0).toString(), QStringLiteral("查询/范围查询"));
+    QCOMPARE(requested.takeFirst().value(0).value<kesto::Cmd>(), kesto::Cmd::RangeQuery);
 
     QTimer::singleShot(0, [] { qobject_cast<kesto::TWayForm*>(QApplication::activeModalWidget())->cancelButton()->click(); });
     act(*form, "tool/查询")->trigger();

@@ -193,9 +193,8 @@ void TestMainFormEditing::theEnlargedMemoStaysOpenWhileTyping()
     QVERIFY(w);
     w->editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(w->editor(), QStringLiteral("ab"));
-    QTest::qWait(50);
+    QTRY_VERIFY(stored(QStringLiteral("SELECT 简历 FROM 员工 WHERE 工号='E002'")).endsWith(QStringLiteral("ab")));
     QVERIFY(w && w->isVisible());
-    QVERIFY(stored(QStringLiteral("SELECT 简历 FROM 员工 WHERE 工号='E002'")).endsWith(QStringLiteral("ab")));
     QCOMPARE(editing_->editor()->state(), RecordEditor::State::Browse);
     w->close();
 }

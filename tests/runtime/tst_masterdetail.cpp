@@ -319,9 +319,8 @@ void TestMasterDetail::pageInSightAboveTheGridsItsButtonsFollowIt()
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     for (const char* caption : {"出库单主从表", "商品查询方案查询表"}) {
         openEntry(caption);
-        QTest::qWait(20);
-        auto* split = form_->findChild<QSplitter*>(QStringLiteral("MasterDetailSplitter"));
-        QVERIFY(split);
+        QSplitter* split = nullptr;
+        QTRY_VERIFY((split = form_->findChild<QSplitter*>(QStringLiteral("MasterDetailSplitter"))));
         StandardPage* page = editing_->page();
         QCOMPARE(split->widget(0), page);
         QVERIFY(page->isVisible());

@@ -480,7 +480,7 @@ void TestPage::screenshot()
     p->show();
     QVERIFY(QTest::qWaitForWindowExposed(p));
     p->enterBox(9);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     QVERIFY(p->grab().save(out + QStringLiteral("/page-staff.png")));
     StandardPage* c = makePage(QStringLiteral("客户"), 330);
     model.setSource(QStringLiteral("客户"));
@@ -488,7 +488,7 @@ void TestPage::screenshot()
     c->show();
     QVERIFY(QTest::qWaitForWindowExposed(c));
     c->listButton(2)->click();
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     QVERIFY(c->grab().save(out + QStringLiteral("/page-customer.png")));
 
     StandardPage* low = makePage(QStringLiteral("员工"), 150); // four rows: three columns

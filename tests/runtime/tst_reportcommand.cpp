@@ -5,6 +5,7 @@
 #include "core/setup/SystemSetup.h"
 #include "reportdesigner/template/TemplateFile.h"
 #include "runtime/shell/CommandLine.h"
+#include "support/KestoProcess.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -15,6 +16,7 @@
 
 using kesto::CommandLine;
 using Action = CommandLine::Action;
+using namespace kesto::test;
 
 class TestReportCommand : public QObject {
     Q_OBJECT
@@ -63,23 +65,6 @@ void TestReportCommand::parse()
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// As the demo's administrator, whose password is the first line of standard input.
-Result run(QStringList args)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), args << "--user" << "boss");
-    p.write("pw\n");
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
 // The page count as a PDF reader sees it, or -1 without pdfinfo.
 int pdfPages(const QString& file)
 {
@@ -93,16 +78,6 @@ int pdfPages(const QString& file)
         QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
             .match(QString::fromLocal8Bit(p.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
-// The demo system in `folder`; false when it could not be made.
-bool makeDemo(const QString& folder)
-{
-    QProcess make;
-    make.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kesto"), {"--demo", folder, "--admin", "boss"});
-    make.write("pw\n");
-    make.closeWriteChannel();
-    return make.waitForFinished(120000) && make.exitCode() == 0;
 }
 
 // The text layer of a PDF as a reader extracts it, or a null string without pdftotext.
@@ -152,7 +127,7 @@ void TestReportCommand::pdfTextReadsAsDrawn()
     const QString demo = dir.path() + QStringLiteral("/demo");
     QVERIFY(makeDemo(demo));
     const QString pdf = dir.path() + QStringLiteral("/sample.pdf");
-    const Result ok = run({"--report", sampleReport(demo, dir.path()), "--pdf", pdf, "--home", demo});
+    const KestoRun ok = runAsAdmin({"--report", sampleReport(demo, dir.path()), "--pdf", pdf, "--home", demo});
     QVERIFY2(ok.exitCode == 0, qPrintable(ok.err));
     const QString text = pdfText(pdf);
     if (text.isNull())
@@ -201,10 +176,19 @@ void TestReportCommand::writesThePdfOfEveryRow()
     const QString demo = dir.path() + QStringLiteral("/demo");
     QVERIFY(makeDemo(demo));
 
-    // Enough inbound orders with their lines to run over several pages.
+    // Enough inbound orders with their lines to run over several pages; the lines lose
+    // their indexes, as in a database made by another program.
+    const auto lineIndexes = [&] {
+        kesto::Folders::setProgramFolder(demo);
+        const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
+        return db->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND tbl_name='入库明细'")).toInt();
+    };
+    QVERIFY(lineIndexes() > 0);
     {
         kesto::Folders::setProgramFolder(demo);
         const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
+        for (QVariant name; !(name = db->scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='入库明细'"))).isNull();)
+            db->exec(QStringLiteral("DROP INDEX \"%1\"").arg(name.toString()));
         db->begin();
         for (int i = 0; i < 40; ++i) {
             const QString no = QStringLiteral("X'%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -216,9 +200,10 @@ void TestReportCommand::writesThePdfOfEveryRow()
     }
 
     const QString pdf = dir.path() + QStringLiteral("/入库单.pdf");
-    const Result ok = run({"--report", "入库单", "--pdf", pdf, "--home", demo});
+    const KestoRun ok = runAsAdmin({"--report", "入库单", "--pdf", pdf, "--home", demo});
     QVERIFY2(ok.exitCode == 0, qPrintable(ok.err));
     QVERIFY2(ok.err.isEmpty(), qPrintable(ok.err));
+    QVERIFY(lineIndexes() > 0); // the report's link is indexed again
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^kesto: (\\d+) pages written to (.*)\\n$")).match(ok.out);
     QVERIFY2(m.hasMatch(), qPrintable(ok.out));
     const int pages = m.captured(1).toInt();
@@ -230,7 +215,7 @@ void TestReportCommand::writesThePdfOfEveryRow()
 
     // A .prn path works as well as a registered name.
     const QString again = dir.path() + QStringLiteral("/again.pdf");
-    QCOMPARE(run({"--report", demo + QStringLiteral("/入库单.prn"), "--pdf", again, "--home", demo}).exitCode, 0);
+    QCOMPARE(runAsAdmin({"--report", demo + QStringLiteral("/入库单.prn"), "--pdf", again, "--home", demo}).exitCode, 0);
     QCOMPARE(pdfPages(again), pages);
 
     // A report whose table is gone, and a name nobody registered: a message, exit 1, no file.
@@ -239,10 +224,10 @@ void TestReportCommand::writesThePdfOfEveryRow()
     bad.tableName = QStringLiteral("无此表");
     kesto::report::writeTemplateFile(bad, dir.path() + QStringLiteral("/bad.prn"));
     const QString none = dir.path() + QStringLiteral("/none.pdf");
-    const Result missingTable = run({"--report", dir.path() + QStringLiteral("/bad.prn"), "--pdf", none, "--home", demo});
+    const KestoRun missingTable = runAsAdmin({"--report", dir.path() + QStringLiteral("/bad.prn"), "--pdf", none, "--home", demo});
     QCOMPARE(missingTable.exitCode, 1);
     QVERIFY2(missingTable.err.contains(QStringLiteral("无此表")), qPrintable(missingTable.err));
-    const Result missingName = run({"--report", "无此报表", "--pdf", none, "--home", demo});
+    const KestoRun missingName = runAsAdmin({"--report", "无此报表", "--pdf", none, "--home", demo});
     QCOMPARE(missingName.exitCode, 1);
     QVERIFY2(missingName.err.contains(QStringLiteral("no report named 无此报表")), qPrintable(missingName.err));
     QVERIFY(!QFile::exists(none));
@@ -251,17 +236,17 @@ void TestReportCommand::writesThePdfOfEveryRow()
     // An empty file is no report template, and says so.
     const QString empty = dir.path() + QStringLiteral("/empty.prn");
     QFile(empty).open(QIODevice::WriteOnly);
-    const Result notTemplate = run({"--report", empty, "--pdf", none, "--home", demo});
+    const KestoRun notTemplate = runAsAdmin({"--report", empty, "--pdf", none, "--home", demo});
     QCOMPARE(notTemplate.exitCode, 1);
     QVERIFY2(notTemplate.err.contains(QStringLiteral("empty.prn is not a report template")), qPrintable(notTemplate.err));
 
     // An existing PDF is replaced whole; a target that cannot be written is named as given.
     QVERIFY(QFile::exists(again));
-    QCOMPARE(run({"--report", "入库单", "--pdf", again, "--home", demo}).exitCode, 0);
+    QCOMPARE(runAsAdmin({"--report", "入库单", "--pdf", again, "--home", demo}).exitCode, 0);
     QCOMPARE(pdfPages(again), pages);
     QVERIFY(!QFile::exists(again + QStringLiteral(".part")));
     const QString nowhere = dir.path() + QStringLiteral("/no-such-folder/out.pdf");
-    const Result unwritable = run({"--report", "入库单", "--pdf", nowhere, "--home", demo});
+    const KestoRun unwritable = runAsAdmin({"--report", "入库单", "--pdf", nowhere, "--home", demo});
     QCOMPARE(unwritable.exitCode, 1);
     QVERIFY2(unwritable.err.contains(QStringLiteral("cannot write ") + nowhere + QLatin1Char('\n')), qPrintable(unwritable.err));
 }

@@ -56,7 +56,7 @@ QString makeWorkbook(const QString& folder, bool inlineStrings)
     const QString rel = QStringLiteral("xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"");
     QString sst = QStringLiteral("<sst %1>").arg(main);
     for (const QString& t : shared)
-        sst += t == QLatin1String("品名")
+        sst += t == QStringLiteral("品名")
                    ? QStringLiteral("<si><r><t>品</t></r><r><t>名</t></r><rPh sb=\"0\" eb=\"1\"><t>pin</t></rPh></si>")
                    : QStringLiteral("<si><t>%1</t></si>").arg(t);
     sst += QStringLiteral("</sst>");

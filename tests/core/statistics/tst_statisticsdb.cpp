@@ -6,6 +6,7 @@
 #include "support/TestDatabases.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <QSqlRecord>
 
 using namespace kesto;
@@ -165,6 +166,17 @@ TEST_P(StatisticsDbTest, ReportRowsReadOnePageAtATime)
     EXPECT_EQ(rows.count(), 3);
     EXPECT_EQ(rows.rows(0, 2), (QList<QStringList>{{u("甲"), u("1.25")}, {u("甲"), u("2.5")}}));
     EXPECT_EQ(rows.rows(2, 2), (QList<QStringList>{{u("乙"), u("4")}}));
+}
+
+// A printed list's detail rows under one master: the value is bound, never spliced.
+TEST_P(StatisticsDbTest, LinkedDetailRowsOfOneMaster)
+{
+    LinkedDetailRows details(db(), u("货物"), {u("编号"), u("数量")}, dialect().ident(u("类别")));
+    QList<QStringList> rows = details.rows(u("甲"));
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (QList<QStringList>{{u("1"), u("10")}, {u("2"), u("20")}}));
+    EXPECT_TRUE(details.rows(u("甲' OR '1'='1")).isEmpty());
+    EXPECT_TRUE(LinkedDetailRows(db(), u("货物"), {}, dialect().ident(u("类别"))).rows(u("甲")).isEmpty());
 }
 
 TEST_P(StatisticsDbTest, TooManyGroupsDrawTheFirstOnes)

@@ -239,7 +239,7 @@ TEST_P(ReportRendererTest, FixedLinesSpanTheirBandAsDesigned)
     ReportElement& across = t.addElement(ElementKind::HLine, band, 0, 0, {});
     across.setEdges(10, 5, 30, 5);
     across.spansWidth = true;
-    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_}, folder());
+    ReportRenderer r(db(), t, ReportSource{{}, {}, ini_, {}}, folder());
     PictureFolderSink sink(folder());
     ASSERT_EQ(r.render(sink), 1);
     QPicture page;

@@ -10,11 +10,11 @@ using namespace kesto;
 
 namespace {
 
-class ReviewBatchStatementsTest : public test::DatabaseTest {};
+class BatchStatementQuoting : public test::DatabaseTest {};
 
 // Fields that are neither text, number nor date (pictures, files) still take what the
 // user typed as a quoted literal: nothing typed becomes part of the statement.
-TEST_P(ReviewBatchStatementsTest, BinaryFieldsTakeQuotedValues)
+TEST_P(BatchStatementQuoting, BinaryFieldsTakeQuotedValues)
 {
     const QString hostile = QStringLiteral("x' WHERE 1=0; DROP TABLE t; --");
     for (FieldKind kind : {FieldKind::Graphic, FieldKind::Blob}) {
@@ -34,4 +34,4 @@ TEST_P(ReviewBatchStatementsTest, BinaryFieldsTakeQuotedValues)
 
 } // namespace
 
-KESTO_ON_EVERY_BACKEND(ReviewBatchStatementsTest);
+KESTO_ON_EVERY_BACKEND(BatchStatementQuoting);

@@ -23,7 +23,7 @@
 
 using namespace kesto;
 
-class TestReviewMainForm : public QObject, protected test::MainFormSession {
+class TestMainFormResilience : public QObject, protected test::MainFormSession {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -51,7 +51,7 @@ private:
 
 };
 
-void TestReviewMainForm::init()
+void TestMainFormResilience::init()
 {
     startSession();
     form_->openTableItem(QStringLiteral("客户"));
@@ -60,14 +60,14 @@ void TestReviewMainForm::init()
     messenger_.shown.clear();
 }
 
-void TestReviewMainForm::cleanup()
+void TestMainFormResilience::cleanup()
 {
     endSession();
 }
 
 // Tests run as root, so no folder is read-only: a folder below a plain file is one that
 // can never be created or written.
-void TestReviewMainForm::closingReportsAnUnwritableFolderAndStillCloses()
+void TestMainFormResilience::closingReportsAnUnwritableFolderAndStillCloses()
 {
     const QString blocker = dir_->filePath(QStringLiteral("blocker"));
     QFile f(blocker);
@@ -93,14 +93,14 @@ void TestReviewMainForm::closingReportsAnUnwritableFolderAndStillCloses()
 
 // After the grid's model is gone, an editing command must not reach it: the editor is
 // closed and the commands do nothing.
-void TestReviewMainForm::editingCommandsAfterTheTableIsGone_data()
+void TestMainFormResilience::editingCommandsAfterTheTableIsGone_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("back from the platform") << QStringLiteral("platform");
     QTest::newRow("opening a dropped table") << QStringLiteral("dropped");
 }
 
-void TestReviewMainForm::editingCommandsAfterTheTableIsGone()
+void TestMainFormResilience::editingCommandsAfterTheTableIsGone()
 {
     QFETCH(QString, how);
     if (how == QLatin1String("platform")) {
@@ -128,7 +128,7 @@ void TestReviewMainForm::editingCommandsAfterTheTableIsGone()
 }
 
 // A record being edited when another table is chosen is written to its own table first.
-void TestReviewMainForm::pendingEditIsWrittenBeforeAnotherTableOpens()
+void TestMainFormResilience::pendingEditIsWrittenBeforeAnotherTableOpens()
 {
     act("编辑/修改")->trigger();
     QCOMPARE(editing_->editor()->state(), RecordEditor::State::Edit);
@@ -142,7 +142,7 @@ void TestReviewMainForm::pendingEditIsWrittenBeforeAnotherTableOpens()
 
 // The table's stored sort order is read from the settings file: words after a field
 // name other than a direction never reach the statement.
-void TestReviewMainForm::storedSortOrderCarriesOnlyNamesAndDirections()
+void TestMainFormResilience::storedSortOrderCarriesOnlyNamesAndDirections()
 {
     Folders::dataIni().writeString(QStringLiteral("OrderField"), QStringLiteral("客户"),
                                    QStringLiteral("名称 desc LIMIT 1, 编号 OR 1"));
@@ -155,7 +155,7 @@ void TestReviewMainForm::storedSortOrderCarriesOnlyNamesAndDirections()
 
 // The table written back at close is the last one that opened, so a table that is gone
 // does not make the next start fail.
-void TestReviewMainForm::aTableThatFailedToOpenIsNotRememberedForTheNextStart()
+void TestMainFormResilience::aTableThatFailedToOpenIsNotRememberedForTheNextStart()
 {
     db_->exec(QStringLiteral("DROP TABLE 商品"));
     tableItem(QStringLiteral("商品"))->trigger();
@@ -165,5 +165,5 @@ void TestReviewMainForm::aTableThatFailedToOpenIsNotRememberedForTheNextStart()
              QStringLiteral("客户"));
 }
 
-QTEST_MAIN(TestReviewMainForm)
-#include "tst_review_mainform.moc"
+QTEST_MAIN(TestMainFormResilience)
+#include "tst_mainformresilience.moc"
