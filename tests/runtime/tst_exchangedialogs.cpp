@@ -307,7 +307,7 @@ void TestExchangeDialogs::newTableFromOldInTheChosenOrder()
     const QList<FieldEntry> entries = FieldDictionary(*db_).entries(QStringLiteral("价目"));
     QCOMPARE(entries.size(), 2);
     QCOMPARE(entries[0].FName, QStringLiteral("单价"));
-    QCOMPARE(entries[0].DType, QStringLiteral("实数型"));
+    QCOMPARE(entries[0].DType, QStringLiteral("货币型"));
     QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db_->dialect().ident(QStringLiteral("价目"))).toInt(), 5);
     QVERIFY(Catalogue(Folders::dataIni(), Folders::programIni(), *db_).tablesByKey(system).contains(QStringLiteral("价目")));
 }

@@ -319,14 +319,14 @@ void TestMasterDetail::pageInSightAboveTheGridsItsButtonsFollowIt()
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     for (const char* caption : {"出库单主从表", "商品查询方案查询表"}) {
         openEntry(caption);
+        // Once laid out: every box of the master record shows, the grids below take the rest.
         QSplitter* split = nullptr;
-        QTRY_VERIFY((split = form_->findChild<QSplitter*>(QStringLiteral("MasterDetailSplitter"))));
-        StandardPage* page = editing_->page();
-        QCOMPARE(split->widget(0), page);
-        QVERIFY(page->isVisible());
-        // Every box of the master record shows, the grids below take the rest.
-        QVERIFY2(split->sizes().value(0) >= page->preferredHeight(page->width()), caption);
-        QVERIFY(split->sizes().value(1) > split->sizes().value(0));
+        StandardPage* page = nullptr;
+        QTRY_VERIFY2((split = form_->findChild<QSplitter*>(QStringLiteral("MasterDetailSplitter")))
+                         && (page = editing_->page()) && split->widget(0) == page && page->isVisible()
+                         && split->sizes().value(0) >= page->preferredHeight(page->width())
+                         && split->sizes().value(1) > split->sizes().value(0),
+                     caption);
     }
     // The condition's button stays at its box's right end when the box is laid out again.
     QToolButton* button = view().pageButton(QStringLiteral("条件"));
