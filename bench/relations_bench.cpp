@@ -182,6 +182,7 @@ void BM_Level2Open(benchmark::State& state)
     // The grid is opened once with its table; each move sets the link's condition, as
     // the level grid does.
     TableWindowModel model(db);
+    model.setCountLater(true);
     model.setSource(QStringLiteral("明细"), LevelLink::condition(db.dialect(), QStringLiteral("单号"), order(0)));
     int i = 0;
     for (auto _ : state) {

@@ -343,9 +343,11 @@ void TableWindowModel::load(const Source& next, bool keepDisplayNames)
 {
     // Everything that can fail runs before the model changes.
     std::map<int, QSqlQuery> statements;
-    statements.emplace(Count, prepared(statementText(next, Count)));
     const Shape firstShape = next.keyOrder ? Forward : Sorted;
     statements.emplace(firstShape, prepared(statementText(next, firstShape)));
+    // Counted later, the count is prepared when it is needed (most windows are not full).
+    if (!countLater_)
+        statements.emplace(Count, prepared(statementText(next, Count)));
     int rows = 0;
     bool pending = false;
     Window firstWindow;

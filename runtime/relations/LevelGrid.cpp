@@ -57,6 +57,8 @@ LevelGrid::LevelGrid(Database& db, int level, QWidget* parent)
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
+    // A master's lines mostly fit in one window: reading it gives their count as well.
+    model_->setCountLater(true);
     rows_->setSource(model_);
     view_->setModel(rows_);
     // The button sits on the current cell: it goes when the rows it stood on do.
