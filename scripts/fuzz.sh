@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes every file reader with libFuzzer: builds each target in fuzz/ with clang
 # (-fsanitize=fuzzer,address, the reader's own sources instrumented, the rest of the core
-# from the ordinary build) and runs it for SECONDS seconds each (default 300).
+# from the ordinary build's libkestocore) and runs it for SECONDS seconds each (default 300).
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 # Needs clang and libclang-rt-14-dev (not needed by the ordinary build or CI). Inputs that
 # reach new code collect in build-fuzz/corpus/<target>; findings land in
@@ -19,10 +19,12 @@ OUT=build-fuzz
 CXX=${FUZZ_CXX:-clang++}
 
 command -v "$CXX" >/dev/null || { echo "fuzz.sh: $CXX not found (apt-get install clang libclang-rt-14-dev)" >&2; exit 2; }
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ -z "${FUZZ_KEEP_LIBS:-}" ]; then # set it to use the libraries as they are built
+  if [ ! -f "$BUILD/build.ninja" ]; then
+    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$BUILD" -j2 --target kestocore
 fi
-cmake --build "$BUILD" -j2 --target kestocore kestoreporttemplate kestoformtemplate
 
 # The reader sources each target instruments; everything else comes from the libraries.
 declare -A SOURCES=(
@@ -34,22 +36,23 @@ declare -A SOURCES=(
   [paradox]="core/importing/ParadoxSource.cpp"
   [mdb]="core/importing/MdbSource.cpp core/importing/ChildLimits.cpp core/importing/CsvSource.cpp"
   [ini]="core/config/IniDocument.cpp core/text/TextCodec.cpp"
-  [report_template]="reportdesigner/template/TemplateFile.cpp core/config/TemplateIni.cpp core/config/IniDocument.cpp core/text/TextCodec.cpp"
-  [form_template]="formdesigner/template/FormTemplateFile.cpp core/config/TemplateIni.cpp core/config/IniDocument.cpp core/text/TextCodec.cpp"
+  [report_template]="$(echo reportdesigner/template/*.cpp) core/config/TemplateIni.cpp core/config/IniDocument.cpp core/text/TextCodec.cpp"
+  [form_template]="$(echo formdesigner/template/*.cpp) core/config/TemplateIni.cpp core/config/IniDocument.cpp core/text/TextCodec.cpp"
 )
-declare -A LIBS=([report_template]="-lkestoreporttemplate" [form_template]="-lkestoformtemplate")
 
 mkdir -p "$OUT"
 FLAGS=(-std=c++20 -O1 -g -fPIC -fsanitize=fuzzer,address -I. $(pkg-config --cflags Qt6Core Qt6Gui Qt6Sql freexl pxlib)
        -I/usr/include/QuaZip-Qt6-1.4 -DQT_NO_DEBUG)
 for t in "${TARGETS[@]}"; do
+  [ -z "${FUZZ_NO_BUILD:-}" ] || continue # set it to run the targets as built
   echo "== building $t"
   # shellcheck disable=SC2086
   "$CXX" "${FLAGS[@]}" -o "$OUT/${t}_fuzz" "fuzz/${t}_fuzz.cpp" fuzz/FuzzInit.cpp ${SOURCES[$t]} \
-    -L"$BUILD/bin" -Wl,-rpath,"$PWD/$BUILD/bin" ${LIBS[$t]:-} -lkestocore \
+    -L"$BUILD/bin" -Wl,-rpath,"$PWD/$BUILD/bin" -lkestocore \
     $(pkg-config --libs Qt6Core Qt6Gui Qt6Sql freexl pxlib) -lquazip1-qt6
 done
 
+[ -z "${FUZZ_NO_RUN:-}" ] || exit 0 # set it to build only
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 for t in "${TARGETS[@]}"; do
   mkdir -p "$OUT/corpus/$t" "$OUT/findings/$t"
