@@ -103,8 +103,15 @@ IsolatedSource::IsolatedSource(Kind kind, const QString& path, const WorkbookOpt
                   options.headerRow ? QStringLiteral("1") : QStringLiteral("0"), QString::number(options.columns),
                   options.sheet});
     QByteArray payload;
-    if (receive(payload) != 'C')
-        throw Error(QStringLiteral("文件打开出错！  %1：读取程序的回答不对").arg(QFileInfo(path_).fileName()));
+    try {
+        if (receive(payload) != 'C')
+            throw Error(QStringLiteral("文件打开出错！  %1：读取程序的回答不对").arg(QFileInfo(path_).fileName()));
+    } catch (...) {
+        // No destructor runs for a constructor that throws: the child is ended here.
+        process_.kill();
+        process_.waitForFinished(5000);
+        throw;
+    }
     QDataStream in(payload);
     in.setVersion(StreamVersion);
     QStringList names;

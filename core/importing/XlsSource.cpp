@@ -48,9 +48,11 @@ XlsSource::XlsSource(const QString& path, const WorkbookOptions& options)
         if (index < 0 && !options.sheet.isEmpty())
             refuse(QStringLiteral("没有工作表%1，它的工作表有：%2").arg(options.sheet, names.join(QStringLiteral("、"))));
         index = std::max(index, 0);
+        // FreeXL sets aside memory for every cell the sheet declares and, when that fails,
+        // opens the file all the same; the sheet then cannot be selected.
         if (freexl_select_active_worksheet(handle_, (unsigned short)index) != FREEXL_OK
             || freexl_worksheet_dimensions(handle_, &rows_, &sheetColumns_) != FREEXL_OK)
-            refuse(QStringLiteral("没有工作表"));
+            refuse(QStringLiteral("不能读取工作表（文件已损坏，或读取所需的内存超过了限制）"));
         for (int i = 0; i < book.sheets().size(); ++i)
             if (book.sheets().at(i) == names.value(index)) {
                 extras_ = book.cells(i);
