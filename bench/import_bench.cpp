@@ -1,4 +1,5 @@
-// Importing a CSV file of 8 columns through the real path (the streaming reader, the
+// Importing a CSV file of 8 columns, and a workbook (.xlsx) of the same rows as Excel
+// writes it (texts in the shared strings, the date as a styled number), through the real path (the streaming reader, the
 // value checks, the prepared statement or COPY in one transaction) beside the database's
 // own loader of the same file into the same schema, in one run: the sqlite3 shell's
 // ".import" and psql's "\copy" (on the server named by KESTO_TEST_PG_HOST, as the tests
@@ -14,15 +15,20 @@
 #include "core/db/Database.h"
 #include "core/importing/CsvSource.h"
 #include "core/importing/ImportWriter.h"
+#include "core/importing/XlsxSource.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 #include <sys/resource.h>
 
 using namespace kesto;
@@ -53,6 +59,71 @@ QString csvFile(qint64 rows)
                 + QByteArray::number(1 + i % 28) + ",第" + QByteArray::number(i) + "批\n";
         f.write(line);
     }
+    return path;
+}
+
+void zipEntry(QuaZip& zip, const QString& name, const QByteArray& bytes)
+{
+    QuaZipFile f(&zip);
+    f.open(QIODevice::WriteOnly, QuaZipNewInfo(name));
+    f.write(bytes);
+    f.close();
+}
+
+// The CSV file's rows as a workbook.
+QString xlsxFile(qint64 rows)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("kesto_import_bench_%1.xlsx").arg(rows));
+    if (QFile::exists(path))
+        return path;
+    QuaZip zip(path);
+    zip.open(QuaZip::mdCreate);
+    zipEntry(zip, QStringLiteral("xl/workbook.xml"),
+             "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+             "<sheet name=\"货物\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    zipEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"),
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    zipEntry(zip, QStringLiteral("xl/styles.xml"),
+             "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cellXfs count=\"2\">"
+             "<xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>");
+    QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    QHash<QByteArray, int> index;
+    const auto shared = [&](const QByteArray& text) {
+        auto it = index.find(text);
+        if (it == index.end()) {
+            it = index.insert(text, int(index.size()));
+            strings += "<si><t>" + text + "</t></si>";
+        }
+        return QByteArray::number(*it);
+    };
+    QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    const char* letters = "ABCDEFGH";
+    const QList<QByteArray> heads = QByteArray("货号,品名,规格,数量,单价,金额,日期,备注").split(',');
+    sheet += "<row r=\"1\">";
+    for (int c = 0; c < 8; ++c)
+        sheet += QByteArray("<c r=\"") + letters[c] + "1\" t=\"s\"><v>" + shared(heads.at(c)) + "</v></c>";
+    sheet += "</row>";
+    for (qint64 i = 0; i < rows; ++i) {
+        const QByteArray r = QByteArray::number(i + 2);
+        const auto cell = [&](int c, const QByteArray& attrs, const QByteArray& v) {
+            sheet += QByteArray("<c r=\"") + letters[c] + r + "\"" + attrs + "><v>" + v + "</v></c>";
+        };
+        sheet += "<row r=\"" + r + "\">";
+        cell(0, " t=\"s\"", shared("H" + QByteArray::number(i)));
+        cell(1, " t=\"s\"", shared("螺丝, 十字"));
+        cell(2, " t=\"s\"", shared("M" + QByteArray::number(i % 20)));
+        cell(3, "", QByteArray::number(i % 1000));
+        cell(4, "", QByteArray::number(1.25 + double(i % 100)));
+        cell(5, "", QByteArray::number(double(i % 1000) * 1.25));
+        cell(6, " s=\"1\"", QByteArray::number(QDate(1899, 12, 30).daysTo(QDate(2024, 1 + i % 12, 1 + i % 28))));
+        cell(7, " t=\"s\"", shared("第" + QByteArray::number(i) + "批"));
+        sheet += "</row>";
+    }
+    zipEntry(zip, QStringLiteral("xl/sharedStrings.xml"), strings + "</sst>");
+    zipEntry(zip, QStringLiteral("xl/worksheets/sheet1.xml"), sheet + "</sheetData></worksheet>");
+    zip.close();
     return path;
 }
 
@@ -133,10 +204,10 @@ TableFields fields()
 // The file's columns onto the fields of the same name.
 const ImportMapping Mapping{{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}};
 
-void importInto(benchmark::State& state, const std::function<std::unique_ptr<Database>()>& fresh)
+void importInto(benchmark::State& state, const std::function<std::unique_ptr<Database>()>& fresh, bool workbook = false)
 {
     const qint64 rows = state.range(0);
-    const QString csv = csvFile(rows);
+    const QString csv = workbook ? xlsxFile(rows) : csvFile(rows);
     const MemoryWatch memory;
     const CpuWatch cpu;
     for (auto _ : state) {
@@ -147,9 +218,13 @@ void importInto(benchmark::State& state, const std::function<std::unique_ptr<Dat
             return;
         }
         state.ResumeTiming();
-        CsvSource source(csv);
+        std::unique_ptr<ImportSource> source;
+        if (workbook)
+            source = std::make_unique<XlsxSource>(csv);
+        else
+            source = std::make_unique<CsvSource>(csv);
         ImportWriter writer(*db, Table, fields());
-        const ImportResult r = writer.run(source, Mapping);
+        const ImportResult r = writer.run(*source, Mapping);
         if (r.rows != rows) {
             state.SkipWithError("rows missing");
             break;
@@ -164,6 +239,42 @@ void importInto(benchmark::State& state, const std::function<std::unique_ptr<Dat
 void BM_ImportCsvSqlite(benchmark::State& state)
 {
     importInto(state, [] { return freshSqlite(QStringLiteral("kesto_import_bench.db")); });
+}
+
+void BM_ImportXlsxSqlite(benchmark::State& state)
+{
+    importInto(state, [] { return freshSqlite(QStringLiteral("kesto_import_bench.db")); }, true);
+}
+
+// The readers alone, every value of every row, no database.
+void readAll(benchmark::State& state, bool workbook)
+{
+    const qint64 rows = state.range(0);
+    const QString path = workbook ? xlsxFile(rows) : csvFile(rows);
+    for (auto _ : state) {
+        std::unique_ptr<ImportSource> source;
+        if (workbook)
+            source = std::make_unique<XlsxSource>(path);
+        else
+            source = std::make_unique<CsvSource>(path);
+        QVariantList row;
+        qint64 n = 0;
+        while (source->next(row))
+            ++n;
+        if (n != rows)
+            state.SkipWithError("rows missing");
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ReadCsv(benchmark::State& state)
+{
+    readAll(state, false);
+}
+
+void BM_ReadXlsx(benchmark::State& state)
+{
+    readAll(state, true);
 }
 
 void BM_ImportCsvPostgres(benchmark::State& state)
@@ -235,6 +346,9 @@ void BM_PsqlCopy(benchmark::State& state)
 }
 
 BENCHMARK(BM_ImportCsvSqlite)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportXlsxSqlite)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReadCsv)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReadXlsx)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SqliteShellImport)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ImportCsvPostgres)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PsqlCopy)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -3,9 +3,8 @@
 #include "core/Error.h"
 #include "core/importing/CsvSource.h"
 #include "core/importing/DbfSource.h"
+#include "core/importing/IsolatedSource.h"
 #include "core/importing/MdbSource.h"
-#include "core/importing/ParadoxSource.h"
-#include "core/importing/XlsSource.h"
 #include "core/importing/XlsxSource.h"
 
 #include <QFileInfo>
@@ -44,12 +43,27 @@ std::unique_ptr<ImportSource> openImportSource(const SourceRequest& request)
         return std::make_unique<MdbTableSource>(request.path, table);
     }
     if (ext == QLatin1String("db"))
-        return std::make_unique<ParadoxSource>(request.path);
-    if (ext == QLatin1String("xls"))
-        return std::make_unique<XlsSource>(request.path);
-    if (ext == QLatin1String("xlsx"))
-        return std::make_unique<XlsxSource>(request.path);
+        return std::make_unique<IsolatedSource>(IsolatedSource::Kind::Paradox, request.path);
+    if (ext == QLatin1String("xls") || ext == QLatin1String("xlsx")) {
+        WorkbookOptions options;
+        options.sheet = request.sheet;
+        return openWorkbook(request.path, options);
+    }
     throw Error(QStringLiteral("不能导入这种文件：%1（可导入 .csv、.xlsx、.xls、.dbf、.db、.mdb）").arg(info.fileName()));
+}
+
+QString outOfMemoryMessage(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? QStringLiteral("内存不足，导入已停止，没有导入任何记录！  ")
+                          : QStringLiteral("文件打开出错！  读取%1时内存不足（文件太大或已损坏），没有导入任何记录").arg(name);
+}
+
+std::unique_ptr<ImportSource> openWorkbook(const QString& path, const WorkbookOptions& options)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<IsolatedSource>(IsolatedSource::Kind::Workbook, path, options);
+    return std::make_unique<XlsxSource>(path, options);
 }
 
 } // namespace kesto

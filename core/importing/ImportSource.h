@@ -39,15 +39,25 @@ public:
     virtual bool nextUtf8(Utf8Row& row);
 };
 
-// What the file names and extensions choose. `table` picks the table of an Access file.
+// What the file names and extensions choose. `table` picks the table of an Access file,
+// `sheet` the worksheet of a workbook (empty: the active one).
 struct SourceRequest {
     QString path;
     QString table;
+    QString sheet;
 };
 
 // A source for the file by its extension: .csv (header row), .xlsx, .xls, .dbf, .db
 // (Paradox), .mdb/.accdb (with `table`, else the file's only table). Raises Error with a
 // readable text for an unknown kind or a file that cannot be read.
 std::unique_ptr<ImportSource> openImportSource(const SourceRequest& request);
+
+// The message for an import that ran out of memory (std::bad_alloc), which every entry
+// point (windows, command line) catches as an error: nothing is written.
+QString outOfMemoryMessage(const QString& path);
+
+struct WorkbookOptions;
+// A workbook by its extension: .xls read in the child reader (IsolatedSource), else .xlsx.
+std::unique_ptr<ImportSource> openWorkbook(const QString& path, const WorkbookOptions& options);
 
 } // namespace kesto

@@ -2,9 +2,11 @@
 
 #include "core/Error.h"
 #include "core/db/Database.h"
+#include "core/importing/ChildLimits.h"
 #include "core/importing/CsvSource.h"
 #include "core/importing/RowInserter.h"
 
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -26,26 +28,36 @@ QProcessEnvironment toolEnvironment()
 void start(QProcess& p, const QString& program, const QStringList& args)
 {
     p.setProcessEnvironment(toolEnvironment());
-    p.start(program, args, QIODevice::ReadOnly);
-    if (!p.waitForStarted(10000))
-        throw Error(QStringLiteral("不能运行 %1").arg(program));
+    startLimited(p, program, args);
 }
 
-void checkFinished(QProcess& p, const QString& program)
+void checkFinished(QProcess& p, const QString& program, const QString& file)
 {
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (const QString why = childFailure(p, file); !why.isEmpty())
+        throw Error(why);
+    if (p.exitCode() != 0) {
         const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
         throw Error(err.isEmpty() ? QStringLiteral("%1 出错").arg(program) : err);
     }
 }
 
-QString runTool(const QString& program, const QStringList& args)
+[[noreturn]] void timedOut(QProcess& p, const QString& file)
+{
+    p.kill();
+    p.waitForFinished(5000);
+    throw Error(QStringLiteral("文件打开出错！  读取%1超过了%2秒的时间限制").arg(QFileInfo(file).fileName()).arg(ChildLimits::current().seconds));
+}
+
+// The tools take the file and the table after "--", so a name that starts with "-" is
+// never read as an option.
+QString runTool(const QString& program, const QStringList& args, const QString& file)
 {
     QProcess p;
     start(p, program, args);
-    p.waitForFinished(-1);
+    if (!p.waitForFinished(ChildLimits::current().seconds * 1000))
+        timedOut(p, file);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    checkFinished(p, program);
+    checkFinished(p, program, file);
     return out;
 }
 
@@ -79,7 +91,7 @@ QStringList MdbTools::tables(const QString& file)
 {
     QStringList out;
     for (const QString& line :
-         runTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+         runTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), QStringLiteral("--"), file}, file).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString name = line.trimmed();
         if (!name.isEmpty())
             out.append(name);
@@ -90,8 +102,9 @@ QStringList MdbTools::tables(const QString& file)
 QString MdbTools::createStatement(const QString& file, const QString& table)
 {
     const QString ddl = runTool(QStringLiteral("mdb-schema"),
-                                {QStringLiteral("-T"), table, QStringLiteral("--no-indexes"),
-                                 QStringLiteral("--no-relations"), file, QStringLiteral("sqlite")});
+                                {QStringLiteral("--table=") + table, QStringLiteral("--no-indexes"),
+                                 QStringLiteral("--no-relations"), QStringLiteral("--"), file, QStringLiteral("sqlite")},
+                                file);
     for (const QString& statement : ddl.split(QLatin1Char(';'))) {
         QStringList lines;
         for (const QString& l : statement.split(QLatin1Char('\n')))
@@ -104,12 +117,12 @@ QString MdbTools::createStatement(const QString& file, const QString& table)
     throw Error(QStringLiteral("不能读取数据库表 %1").arg(table));
 }
 
-MdbTableSource::MdbTableSource(const QString& file, const QString& table) : table_(table)
+MdbTableSource::MdbTableSource(const QString& file, const QString& table) : file_(file), table_(table)
 {
     const QSet<QString> bytes = byteColumns(MdbTools::createStatement(file, table));
     start(process_, QStringLiteral("mdb-export"),
           {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d"), QStringLiteral("-T"), QStringLiteral("%Y-%m-%d %H:%M:%S"),
-           QStringLiteral("-b"), QStringLiteral("hex"), file, table});
+           QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("--"), file, table});
     csv_ = std::make_unique<CsvSource>([this](QString& text) { return supply(text); });
     for (SourceColumn c : csv_->columns()) {
         c.binary = bytes.contains(c.name);
@@ -130,8 +143,9 @@ bool MdbTableSource::supply(QString& text)
 {
     // Whole lines only: a character is never cut.
     while (true) {
-        if (process_.bytesAvailable() == 0 && process_.state() != QProcess::NotRunning)
-            process_.waitForReadyRead(-1);
+        if (process_.bytesAvailable() == 0 && process_.state() != QProcess::NotRunning
+            && !process_.waitForReadyRead(ChildLimits::current().seconds * 1000) && process_.state() != QProcess::NotRunning)
+            timedOut(process_, file_);
         carry_ += process_.readAllStandardOutput();
         const bool finished = process_.state() == QProcess::NotRunning && process_.bytesAvailable() == 0;
         const qsizetype cut = finished ? carry_.size() - 1 : carry_.lastIndexOf('\n');
@@ -141,7 +155,7 @@ bool MdbTableSource::supply(QString& text)
             return true;
         }
         if (finished) {
-            checkFinished(process_, QStringLiteral("mdb-export"));
+            checkFinished(process_, QStringLiteral("mdb-export"), file_);
             return false;
         }
     }

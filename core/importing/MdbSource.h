@@ -14,7 +14,8 @@ class CsvSource;
 class Database;
 
 // Access ".mdb" files read through the mdbtools programs (mdb-tables, mdb-schema,
-// mdb-export), each started with the file as an argument, never through a shell. Text
+// mdb-export), each started with the file as an argument, never through a shell, under
+// ChildLimits: a tool that crashes, runs out of memory or stalls is an Error. Text
 // of Access 97 files is read as GB (mdbtools would take it for Western); files with
 // Access encryption cannot be read. No password is asked of the file.
 namespace MdbTools {
@@ -42,6 +43,7 @@ public:
 private:
     bool supply(QString& text);
 
+    QString file_;
     QString table_;
     QProcess process_;
     QByteArray carry_;

@@ -22,7 +22,7 @@ QString systemListing(const ConfigFile& dataIni, const ConfigFile& programIni, D
 } // namespace
 
 ImportResult importFileIntoTable(Database& db, const ConfigFile& programIni, const ConfigFile& dataIni,
-                                 const QString& path, const QString& table)
+                                 const QString& path, const QString& table, const QString& sheet)
 {
     QString name;
     for (const QString& t : db.tableNames())
@@ -35,6 +35,7 @@ ImportResult importFileIntoTable(Database& db, const ConfigFile& programIni, con
     SourceRequest request;
     request.path = path;
     request.table = name;
+    request.sheet = sheet;
     const std::unique_ptr<ImportSource> source = openImportSource(request);
     const ImportMapping mapping = ImportMappings::automatic(source->columns(), fields, source->isDatabaseFile());
     if (mapping.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 namespace kesto {
@@ -10,6 +11,9 @@ struct WorkbookOptions {
     // and the columns are numbered 1..`columns` (the dialog, which asks for the count).
     bool headerRow = true;
     int columns = 0;
+    // The sheet to read by its name (letter case ignored); empty: the sheet the workbook
+    // shows when opened (the active one), else the first.
+    QString sheet;
 };
 
 // The sheet's column letters ("A", "AB") as a 0-based index; -1 when not letters or

@@ -15,6 +15,15 @@ namespace {
 
 constexpr int MaxColumns = 16384;
 constexpr qint64 MaxRows = 1048576;
+// What one workbook may ask of memory, so a small file that unpacks to gigabytes is
+// refused with a message: the text of one cell, the input one XML token may span, all
+// shared strings together (characters, and 32 for each string's own entry), cell styles and
+// sheets.
+constexpr qsizetype MaxCellChars = 1 << 20;
+constexpr qint64 MaxTokenBytes = 16 << 20;
+constexpr qint64 MaxSharedChars = qint64(1) << 27;
+constexpr int MaxStyles = 65536;
+constexpr int MaxSheets = 4096;
 
 bool isBuiltInDate(int id)
 {
@@ -74,6 +83,70 @@ QString attribute(const QXmlStreamReader& xml, QLatin1String name)
 
 } // namespace
 
+// One part of the zip read as XML piece by piece: no part is ever held whole, and a token
+// (a text, a tag) that would span more than MaxTokenBytes of input is refused, as is a
+// damaged entry, never a reader waiting for data that will not come.
+class XlsxSource::Part {
+public:
+    Part(QuaZip& zip, const QString& name, const std::function<void(const QString&)>& fail) : name_(name), fail_(fail)
+    {
+        if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
+            return;
+        file_ = std::make_unique<QuaZipFile>(&zip);
+        if (!file_->open(QIODevice::ReadOnly))
+            fail_(QStringLiteral("%1不能解压").arg(name));
+    }
+    bool exists() const { return file_ != nullptr; }
+    QXmlStreamReader& xml() { return xml_; }
+    QXmlStreamReader::TokenType next()
+    {
+        while (true) {
+            const auto token = xml_.readNext();
+            if (token != QXmlStreamReader::Invalid) {
+                pending_ = 0;
+                return token;
+            }
+            if (xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                fail_(QStringLiteral("%1：%2").arg(name_, xml_.errorString()));
+            if (done_)
+                fail_(QStringLiteral("%1不完整").arg(name_));
+            if (pending_ > MaxTokenBytes)
+                fail_(QStringLiteral("%1中有超过%2 MB的文字").arg(name_).arg(MaxTokenBytes >> 20));
+            const QByteArray more = file_->read(1 << 16);
+            if (file_->getZipError() != 0 || (more.isEmpty() && !file_->atEnd()))
+                fail_(QStringLiteral("%1不能解压").arg(name_));
+            if (more.isEmpty()) {
+                done_ = true;
+                xml_.addData(QByteArray());
+            } else {
+                pending_ += more.size();
+                xml_.addData(more);
+            }
+        }
+    }
+    // The text of the current token added to `out`, which may hold at most `cap`
+    // characters; `what` names the place for the message.
+    template <class What>
+    void appendText(QString& out, qsizetype cap, What what)
+    {
+        const QStringView text = xml_.text();
+        if (out.size() + text.size() > cap)
+            fail_(QStringLiteral("%1的文字超过%2个字符").arg(what()).arg(cap));
+        if (out.isEmpty())
+            out = xml_.text().toString(); // shares the reader's string, no copy
+        else
+            out += text;
+    }
+
+private:
+    QString name_;
+    std::function<void(const QString&)> fail_;
+    std::unique_ptr<QuaZipFile> file_;
+    QXmlStreamReader xml_;
+    qint64 pending_ = 0;
+    bool done_ = false;
+};
+
 int workbookColumnIndex(const QStringView letters)
 {
     int index = 0;
@@ -97,11 +170,9 @@ XlsxSource::XlsxSource(const QString& path, const WorkbookOptions& options) : pa
     readWorkbook(sheetPath);
     readSharedStrings();
     readStyles();
-    if (!zip_->setCurrentFile(sheetPath, QuaZip::csInsensitive))
+    sheet_ = std::make_unique<Part>(*zip_, sheetPath, [this](const QString& what) { malformed(what); });
+    if (!sheet_->exists())
         malformed(QStringLiteral("没有工作表%1").arg(sheetPath));
-    sheet_ = std::make_unique<QuaZipFile>(zip_.get());
-    if (!sheet_->open(QIODevice::ReadOnly))
-        malformed(QStringLiteral("工作表不能解压"));
 
     if (options_.headerRow) {
         qint64 number = 0;
@@ -137,186 +208,178 @@ void XlsxSource::malformed(const QString& what) const
     throw Error(QStringLiteral("文件打开出错！  %1不是完好的Excel工作簿：%2").arg(QFileInfo(path_).fileName(), what));
 }
 
-namespace {
-
-// The whole of one zip entry; empty when it is missing and `required` is false.
-QByteArray entry(QuaZip& zip, const QString& name, bool required, const std::function<void(const QString&)>& fail)
+std::unique_ptr<XlsxSource::Part> XlsxSource::part(const QString& name, bool required)
 {
-    if (!zip.setCurrentFile(name, QuaZip::csInsensitive)) {
-        if (required)
-            fail(QStringLiteral("没有%1").arg(name));
-        return {};
-    }
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("%1不能解压").arg(name));
-    QByteArray bytes = file.readAll();
-    if (file.getZipError() != 0)
-        fail(QStringLiteral("%1不能解压").arg(name));
-    return bytes;
+    auto p = std::make_unique<Part>(*zip_, name, [this](const QString& what) { malformed(what); });
+    if (!p->exists() && required)
+        malformed(QStringLiteral("没有%1").arg(name));
+    return p;
 }
-
-} // namespace
 
 void XlsxSource::readWorkbook(QString& sheetPath)
 {
-    const auto fail = [this](const QString& what) { malformed(what); };
-    QXmlStreamReader wb(entry(*zip_, QStringLiteral("xl/workbook.xml"), true, fail));
-    QStringList sheetIds;
+    using T = QXmlStreamReader;
+    QStringList sheetIds, names;
     int active = 0;
-    while (!wb.atEnd()) {
-        if (wb.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (wb.name() == QLatin1String("workbookView"))
-            active = attribute(wb, QLatin1String("activeTab")).toInt();
-        else if (wb.name() == QLatin1String("workbookPr") && (attribute(wb, QLatin1String("date1904")) == QLatin1String("1")
-                                                             || attribute(wb, QLatin1String("date1904")) == QLatin1String("true")))
-            epoch_ = QDate(1904, 1, 1);
-        else if (wb.name() == QLatin1String("sheet"))
-            sheetIds << wb.attributes().value(QLatin1String("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
-                                              QLatin1String("id")).toString();
+    {
+        const auto wb = part(QStringLiteral("xl/workbook.xml"), true);
+        QXmlStreamReader& x = wb->xml();
+        for (auto token = wb->next(); token != T::EndDocument; token = wb->next()) {
+            if (token != T::StartElement)
+                continue;
+            if (x.name() == QLatin1String("workbookView"))
+                active = attribute(x, QLatin1String("activeTab")).toInt();
+            else if (x.name() == QLatin1String("workbookPr")
+                     && (attribute(x, QLatin1String("date1904")) == QLatin1String("1")
+                         || attribute(x, QLatin1String("date1904")) == QLatin1String("true")))
+                epoch_ = QDate(1904, 1, 1);
+            else if (x.name() == QLatin1String("sheet")) {
+                if (sheetIds.size() >= MaxSheets)
+                    malformed(QStringLiteral("工作表太多"));
+                sheetIds << x.attributes()
+                                .value(QLatin1String("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
+                                       QLatin1String("id"))
+                                .toString();
+                names << attribute(x, QLatin1String("name"));
+            }
+        }
     }
-    if (wb.hasError())
-        malformed(wb.errorString());
     if (sheetIds.isEmpty())
         malformed(QStringLiteral("没有工作表"));
-    const QString id = sheetIds.value(active >= 0 && active < sheetIds.size() ? active : 0);
+    int chosen = active >= 0 && active < sheetIds.size() ? active : 0;
+    if (!options_.sheet.isEmpty()) {
+        chosen = -1;
+        for (int i = 0; i < names.size() && chosen < 0; ++i)
+            if (names.at(i).compare(options_.sheet, Qt::CaseInsensitive) == 0)
+                chosen = i;
+        if (chosen < 0)
+            throw Error(QStringLiteral("文件打开出错！  %1中没有工作表%2，它的工作表有：%3")
+                            .arg(QFileInfo(path_).fileName(), options_.sheet, names.join(QStringLiteral("、"))));
+    }
+    const QString id = sheetIds.at(chosen);
 
-    QXmlStreamReader rels(entry(*zip_, QStringLiteral("xl/_rels/workbook.xml.rels"), true, fail));
-    while (!rels.atEnd()) {
-        if (rels.readNext() != QXmlStreamReader::StartElement || rels.name() != QLatin1String("Relationship"))
+    const auto rels = part(QStringLiteral("xl/_rels/workbook.xml.rels"), true);
+    for (auto token = rels->next(); token != T::EndDocument; token = rels->next()) {
+        QXmlStreamReader& x = rels->xml();
+        if (token != T::StartElement || x.name() != QLatin1String("Relationship"))
             continue;
-        if (attribute(rels, QLatin1String("Id")) != id)
+        if (attribute(x, QLatin1String("Id")) != id)
             continue;
-        const QString target = attribute(rels, QLatin1String("Target"));
+        const QString target = attribute(x, QLatin1String("Target"));
         sheetPath = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
     }
-    if (rels.hasError())
-        malformed(rels.errorString());
     if (sheetPath.isEmpty())
         malformed(QStringLiteral("找不到活动工作表"));
 }
 
 void XlsxSource::readSharedStrings()
 {
-    const auto fail = [this](const QString& what) { malformed(what); };
-    const QByteArray bytes = entry(*zip_, QStringLiteral("xl/sharedStrings.xml"), false, fail);
-    if (bytes.isEmpty())
+    const auto strings = part(QStringLiteral("xl/sharedStrings.xml"), false);
+    if (!strings->exists())
         return; // a workbook of inline strings or numbers only
-    QXmlStreamReader xml(bytes);
+    using T = QXmlStreamReader;
+    QXmlStreamReader& x = strings->xml();
     QString current;
-    bool inItem = false, inPhonetic = false;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == QLatin1String("si")) {
+    qint64 total = 0;
+    bool inItem = false, inText = false, inPhonetic = false;
+    for (auto token = strings->next(); token != T::EndDocument; token = strings->next()) {
+        if (token == T::StartElement) {
+            if (x.name() == QLatin1String("si")) {
                 inItem = true;
                 current.clear();
-            } else if (xml.name() == QLatin1String("rPh")) {
+            } else if (x.name() == QLatin1String("rPh")) {
                 inPhonetic = true; // reading aids, not the text
-            } else if (xml.name() == QLatin1String("t") && inItem && !inPhonetic) {
-                current += xml.readElementText();
+            } else if (x.name() == QLatin1String("t")) {
+                inText = inItem && !inPhonetic;
             }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == QLatin1String("si")) {
+        } else if (token == T::Characters) {
+            if (inText)
+                strings->appendText(current, MaxCellChars, [&] { return QStringLiteral("共享文字%1").arg(shared_.size() + 1); });
+        } else if (token == T::EndElement) {
+            if (x.name() == QLatin1String("si")) {
+                total += current.size() + 32; // a string costs its list entry too
+                if (total > MaxSharedChars)
+                    malformed(QStringLiteral("共享文字超过%1个字符").arg(MaxSharedChars));
                 shared_ << current;
                 inItem = false;
-            } else if (xml.name() == QLatin1String("rPh")) {
+            } else if (x.name() == QLatin1String("rPh")) {
                 inPhonetic = false;
+            } else if (x.name() == QLatin1String("t")) {
+                inText = false;
             }
         }
     }
-    if (xml.hasError())
-        malformed(xml.errorString());
 }
 
 void XlsxSource::readStyles()
 {
-    const auto fail = [this](const QString& what) { malformed(what); };
-    const QByteArray bytes = entry(*zip_, QStringLiteral("xl/styles.xml"), false, fail);
-    if (bytes.isEmpty())
+    const auto styles = part(QStringLiteral("xl/styles.xml"), false);
+    if (!styles->exists())
         return; // no styles: every number is a number
-    QXmlStreamReader xml(bytes);
+    using T = QXmlStreamReader;
+    QXmlStreamReader& x = styles->xml();
     bool inCellXfs = false;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == QLatin1String("numFmt")) {
-                const int id = attribute(xml, QLatin1String("numFmtId")).toInt();
-                const FormatKind k = formatKind(attribute(xml, QLatin1String("formatCode")));
+    for (auto token = styles->next(); token != T::EndDocument; token = styles->next()) {
+        if (token == T::StartElement) {
+            if (x.name() == QLatin1String("numFmt")) {
+                if (dateFormats_.size() + timeOnlyFormats_.size() >= MaxStyles)
+                    malformed(QStringLiteral("数字格式太多"));
+                const int id = attribute(x, QLatin1String("numFmtId")).toInt();
+                const FormatKind k = formatKind(attribute(x, QLatin1String("formatCode")));
                 if (k.date)
                     dateFormats_.insert(id);
                 if (k.timeOnly)
                     timeOnlyFormats_.insert(id);
-            } else if (xml.name() == QLatin1String("cellXfs")) {
+            } else if (x.name() == QLatin1String("cellXfs")) {
                 inCellXfs = true;
-            } else if (xml.name() == QLatin1String("xf") && inCellXfs) {
-                styleFormats_ << attribute(xml, QLatin1String("numFmtId")).toInt();
+            } else if (x.name() == QLatin1String("xf") && inCellXfs) {
+                if (styleFormats_.size() >= MaxStyles)
+                    malformed(QStringLiteral("单元格样式太多"));
+                const int format = attribute(x, QLatin1String("numFmtId")).toInt();
+                styleFormats_ << format;
+                styleKinds_ << char(isBuiltInTimeOnly(format) || timeOnlyFormats_.contains(format) ? 't'
+                                    : isBuiltInDate(format) || dateFormats_.contains(format)    ? 'd'
+                                                                                                : 'n');
             }
-        } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs")) {
+        } else if (token == T::EndElement && x.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
         }
     }
-    if (xml.hasError())
-        malformed(xml.errorString());
 }
 
-QVariant XlsxSource::cellValue(const QString& type, int style, const QString& raw, const QString& inlineText) const
+QVariant XlsxSource::cellValue(char type, int style, QStringView raw, const QString& inlineText) const
 {
-    if (type == QLatin1String("inlineStr"))
+    if (type == 'i')
         return inlineText.isEmpty() ? QVariant() : QVariant(inlineText);
     if (raw.isEmpty())
         return {};
-    if (type == QLatin1String("s")) {
+    if (type == 's') {
         bool ok = false;
         const int i = raw.toInt(&ok);
         if (!ok || i < 0 || i >= shared_.size())
             malformed(QStringLiteral("共享文字序号%1不存在").arg(raw));
         return shared_.at(i).isEmpty() ? QVariant() : QVariant(shared_.at(i));
     }
-    if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d"))
-        return raw;
-    if (type == QLatin1String("b"))
+    if (type == 't')
+        return raw.toString();
+    if (type == 'b')
         return raw == QLatin1String("1") || raw == QLatin1String("true");
     bool ok = false;
     const double v = raw.toDouble(&ok);
     if (!ok || !std::isfinite(v))
-        return raw;
-    const int format = styleFormats_.value(style, 0);
-    const bool date = isBuiltInDate(format) || dateFormats_.contains(format);
-    if (!date || v < 0 || v > 2958465) // past 9999-12-31: not a date after all
+        return raw.toString();
+    const char kind = style >= 0 && style < styleKinds_.size() ? styleKinds_.at(style) : 'n';
+    if (kind == 'n' || v < 0 || v > 2958465) // past 9999-12-31: not a date after all
         return (v == std::floor(v) && std::fabs(v) < 9.0e15) ? QVariant(qlonglong(v)) : QVariant(v);
     const qint64 days = qint64(std::floor(v));
     const qint64 seconds = std::llround((v - double(days)) * 86400.0);
     const QTime time = QTime(0, 0).addSecs(seconds % 86400);
     const QDate day = epoch_.addDays(days + seconds / 86400);
-    if (isBuiltInTimeOnly(format) || timeOnlyFormats_.contains(format))
+    if (kind == 't')
         return time;
     if (seconds == 0 && v == std::floor(v))
         return day;
     return QDateTime(day, time);
-}
-
-QXmlStreamReader::TokenType XlsxSource::nextToken()
-{
-    while (true) {
-        const auto token = xml_.readNext();
-        if (token != QXmlStreamReader::Invalid)
-            return token;
-        if (xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-            malformed(xml_.errorString());
-        // The reader wants more: the next piece of the zip entry, checked, so a damaged
-        // entry is an error and never a reader waiting for data that will not come.
-        if (sheetRead_)
-            malformed(QStringLiteral("工作表不完整"));
-        const QByteArray more = sheet_->read(1 << 16);
-        if (sheet_->getZipError() != 0 || (more.isEmpty() && !sheet_->atEnd()))
-            malformed(QStringLiteral("工作表不能解压"));
-        if (more.isEmpty())
-            sheetRead_ = true;
-        else
-            xml_.addData(more);
-    }
 }
 
 bool XlsxSource::readSheetRow(qint64& number, QVariantList& cells)
@@ -326,31 +389,41 @@ bool XlsxSource::readSheetRow(qint64& number, QVariantList& cells)
     if (fixed)
         cells.resize(columns_.size());
     using T = QXmlStreamReader;
-    for (auto token = nextToken(); token != T::EndDocument; token = nextToken()) {
-        if (token != T::StartElement || xml_.name() != QLatin1String("row"))
+    QXmlStreamReader& x = sheet_->xml();
+    for (auto token = sheet_->next(); token != T::EndDocument; token = sheet_->next()) {
+        if (token != T::StartElement || x.name() != QLatin1String("row"))
             continue;
-        const QString r = attribute(xml_, QLatin1String("r"));
+        const QStringView r = x.attributes().value(QLatin1String("r"));
         number = r.isEmpty() ? number + 1 : r.toLongLong();
         if (number <= 0 || number > MaxRows)
             malformed(QStringLiteral("行号%1不对").arg(r));
         int next = 0; // a cell without a reference follows the one before
         int column = -1;
-        QString type, raw, inlineText;
+        char type = 'n';
         int style = 0;
+        raw_.clear();
+        inline_.clear();
         enum class In { Nothing, Value, Text } in = In::Nothing;
-        for (token = nextToken(); token != T::EndDocument; token = nextToken()) {
+        for (token = sheet_->next(); token != T::EndDocument; token = sheet_->next()) {
             if (token == T::StartElement) {
-                const auto name = xml_.name();
+                const auto name = x.name();
                 if (name == QLatin1String("c")) {
-                    const QString ref = attribute(xml_, QLatin1String("r"));
+                    const QXmlStreamAttributes a = x.attributes();
+                    const QStringView ref = a.value(QLatin1String("r"));
                     column = ref.isEmpty() ? next : workbookColumnIndex(ref);
                     if (column < 0)
                         malformed(QStringLiteral("单元格%1的位置不对").arg(ref));
                     next = column + 1;
-                    type = attribute(xml_, QLatin1String("t"));
-                    style = attribute(xml_, QLatin1String("s")).toInt();
-                    raw.clear();
-                    inlineText.clear();
+                    const QStringView t = a.value(QLatin1String("t"));
+                    type = t.isEmpty() || t == QLatin1String("n") ? 'n'
+                           : t == QLatin1String("s")              ? 's'
+                           : t == QLatin1String("b")              ? 'b'
+                           : t == QLatin1String("inlineStr")      ? 'i'
+                                                                  : 't'; // str, e, d: as written
+                    const QStringView s = a.value(QLatin1String("s"));
+                    style = s.isEmpty() ? 0 : s.toInt();
+                    raw_.clear();
+                    inline_.clear();
                 } else if (name == QLatin1String("v")) {
                     in = In::Value;
                 } else if (name == QLatin1String("t")) {
@@ -359,19 +432,20 @@ bool XlsxSource::readSheetRow(qint64& number, QVariantList& cells)
                     in = In::Nothing;
                 }
             } else if (token == T::Characters) {
+                const auto where = [&] { return QStringLiteral("第%1行的单元格").arg(number); };
                 if (in == In::Value)
-                    raw += xml_.text();
+                    sheet_->appendText(raw_, MaxCellChars, where);
                 else if (in == In::Text)
-                    inlineText += xml_.text();
+                    sheet_->appendText(inline_, MaxCellChars, where);
             } else if (token == T::EndElement) {
-                const auto name = xml_.name();
+                const auto name = x.name();
                 if (name == QLatin1String("v") || name == QLatin1String("t")) {
                     in = In::Nothing;
                 } else if (name == QLatin1String("c") && column >= 0) {
                     if (!(fixed && column >= cells.size())) {
                         if (column >= cells.size())
                             cells.resize(column + 1);
-                        cells[column] = cellValue(type, style, raw, inlineText);
+                        cells[column] = cellValue(type, style, raw_, inline_);
                     }
                     column = -1;
                 } else if (name == QLatin1String("row")) {

@@ -28,7 +28,7 @@ int runImportCommand(const CommandLine& cmd, int argc, char** argv)
         const std::unique_ptr<Database> db = connectSystemDatabase();
         if (!admitCommand(*db, cmd, CommandNeed::Import, {cmd.table}))
             return 1;
-        const ImportResult result = importFileIntoTable(*db, Folders::programIni(), Folders::dataIni(), file, cmd.table);
+        const ImportResult result = importFileIntoTable(*db, Folders::programIni(), Folders::dataIni(), file, cmd.table, cmd.sheet);
         if (!result.repeatedFields.isEmpty())
             std::fprintf(stderr, "%s\n",
                          QStringLiteral("kesto: 导入的记录在字段%1上与已有记录重复")
@@ -39,6 +39,8 @@ int runImportCommand(const CommandLine& cmd, int argc, char** argv)
                     QStringLiteral("kesto: %1 rows imported into %2").arg(result.rows).arg(cmd.table).toLocal8Bit().constData());
     } catch (const Error& e) {
         return fail(e.message());
+    } catch (const std::bad_alloc&) {
+        return fail(outOfMemoryMessage(cmd.importFile));
     }
     return 0;
 }

@@ -57,6 +57,11 @@ qint64 runImport(QWidget* parent, const ImportTarget& target, ImportSource& sour
         progress.close();
         Messenger::current().error(e.message(), QStringLiteral("错误   "));
         return 0;
+    } catch (const std::bad_alloc&) {
+        // The writer's transaction is rolled back on the way out: nothing is written.
+        progress.close();
+        Messenger::current().error(outOfMemoryMessage(QString()), QStringLiteral("错误   "));
+        return 0;
     }
 }
 

@@ -4,7 +4,7 @@
 #include "core/Error.h"
 #include "core/importing/DbfSource.h"
 #include "core/importing/MdbSource.h"
-#include "core/importing/ParadoxSource.h"
+#include "core/importing/IsolatedSource.h"
 #include "runtime/importing/MappingGrid.h"
 
 #include <QComboBox>
@@ -115,7 +115,7 @@ std::unique_ptr<ImportSource> TLoadDataForm::reopen() const
     if (kind_ == SourceKind::Access)
         return std::make_unique<MdbTableSource>(path_, table_);
     if (kind_ == SourceKind::Paradox)
-        return std::make_unique<ParadoxSource>(path_);
+        return std::make_unique<IsolatedSource>(IsolatedSource::Kind::Paradox, path_);
     return std::make_unique<DbfSource>(path_);
 }
 
@@ -160,8 +160,11 @@ bool TLoadDataForm::showSource()
     std::unique_ptr<ImportSource> source;
     try {
         source = reopen();
-    } catch (const Error&) {
-        Messenger::current().warning(OpenFailed, Warning);
+    } catch (const Error& e) {
+        Messenger::current().warning(e.message(), Warning);
+        return false;
+    } catch (const std::bad_alloc&) {
+        Messenger::current().warning(outOfMemoryMessage(path_), Warning);
         return false;
     }
     columns_ = source->columns();
@@ -193,6 +196,8 @@ bool TLoadDataForm::showSource()
         }
     } catch (const Error& e) {
         Messenger::current().error(e.message(), QStringLiteral("错误   "));
+    } catch (const std::bad_alloc&) {
+        Messenger::current().error(outOfMemoryMessage(path_), QStringLiteral("错误   "));
     }
     preview_->resizeColumnsToContents();
     for (int c = 0; c < preview_->columnCount(); ++c)
@@ -233,8 +238,11 @@ qint64 TLoadDataForm::importRows()
     std::unique_ptr<ImportSource> source;
     try {
         source = reopen();
-    } catch (const Error&) {
-        Messenger::current().warning(OpenFailed, Warning);
+    } catch (const Error& e) {
+        Messenger::current().warning(e.message(), Warning);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        Messenger::current().warning(outOfMemoryMessage(path_), Warning);
         return 0;
     }
     return runImport(this, target_, *source, mapping, range);

@@ -3,8 +3,7 @@
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/importing/MemorySource.h"
-#include "core/importing/XlsSource.h"
-#include "core/importing/XlsxSource.h"
+#include "core/importing/WorkbookOptions.h"
 #include "runtime/importing/CountBoxes.h"
 #include "runtime/importing/MappingGrid.h"
 
@@ -83,12 +82,7 @@ bool TLoadExcelForm::openFile(const QString& path)
     clearSheet();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        const WorkbookOptions options{false, n};
-        std::unique_ptr<ImportSource> source;
-        if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
-            source = std::make_unique<XlsSource>(path, options);
-        else
-            source = std::make_unique<XlsxSource>(path, options);
+        const std::unique_ptr<ImportSource> source = openWorkbook(path, WorkbookOptions{false, n, {}});
         grid_->setLines(n);
         QVariantList row;
         int r = 0;
@@ -103,10 +97,15 @@ bool TLoadExcelForm::openFile(const QString& path)
             if (row.value(0).toString().trimmed().isEmpty())
                 break;
         }
-    } catch (const Error&) {
+    } catch (const Error& e) {
         QApplication::restoreOverrideCursor();
         clearSheet();
-        Messenger::current().error(QStringLiteral("文件打开出错！"), QStringLiteral("错误   "));
+        Messenger::current().error(e.message(), QStringLiteral("错误   "));
+        return false;
+    } catch (const std::bad_alloc&) {
+        QApplication::restoreOverrideCursor();
+        clearSheet();
+        Messenger::current().error(outOfMemoryMessage(path), QStringLiteral("错误   "));
         return false;
     }
     QApplication::restoreOverrideCursor();

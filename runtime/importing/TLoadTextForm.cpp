@@ -107,6 +107,10 @@ bool TLoadTextForm::openFile(const QString& path)
         QApplication::restoreOverrideCursor();
         Messenger::current().error(QStringLiteral("文件打开出错！"), QStringLiteral("错误   "));
         return false;
+    } catch (const std::bad_alloc&) {
+        QApplication::restoreOverrideCursor();
+        Messenger::current().error(outOfMemoryMessage(path), QStringLiteral("错误   "));
+        return false;
     }
     QApplication::restoreOverrideCursor();
     path_ = path;
@@ -169,6 +173,9 @@ qint64 TLoadTextForm::importRows()
         return runImport(this, target_, source, mapping, {start_->text().toLongLong(), end_->text().toLongLong()});
     } catch (const Error&) {
         Messenger::current().error(QStringLiteral("文件打开出错！"), QStringLiteral("错误   "));
+        return 0;
+    } catch (const std::bad_alloc&) {
+        Messenger::current().error(outOfMemoryMessage(path_), QStringLiteral("错误   "));
         return 0;
     }
 }

@@ -40,6 +40,10 @@ void TestImportCommand::parse_data()
     row("import and report", {"--import", "a", "--table", "t", "--report", "r", "--pdf", "p"}, Action::Error,
         "cannot be combined");
     row("import and devra", {"--import", "a", "--table", "t", "--devra"}, Action::Error, "cannot be combined");
+    row("import a sheet", {"--import", "a.csv", "--table", "货物", "--user", "u", "--sheet", "表二"}, Action::Import);
+    row("sheet alone", {"--sheet", "表二"}, Action::Error, "--sheet is only used with --import");
+    row("sheet with export", {"--export", "t", "--csv", "f", "--sheet", "s"}, Action::Error, "each go alone");
+    row("sheet twice", {"--import", "a", "--table", "t", "--sheet", "x", "--sheet", "y"}, Action::Error, "given twice");
 }
 
 void TestImportCommand::parse()
@@ -55,6 +59,7 @@ void TestImportCommand::parse()
     }
     QCOMPARE(c.importFile, QStringLiteral("a.csv"));
     QCOMPARE(c.table, QStringLiteral("货物"));
+    QCOMPARE(c.sheet, args.contains(QStringLiteral("--sheet")) ? QStringLiteral("表二") : QString());
     QVERIFY(CommandLine::usage().contains(QStringLiteral("--import FILE --table T --user NAME")));
 }
 
@@ -102,6 +107,19 @@ void TestImportCommand::importsAllRowsOrNone()
 
     r = runAsAdmin({"--import", csv, "--home", demo});
     QCOMPARE(r.exitCode, 2);
+    QCOMPARE(count(), 2);
+
+    // A workbook that crashes its parser (in the child reader), and a sheet it does not
+    // have: a message naming the file, nothing written.
+    const QString crash = dir.filePath(QStringLiteral("crash.xls"));
+    QVERIFY(QFile::copy(QStringLiteral(KESTO_IMPORT_TEST_DATA "/../../../fuzz/crashers/xls/freexl-segv-1.xls"), crash));
+    r = run({"--import", crash, "--table", "入库单", "--home", demo});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("crash.xls")), qPrintable(r.err));
+    r = run({"--import", QStringLiteral(KESTO_IMPORT_TEST_DATA "/formulas.xls"), "--table", "入库单", "--home", demo,
+             "--sheet", "没有"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("没有工作表没有")), qPrintable(r.err));
     QCOMPARE(count(), 2);
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/Messenger.h"
 #include "core/db/Database.h"
+#include "core/importing/ChildLimits.h"
 #include "core/text/TextCodec.h"
 #include "runtime/importing/MappingGrid.h"
 #include "runtime/importing/TLoadDataForm.h"
@@ -180,7 +181,17 @@ void TestImportDialogs::workbookStopsAfterBlankFirstCell()
     QCOMPARE(column(QStringLiteral("年龄")), QStringList{"12"});
 
     QVERIFY(!TLoadExcelForm(target_).openFile(dir_->filePath(QStringLiteral("none.xlsx"))));
-    QCOMPARE(messenger_.lastText(), QStringLiteral("文件打开出错！"));
+    QVERIFY(messenger_.lastText().startsWith(QStringLiteral("文件打开出错！")));
+    QVERIFY(messenger_.lastText().contains(QStringLiteral("none.xlsx")));
+
+    // A workbook that makes its reader exceed the limits: a message naming it, the window
+    // stays, and the next file opens.
+    const ChildLimits before = ChildLimits::current();
+    ChildLimits::set({qint64(200) << 20, 60});
+    QVERIFY(!form.openFile(QStringLiteral(KESTO_IMPORT_TEST_DATA "/bomb.xls")));
+    ChildLimits::set(before);
+    QVERIFY2(messenger_.lastText().contains(QStringLiteral("bomb.xls")), qPrintable(messenger_.lastText()));
+    QVERIFY(form.openFile(QStringLiteral(KESTO_IMPORT_TEST_DATA "/goods.xls")));
 }
 
 namespace {
@@ -236,7 +247,7 @@ void TestImportDialogs::databaseImportNeedsSourceAndMapping()
     QCOMPARE(messenger_.lastText(), QStringLiteral("应首先打开数据库！  "));
     QCOMPARE(messenger_.lastCaption(), QStringLiteral("没有打开数据库  "));
     QVERIFY(!form.openFile(TLoadDataForm::SourceKind::FoxPro, dir_->filePath(QStringLiteral("none.dbf"))));
-    QCOMPARE(messenger_.lastText(), QStringLiteral("文件打开出错！  "));
+    QVERIFY(messenger_.lastText().startsWith(QStringLiteral("文件打开出错！  ")));
     write(QStringLiteral("p.dbf"), "not a table at all");
     QVERIFY(!form.openFile(TLoadDataForm::SourceKind::FoxPro, dir_->filePath(QStringLiteral("p.dbf"))));
     write(QStringLiteral("p.dbf"), peopleDbf());

@@ -3,6 +3,7 @@
 // programs get the file as an argument and the GB code page for old files.
 
 #include "core/Error.h"
+#include "core/importing/ChildLimits.h"
 #include "core/importing/MdbSource.h"
 
 #include "ImportFixtures.h"
@@ -27,12 +28,16 @@ protected:
         tool("mdb-schema",
              "cat <<'END'\n-- MDB Tools\nCREATE TABLE `往来单位`\n (\n\t`编号`\t\t\tINTEGER, \n\t`名称`\t\t\tvarchar, \n"
              "\t`照片`\t\t\tBLOB, \n\t`建档`\t\t\tDateTime\n);\nEND\n");
-        // The last column shows the code page the program was given; "$7" is the file.
+        // The last column shows the code page the program was given; "$8" is the file, after
+        // the "--" that ends the options, "$9" the table.
         tool("mdb-export",
-             "[ \"$8\" = \"坏表\" ] && { echo 'Error: no such table' >&2; exit 1; }\n"
+             "[ \"$7\" = \"--\" ] || { echo 'Error: options after the file' >&2; exit 1; }\n"
+             "[ \"$9\" = \"坏表\" ] && { echo 'Error: no such table' >&2; exit 1; }\n"
+             "[ \"$9\" = \"慢表\" ] && exec sleep 30\n"
+             "[ \"$9\" = \"崩表\" ] && kill -SEGV $$\n"
              "printf '编号,名称,照片,建档\\n'\n"
              "i=1; while [ $i -le 3000 ]; do printf '%s,\"东方, \"\"新\"\"\",89504E47,2007-09-01 00:00:00\\n' $i; i=$((i+1)); done\n"
-             "printf '3001,\"%s\",,\\n' \"$MDB_JET3_CHARSET:$7\"\n");
+             "printf '3001,\"%s\",,\\n' \"$MDB_JET3_CHARSET:$8\"\n");
         path_ = qgetenv("PATH");
         qputenv("PATH", bin_.toLocal8Bit() + ':' + path_);
         file_ = dir_.filePath(QStringLiteral("old file.mdb"));
@@ -92,8 +97,31 @@ TEST_F(FakeMdbTools, ProgramFailureIsAnError)
 
 TEST_F(FakeMdbTools, FileSourcePicksTheTableByName)
 {
-    EXPECT_EQ(openImportSource({file_, QStringLiteral("往来单位")})->columns().size(), 4);
-    EXPECT_THROW(openImportSource({file_, QStringLiteral("别的")}), Error);
+    EXPECT_EQ(openImportSource({file_, QStringLiteral("往来单位"), {}})->columns().size(), 4);
+    EXPECT_THROW(openImportSource({file_, QStringLiteral("别的"), {}}), Error);
+}
+
+// A table whose name looks like an option reaches the program as a name; a program that
+// stalls or crashes is an error naming the file, within the time limit.
+TEST_F(FakeMdbTools, TableNamesAfterOptionsAndNoWaitWithoutLimit)
+{
+    MdbTableSource dashed(file_, QStringLiteral("-x"));
+    EXPECT_EQ(columnNames(dashed).size(), 4);
+
+    const ChildLimits before = ChildLimits::current();
+    ChildLimits::set({before.memoryBytes, 1});
+    for (const QString& table : {QStringLiteral("慢表"), QStringLiteral("崩表")}) {
+        try {
+            MdbTableSource source(file_, table);
+            QVariantList row;
+            while (source.next(row)) {
+            }
+            ADD_FAILURE() << table.toStdString();
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("old file.mdb"))) << e.message().toStdString();
+        }
+    }
+    ChildLimits::set(before);
 }
 
 } // namespace

@@ -16,8 +16,11 @@ using kesto::test::writeFile;
 
 namespace {
 
-// goods.xls is made by make_goods_xls.py beside it.
+// goods.xls is made by make_goods_xls.py beside it, formulas.xls and wide.xls by
+// make_biff_xls.py.
 const QString Goods = QStringLiteral(KESTO_IMPORT_TEST_DATA "/goods.xls");
+const QString Formulas = QStringLiteral(KESTO_IMPORT_TEST_DATA "/formulas.xls");
+const QString Wide = QStringLiteral(KESTO_IMPORT_TEST_DATA "/wide.xls");
 
 TEST(XlsReading, ReadsTypedCellsOfTheFirstSheet)
 {
@@ -40,11 +43,58 @@ TEST(XlsReading, ReadsTypedCellsOfTheFirstSheet)
 
 TEST(XlsReading, WithoutHeaderEveryRowIsData)
 {
-    XlsSource xls(Goods, WorkbookOptions{false, 2});
+    XlsSource xls(Goods, WorkbookOptions{false, 2, {}});
     EXPECT_EQ(columnNames(xls), (QStringList{"1", "2"}));
     QVariantList row;
     ASSERT_TRUE(xls.next(row));
     EXPECT_EQ(row, (QVariantList{QStringLiteral("品名"), QStringLiteral("数量")}));
+}
+
+// The active sheet is read unless one is named; formula cells give their stored results,
+// TRUE/FALSE cells truth values (as from an .xlsx), error results nothing.
+TEST(XlsReading, FormulaResultsAndTruthValuesOfTheActiveSheet)
+{
+    XlsSource xls(Formulas);
+    EXPECT_EQ(columnNames(xls), (QStringList{"数量", "单价", "金额", "说明", "真假", "错误", "空", "逻辑"}));
+    QVariantList row;
+    ASSERT_TRUE(xls.next(row));
+    EXPECT_EQ(row, (QVariantList{3.0, 2.5, 7.5, QStringLiteral("三件"), true, QVariant(), QVariant(), false}));
+    ASSERT_TRUE(xls.next(row));
+    EXPECT_EQ(row, (QVariantList{4.0, false, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), true}));
+    EXPECT_FALSE(xls.next(row));
+}
+
+TEST(XlsReading, SheetChosenByNameWhateverTheLetterCase)
+{
+    const struct {
+        QString sheet;
+        QStringList header; // empty: refused
+    } cases[] = {
+        {QStringLiteral("数据"), {QStringLiteral("不读")}},
+        {QStringLiteral("公式"), {QStringLiteral("数量")}},
+        {QStringLiteral("没有"), {}},
+    };
+    for (const auto& c : cases) {
+        WorkbookOptions options;
+        options.sheet = c.sheet;
+        try {
+            XlsSource xls(Formulas, options);
+            EXPECT_EQ(columnNames(xls).mid(0, 1), c.header) << c.sheet.toStdString();
+        } catch (const Error& e) {
+            EXPECT_TRUE(c.header.isEmpty()) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("数据、公式"))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(XlsReading, SheetOf256ColumnsKeepsEveryColumn)
+{
+    XlsSource xls(Wide);
+    ASSERT_EQ(xls.columns().size(), 256);
+    EXPECT_EQ(xls.columns().last().name, QStringLiteral("c256"));
+    QVariantList row;
+    ASSERT_TRUE(xls.next(row));
+    EXPECT_EQ(row.last().toInt(), 256);
 }
 
 TEST(XlsCorruption, DamagedFilesAreRefusedCleanly)

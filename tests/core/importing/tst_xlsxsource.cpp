@@ -134,7 +134,7 @@ TEST_P(XlsxReading, ReadsTypedCellsOfTheActiveSheet)
 TEST_P(XlsxReading, WithoutHeaderEveryRowIsDataAndColumnsAreNumbered)
 {
     QTemporaryDir dir;
-    XlsxSource xlsx(makeWorkbook(dir.path(), GetParam()), WorkbookOptions{false, 2});
+    XlsxSource xlsx(makeWorkbook(dir.path(), GetParam()), WorkbookOptions{false, 2, {}});
     EXPECT_EQ(columnNames(xlsx), (QStringList{"1", "2"}));
     QVariantList row;
     ASSERT_TRUE(xlsx.next(row));
@@ -168,7 +168,7 @@ TEST(XlsxLargeSheet, ReadsEveryRow)
         f.write(body.toUtf8());
     }
     zip.close();
-    XlsxSource xlsx(path, WorkbookOptions{false, 2});
+    XlsxSource xlsx(path, WorkbookOptions{false, 2, {}});
     QVariantList row;
     int n = 0;
     while (xlsx.next(row)) {
@@ -177,6 +177,81 @@ TEST(XlsxLargeSheet, ReadsEveryRow)
         ASSERT_DOUBLE_EQ(row.at(1).toDouble(), n * 1.5);
     }
     EXPECT_EQ(n, 20000);
+}
+
+TEST(XlsxReading, SheetChosenByName)
+{
+    QTemporaryDir dir;
+    const QString path = makeWorkbook(dir.path(), false);
+    WorkbookOptions options;
+    options.sheet = QStringLiteral("其他");
+    EXPECT_EQ(columnNames(XlsxSource(path, options)), QStringList{QStringLiteral("9")});
+    options.sheet = QStringLiteral("没有");
+    try {
+        XlsxSource xlsx(path, options);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("没有工作表没有，它的工作表有：其他、货物"))) << e.message().toStdString();
+    }
+}
+
+// Small files that unpack to hundreds of megabytes of XML: refused with a message, read
+// in a bounded amount of memory (each part streamed, caps on texts and lists).
+TEST(XlsxCorruption, PartsThatUnpackToHugeTextsAreRefused)
+{
+    const QByteArray big(40 << 20, 'a');
+    QByteArray manyStrings;
+    manyStrings += "<sst>";
+    for (int i = 0; i < 5'000'000; ++i)
+        manyStrings += "<si><t/></si>";
+    manyStrings += "</sst>";
+    const struct {
+        const char* name;
+        QByteArray part;
+        QByteArray body;
+        const char* says;
+    } cases[] = {
+        {"one shared string", "xl/sharedStrings.xml", "<sst><si><t>" + big + "</t></si></sst>", "超过"},
+        {"many shared strings", "xl/sharedStrings.xml", manyStrings, "共享文字超过"},
+        {"one cell", "xl/worksheets/sheet1.xml",
+         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + big + "</t></is></c></row></sheetData></worksheet>",
+         "超过"},
+        // The XML reader itself refuses an attribute name this long once it spans pieces.
+        {"a long tag", "xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\" " + big + "=\"1\"/></sheetData></worksheet>",
+         ""},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bomb.xlsx"));
+        QuaZip zip(path);
+        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+        QList<std::pair<QByteArray, QByteArray>> parts{
+            {"xl/workbook.xml", "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                "<sheets><sheet name=\"a\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+            {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>"}};
+        for (auto& [name, body] : parts)
+            if (name == c.part)
+                body = c.body;
+        if (c.part == "xl/sharedStrings.xml")
+            parts.append({c.part, c.body});
+        for (const auto& [name, body] : parts) {
+            QuaZipFile f(&zip);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name))));
+            f.write(body);
+        }
+        zip.close();
+        try {
+            XlsxSource xlsx(path);
+            QVariantList row;
+            while (xlsx.next(row)) {
+            }
+            ADD_FAILURE() << c.name;
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << c.name << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("bomb.xlsx"))) << c.name;
+        }
+    }
 }
 
 TEST(XlsxColumns, LettersToIndex)

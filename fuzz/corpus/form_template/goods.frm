@@ -1,0 +1,14 @@
+[货物Form]
+Width=400
+Height=300
+[EditList]
+E1=1
+[LabelList]
+L1=1
+[EditE1]
+Left=10
+Top=20
+Field=品名
+[LabelL1]
+Caption=品名
+Left=1
