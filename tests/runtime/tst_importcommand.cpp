@@ -113,11 +113,11 @@ void TestImportCommand::importsAllRowsOrNone()
     // have: a message naming the file, nothing written.
     const QString crash = dir.filePath(QStringLiteral("crash.xls"));
     QVERIFY(QFile::copy(QStringLiteral(KESTO_IMPORT_TEST_DATA "/../../../fuzz/crashers/xls/freexl-segv-1.xls"), crash));
-    r = run({"--import", crash, "--table", "入库单", "--home", demo});
+    r = runAsAdmin({"--import", crash, "--table", "入库单", "--home", demo});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(QStringLiteral("crash.xls")), qPrintable(r.err));
-    r = run({"--import", QStringLiteral(KESTO_IMPORT_TEST_DATA "/formulas.xls"), "--table", "入库单", "--home", demo,
-             "--sheet", "没有"});
+    r = runAsAdmin({"--import", QStringLiteral(KESTO_IMPORT_TEST_DATA "/formulas.xls"), "--table", "入库单", "--home", demo,
+                    "--sheet", "没有"});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(QStringLiteral("没有工作表没有")), qPrintable(r.err));
     QCOMPARE(count(), 2);

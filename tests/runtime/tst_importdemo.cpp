@@ -148,6 +148,7 @@ void TestImportDemo::badFilesAreRefused_data()
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
+    // The message starts so; the reader's own words and the file's name follow.
     QTest::newRow("database file cut short") << "database" << "客户.dbf" << "文件打开出错！  ";
     QTest::newRow("workbook cut short") << "workbook" << "商品.xlsx" << "文件打开出错！";
     QTest::newRow("text file missing") << "text" << "" << "文件打开出错！";
@@ -177,7 +178,7 @@ void TestImportDemo::badFilesAreRefused()
     }
     QVERIFY(!opened);
     QVERIFY2(std::any_of(messenger_.shown.cbegin(), messenger_.shown.cend(),
-                         [&](const RecordingMessenger::Shown& s) { return s.text == message; }),
+                         [&](const RecordingMessenger::Shown& s) { return s.text.startsWith(message.trimmed()); }),
              qPrintable(messenger_.lastText()));
     QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM 客户")), before);
 }
