@@ -9,11 +9,18 @@ namespace kesto {
 class ConfigFile;
 class Database;
 
+struct FileImportOptions {
+    QString encoding; // of a .csv or .dbf file; empty: guessed
+};
+
 // "--import FILE --table T": the file's columns matched by name onto the table's fields
 // (ImportMappings::automatic), written with the rules of the first information system
-// that lists the table, all rows or none. Raises Error for an unknown table, a file that
+// that lists the table, all rows or none. A workbook whose first row is a lone title
+// above the heading (as this program exports them) is read from its heading. Writes
+// nothing else before the rows are in: a table without a field dictionary is imported
+// by its columns and keeps having none. Raises Error for an unknown table, a file that
 // cannot be read, no common column names or a value that does not fit.
 ImportResult importFileIntoTable(Database& db, const ConfigFile& programIni, const ConfigFile& dataIni,
-                                 const QString& path, const QString& table);
+                                 const QString& path, const QString& table, const FileImportOptions& options = {});
 
 } // namespace kesto

@@ -34,6 +34,7 @@ struct CommandLine {
     bool exactCsv = false; // --csv-raw: CSV text exactly as stored
     QString file;   // --xlsx/--docx/--csv FILE, --to FILE, --restore FILE
     QString importFile; // --import FILE
+    QString encoding;   // --encoding NAME: of the imported .csv or .dbf file
     QString logonUser; // --user NAME: who runs an action that reads or changes data
     QString password;  // the logon password, read from standard input, never an argument
     QString error;
