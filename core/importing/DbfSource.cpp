@@ -192,9 +192,12 @@ void DbfSource::readDescriptors(const QByteArray& descriptors, Level level)
         if (level == Level::Dbase2) {
             f.length = u[12];
             f.decimals = u[15];
+        } else if (level == Level::Dbase7) {
+            f.length = u[33];
+            f.decimals = u[34];
         } else {
-            f.length = u[typeAt + 1];
-            f.decimals = u[typeAt + 2];
+            f.length = u[16];
+            f.decimals = u[17];
         }
         if (f.type == 'C' && level == Level::Dbase3 && !visualFox_)
             f.length += f.decimals << 8; // Clipper's long text fields

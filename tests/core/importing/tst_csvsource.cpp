@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "第4行的文字不是UTF-8编码"},
                       BadCsv{"neither_utf8_nor_gb", "a,b\n1,2\n\xD5\xC5\x80,3\n", "第3行的文字既不是UTF-8也不是GB18030"},
                       BadCsv{"neither_after_cr_only_lines", "a,b\r1,2\r\xFF,3\r", "第3行"},
-                      BadCsv{"nul_byte", "a,b\n1,x\0y\n", "第2行有空字符（NUL）"},
+                      BadCsv{"nul_byte", QByteArray("a,b\n1,x\0y\n", 10), "第2行有空字符（NUL）"},
                       BadCsv{"utf16_with_mark", QByteArray("\xFF\xFE" "a\0,\0b\0\n\0", 10), "UTF-16"},
                       BadCsv{"utf16_without_mark", QByteArray("a\0,\0b\0\n\0" "1\0,\0" "2\0\n\0", 16), "UTF-16"}),
     [](const auto& info) { return std::string(info.param.name); });

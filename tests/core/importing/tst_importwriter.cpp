@@ -376,6 +376,7 @@ TEST_P(ImportWriting, OwnExportsImportBack)
         return out;
     };
     const QStringList before = rows();
+    loadTableFields(db(), ConfigFile(ini), QStringLiteral("货物")); // the dictionary, as opening the table makes it
     for (const char* suffix : {"xlsx", "csv"}) {
         const QString path = folder() + QStringLiteral("out.") + QString::fromLatin1(suffix);
         QFile::remove(path);
