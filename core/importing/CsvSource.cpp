@@ -17,9 +17,9 @@ std::function<bool(QByteArray&)> asUtf8(std::function<bool(QString&)> supply)
 
 } // namespace
 
-CsvSource::CsvSource(const QString& path, qint64 chunkBytes)
+CsvSource::CsvSource(const QString& path, const QString& encoding, qint64 chunkBytes)
 {
-    chunks_.emplace(path, chunkBytes);
+    chunks_.emplace(path, encoding, chunkBytes);
     supply_ = [this](QByteArray& bytes) { return chunks_->nextUtf8(bytes); };
     readHeader();
 }
@@ -73,6 +73,25 @@ bool CsvSource::fill()
     return true;
 }
 
+int CsvSource::peekByte()
+{
+    if (pos_ >= buf_.size() && !fill())
+        return -1;
+    return static_cast<unsigned char>(buf_.at(pos_));
+}
+
+bool CsvSource::lineEndAfterCr()
+{
+    const int next = peekByte();
+    if (lineEnds_ == LineEnds::Unknown)
+        lineEnds_ = next == '\n' ? LineEnds::CrLf : LineEnds::Cr;
+    if (next == '\n') {
+        ++pos_;
+        return true;
+    }
+    return lineEnds_ == LineEnds::Cr;
+}
+
 bool CsvSource::readRecord(Utf8Row& fields)
 {
     fields.clear();
@@ -90,9 +109,9 @@ bool CsvSource::readRecord(Utf8Row& fields)
     // The special characters are ASCII, which no byte of a multi-byte UTF-8 character
     // equals, so the bytes can be scanned one by one.
     while (fill()) {
-        const char* data = buf_.constData();
-        const qsizetype size = buf_.size();
-        while (pos_ < size) {
+        while (pos_ < buf_.size()) {
+            const char* data = buf_.constData();
+            const qsizetype size = buf_.size();
             const char c = data[pos_];
             switch (state) {
             case State::FieldStart:
@@ -124,20 +143,30 @@ bool CsvSource::readRecord(Utf8Row& fields)
                     endField();
                     any = true;
                     state = State::FieldStart;
-                } else if (c == '\n') {
-                    ++line_;
-                    if (any) {
-                        endField();
-                        return true;
-                    }
-                    state = State::FieldStart;
+                    break;
                 }
-                break; // '\r' is dropped
+                if (c == '\n' && lineEnds_ == LineEnds::Unknown)
+                    lineEnds_ = LineEnds::CrLf;
+                // A CR ends the line in a file whose lines end so; in a file of LF or
+                // CR LF lines a CR alone is part of the text, as spreadsheets keep it.
+                if (c == '\r' && !lineEndAfterCr()) {
+                    fields.append(c);
+                    written = any = true;
+                    state = State::Unquoted;
+                    break;
+                }
+                ++line_;
+                if (any) {
+                    endField();
+                    return true;
+                }
+                state = State::FieldStart;
+                break;
             }
             case State::Quoted: {
                 qsizetype end = pos_;
                 while (end < size && data[end] != '"') {
-                    if (data[end] == '\n')
+                    if (data[end] == '\n' || (data[end] == '\r' && lineEnds_ == LineEnds::Cr))
                         ++line_;
                     ++end;
                 }

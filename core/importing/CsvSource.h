@@ -11,14 +11,16 @@
 namespace kesto {
 
 // A comma-separated file whose first row names the columns (RFC 4180: fields in double
-// quotes may hold commas, line breaks and doubled quotes; CR LF or LF ends a row), in
-// UTF-8 or GB18030. Blank lines are skipped; an empty field is an empty value (NULL),
-// an empty quoted one empty text. The file is read as UTF-8 bytes (a GB file is
+// quotes may hold commas, line breaks and doubled quotes). CR LF or LF ends a row; when
+// the first line ends in a CR alone (old Mac files) a CR ends every row, otherwise a
+// CR alone is text of its field. The encoding is the one named, else guessed
+// (TextChunks). Blank lines are skipped; an empty field is an empty value (NULL), an
+// empty quoted one empty text. The file is read as UTF-8 bytes (other encodings are
 // converted piece by piece), so rows can be handed out as UTF-8 cells.
 class CsvSource : public ImportSource {
 public:
     // Reads the header row; raises Error when the file cannot be read or has none.
-    explicit CsvSource(const QString& path, qint64 chunkBytes = 1 << 20);
+    explicit CsvSource(const QString& path, const QString& encoding = {}, qint64 chunkBytes = 1 << 20);
     // The same over decoded text from elsewhere (a program's output): `supply` gives the
     // next piece, false at the end.
     explicit CsvSource(std::function<bool(QString&)> supply);
@@ -35,6 +37,10 @@ private:
     CsvSource() = default;
     bool fill();
     void readHeader();
+    // The byte at the read position, reading on when needed; -1 at the end.
+    int peekByte();
+    // After a CR: whether it ends the line (a following LF is taken with it).
+    bool lineEndAfterCr();
 
     std::optional<TextChunks> chunks_;
     std::function<bool(QByteArray&)> supply_; // the next piece as UTF-8
@@ -42,6 +48,8 @@ private:
     qsizetype pos_ = 0;
     bool atEnd_ = false;
     qint64 line_ = 1; // the file line being read, for messages
+    enum class LineEnds { Unknown, CrLf, Cr };
+    LineEnds lineEnds_ = LineEnds::Unknown;
     QList<SourceColumn> columns_;
     Utf8Row record_;
 };

@@ -23,9 +23,9 @@ ImportMapping automatic(const QList<SourceColumn>& columns, const TableFields& f
 {
     ImportMapping out;
     QSet<int> taken;
-    auto find = [&](const QString& name, const QStringList& among) {
+    auto find = [&](const QString& name, const QStringList& among, Qt::CaseSensitivity cs) {
         for (int t = 0; t < among.size(); ++t)
-            if (among.at(t) == name && !taken.contains(t))
+            if (among.at(t).compare(name, cs) == 0 && !taken.contains(t))
                 return t;
         return -1;
     };
@@ -33,9 +33,15 @@ ImportMapping automatic(const QList<SourceColumn>& columns, const TableFields& f
         const QString& name = columns.at(s).name;
         if (name.isEmpty())
             continue;
-        int t = find(name, fields.names);
-        if (t < 0)
-            t = find(name, fields.aliases);
+        // Letter case aside, as table names are matched (dBase writes names in capitals);
+        // an exact name first.
+        int t = -1;
+        for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+            if (t < 0)
+                t = find(name, fields.names, cs);
+            if (t < 0)
+                t = find(name, fields.aliases, cs);
+        }
         if (t < 0 || !refusal(fields, t, columns.at(s), fromDatabaseFile).isEmpty())
             continue;
         taken.insert(t);

@@ -24,9 +24,10 @@ namespace ImportMappings {
 // database file's byte columns only, and byte columns go nowhere else.
 QString refusal(const TableFields& fields, int target, const SourceColumn& column, bool fromDatabaseFile);
 
-// "自动匹配": each source column onto the field of exactly the same name; where none
-// has it, onto the field whose display name it is (a header row written by the export
-// carries display names). Fields taken already and refused pairs are left out.
+// "自动匹配": each source column onto the field of the same name, letter case aside
+// (an exact name first); where none has it, onto the field whose display name it is (a
+// header row written by the export carries display names). Fields taken already and
+// refused pairs are left out.
 ImportMapping automatic(const QList<SourceColumn>& columns, const TableFields& fields, bool fromDatabaseFile);
 
 // The first target named twice, or -1.

@@ -23,9 +23,11 @@ std::unique_ptr<ImportSource> openImportSource(const SourceRequest& request)
         throw Error(QStringLiteral("文件打开出错！  没有文件%1").arg(request.path));
     const QString ext = info.suffix().toLower();
     if (ext == QLatin1String("csv"))
-        return std::make_unique<CsvSource>(request.path);
+        return std::make_unique<CsvSource>(request.path, request.encoding);
     if (ext == QLatin1String("dbf"))
-        return std::make_unique<DbfSource>(request.path);
+        return std::make_unique<DbfSource>(request.path, request.encoding);
+    if (!request.encoding.isEmpty())
+        throw Error(QStringLiteral("只有.csv和.dbf文件可以指定编码：%1").arg(info.fileName()));
     if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb")) {
         if (!MdbTools::available())
             throw Error(QStringLiteral("本机没有安装mdbtools，不能打开ACCESS数据库文件！  "));
@@ -44,11 +46,8 @@ std::unique_ptr<ImportSource> openImportSource(const SourceRequest& request)
     }
     if (ext == QLatin1String("db"))
         return std::make_unique<IsolatedSource>(IsolatedSource::Kind::Paradox, request.path);
-    if (ext == QLatin1String("xls") || ext == QLatin1String("xlsx")) {
-        WorkbookOptions options;
-        options.sheet = request.sheet;
-        return openWorkbook(request.path, options);
-    }
+    if (ext == QLatin1String("xls") || ext == QLatin1String("xlsx"))
+        return openWorkbook(request.path, request.workbook);
     throw Error(QStringLiteral("不能导入这种文件：%1（可导入 .csv、.xlsx、.xls、.dbf、.db、.mdb）").arg(info.fileName()));
 }
 

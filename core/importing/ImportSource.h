@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/importing/WorkbookOptions.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -39,12 +41,14 @@ public:
     virtual bool nextUtf8(Utf8Row& row);
 };
 
-// What the file names and extensions choose. `table` picks the table of an Access file,
-// `sheet` the worksheet of a workbook (empty: the active one).
+// What the file names and extensions choose. `table` picks the table of an Access file;
+// `encoding` names the encoding of a .csv or .dbf file (empty: guessed); `workbook` says
+// how a workbook's rows are read and which sheet (empty: the active one).
 struct SourceRequest {
     QString path;
     QString table;
-    QString sheet;
+    QString encoding{}; // {} keeps brace initialisers that end at `table` free of warnings
+    WorkbookOptions workbook{};
 };
 
 // A source for the file by its extension: .csv (header row), .xlsx, .xls, .dbf, .db

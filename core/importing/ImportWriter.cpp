@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <cstring>
 #include <optional>
 
 namespace kesto {
@@ -26,6 +27,20 @@ QString shownValue(const QVariant& v)
     if (text.size() > 60)
         text = text.left(60) + QStringLiteral("…");
     return text;
+}
+
+// Characters in UTF-8 text: the bytes that do not continue a character.
+qsizetype utf8Length(QByteArrayView text)
+{
+    qsizetype n = 0;
+    for (const char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+QString tooLong(qsizetype length, int width)
+{
+    return QStringLiteral("有%1个字符，超过字段宽度%2").arg(length).arg(width);
 }
 
 bool hasRules(const LevelRules* rules)
@@ -63,6 +78,7 @@ struct ImportWriter::Plan {
     QList<FieldKind> kinds;
     QStringList targets;
     QList<TextCells::PlainBinder> binders;
+    QList<int> widths; // the text column's width, 0 for none
     RowInserter* inserter = nullptr; // without rules
     QVariantList values;
     QSet<QString> repeated;
@@ -89,6 +105,16 @@ ImportResult ImportWriter::run(ImportSource& source, const ImportMapping& mappin
         plan.binders << TextCells::plainBinder(plan.kinds.last());
     }
     plan.values.resize(mapping.size());
+    // Checked here for both backends: SQLite keeps any length, and PostgreSQL would say
+    // so only at the end of COPY, naming none of the source row, column and value.
+    const QList<ColumnInfo> stored = db_.columns(table_);
+    for (const QString& target : std::as_const(plan.targets)) {
+        int width = 0;
+        for (const ColumnInfo& c : stored)
+            if (c.name.compare(target, Qt::CaseInsensitive) == 0)
+                width = c.size;
+        plan.widths << width;
+    }
 
     const bool withRules = hasRules(rules_);
     ImportResult result;
@@ -147,6 +173,7 @@ bool ImportWriter::writeValues(Plan& plan, const QVariantList& row, qint64 index
         } catch (const Error& e) {
             badValue(plan, i, v, index, e.message());
         }
+        checkWidth(plan, i, plan.values.at(i), v, index);
     }
     if (!any)
         return false; // a blank line or an empty sheet row is no record
@@ -171,6 +198,21 @@ bool ImportWriter::writeValues(Plan& plan, const QVariantList& row, qint64 index
     return true;
 }
 
+void ImportWriter::checkWidth(const Plan& plan, int i, const QVariant& stored, const QVariant& value, qint64 index) const
+{
+    const int width = plan.widths.at(i);
+    if (width <= 0 || stored.typeId() != QMetaType::QString)
+        return;
+    const QString text = stored.toString();
+    if (text.size() <= width)
+        return;
+    qsizetype length = 0;
+    for (const QChar c : text)
+        length += !c.isLowSurrogate();
+    if (length > width)
+        badValue(plan, i, value, index, tooLong(length, width));
+}
+
 bool ImportWriter::writeCells(Plan& plan, const Utf8Row& cells, qint64 index)
 {
     bool any = false;
@@ -186,15 +228,21 @@ bool ImportWriter::writeCells(Plan& plan, const Utf8Row& cells, qint64 index)
             continue;
         }
         const QByteArrayView cell = cells.at(s);
-        if (const TextCells::PlainBinder bind = plan.binders.at(i); bind && bind(cell, out, i))
+        const int width = plan.widths.at(i);
+        const bool plainText = (width == 0 || cell.size() <= width || utf8Length(cell) <= width)
+                               && !std::memchr(cell.data(), 0, size_t(cell.size()));
+        if (const TextCells::PlainBinder bind = plan.binders.at(i); plainText && bind && bind(cell, out, i))
             continue;
         // Any other form is judged as the same text from any other source.
         const QVariant v(QString::fromUtf8(cell));
+        QVariant value;
         try {
-            out.setValue(i, ImportValues::storable(plan.kinds.at(i), v));
+            value = ImportValues::storable(plan.kinds.at(i), v);
         } catch (const Error& e) {
             badValue(plan, i, v, index, e.message());
         }
+        checkWidth(plan, i, value, v, index);
+        out.setValue(i, value);
     }
     try {
         out.insertRow();

@@ -58,6 +58,8 @@ private:
     // One source row into the table; false for a row with nothing in its mapped columns.
     bool writeValues(Plan& plan, const QVariantList& row, qint64 index);
     bool writeCells(Plan& plan, const Utf8Row& cells, qint64 index);
+    // Refuses text longer than its column is wide.
+    void checkWidth(const Plan& plan, int i, const QVariant& stored, const QVariant& value, qint64 index) const;
     [[noreturn]] void badValue(const Plan& plan, int i, const QVariant& value, qint64 index, const QString& why) const;
 
     Database& db_;

@@ -5,7 +5,8 @@
 
 namespace kesto {
 
-TextSource::TextSource(const QString& path, const TextLayout& layout) : chunks_(path), layout_(layout)
+TextSource::TextSource(const QString& path, const TextLayout& layout, const QString& encoding)
+    : chunks_(path, encoding), layout_(layout)
 {
     if (layout_.split == TextLayout::Split::FixedWidths)
         layout_.columns = int(layout_.widths.size());
@@ -21,24 +22,26 @@ QList<SourceColumn> TextSource::columns() const
     return out;
 }
 
-bool TextSource::nextLine(QString& line)
+bool TextSource::nextLine(QByteArrayView& line)
 {
     while (true) {
         if (pos_ < buf_.size()) {
-            qsizetype end = buf_.indexOf(QLatin1Char('\n'), pos_);
-            if (end < 0)
-                end = buf_.size();
-            line = buf_.mid(pos_, end - pos_);
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
+            const char* data = buf_.constData();
+            qsizetype end = pos_;
+            while (end < buf_.size() && data[end] != '\n' && data[end] != '\r')
+                ++end;
+            line = QByteArrayView(data + pos_, end - pos_);
+            if (end < buf_.size() && data[end] == '\r' && end + 1 < buf_.size() && data[end + 1] == '\n')
+                ++end;
             pos_ = end + 1;
             return true;
         }
         if (atEnd_)
             return false;
-        buf_.clear();
         pos_ = 0;
-        if (!chunks_.next(buf_)) {
+        // Pieces end after a line end, so no line spans two of them.
+        if (!chunks_.nextRaw(buf_)) {
+            buf_.clear();
             atEnd_ = true;
             return false;
         }
@@ -47,11 +50,16 @@ bool TextSource::nextLine(QString& line)
 
 bool TextSource::next(QVariantList& row)
 {
-    QString line;
+    QByteArrayView line;
     if (!nextLine(line))
         return false;
-    const QStringList pieces = layout_.split == TextLayout::Split::Blanks ? TextSplit::blanks(line, layout_.columns)
-                                                                          : TextSplit::fixedWidths(line, layout_.widths);
+    QStringList pieces;
+    if (layout_.split == TextLayout::Split::Blanks) {
+        pieces = TextSplit::blanks(chunks_.text(line), layout_.columns);
+    } else {
+        for (const QByteArrayView piece : TextSplit::fixedWidthBytes(line, layout_.widths, chunks_.encoding()))
+            pieces << TextSplit::trimmed(chunks_.text(piece));
+    }
     row.resize(layout_.columns);
     for (int i = 0; i < layout_.columns; ++i) {
         const QString& p = i < pieces.size() ? pieces.at(i) : QString();

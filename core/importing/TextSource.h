@@ -16,20 +16,22 @@ struct TextLayout {
     QList<int> widths;   // fixed widths: one per column
 };
 
-// A text file in UTF-8 or GB18030, one row per line (an empty line gives an empty row,
-// so rows keep the file's line numbers); the columns are numbered "1".."n".
+// A text file, one row per line (LF, CR LF or a CR alone ends a line; an empty line
+// gives an empty row, so rows keep the file's line numbers); the columns are numbered
+// "1".."n". The encoding is the one named, else guessed (TextChunks). Fixed widths count
+// the line's bytes in that encoding (TextSplit::fixedWidthBytes).
 class TextSource : public ImportSource {
 public:
-    TextSource(const QString& path, const TextLayout& layout);
+    TextSource(const QString& path, const TextLayout& layout, const QString& encoding = {});
     QList<SourceColumn> columns() const override;
     bool next(QVariantList& row) override;
 
 private:
-    bool nextLine(QString& line);
+    bool nextLine(QByteArrayView& line);
 
     TextChunks chunks_;
     TextLayout layout_;
-    QString buf_;
+    QByteArray buf_;
     qsizetype pos_ = 0;
     bool atEnd_ = false;
 };

@@ -18,6 +18,26 @@ const char* utf16Name()
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
 }
 
+// Converts all of `input` through `cd`; `invalid` is called at each unit that does not
+// convert with the position of that unit and must step over it (or set `left` to 0).
+template <class Output, class Invalid>
+void runIconv(iconv_t cd, const char* input, size_t size, Output output, Invalid invalid)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(input);
+    size_t inLeft = size;
+    alignas(char16_t) char buffer[16384];
+    while (inLeft > 0) {
+        char* dst = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t r = iconv(cd, &in, &inLeft, &dst, &outLeft);
+        const int err = errno;
+        output(buffer, dst - buffer);
+        if (r == size_t(-1) && err != E2BIG)
+            invalid(in, inLeft);
+    }
+}
+
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from))
@@ -29,23 +49,10 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts all of `input`; `invalid` is called at each unit that does not convert
-    // with the position of that unit and must step over it.
     template <class Output, class Invalid>
     void run(const char* input, size_t size, Output output, Invalid invalid)
     {
-        char* in = const_cast<char*>(input);
-        size_t inLeft = size;
-        alignas(char16_t) char buffer[16384];
-        while (inLeft > 0) {
-            char* dst = buffer;
-            size_t outLeft = sizeof buffer;
-            const size_t r = iconv(cd_, &in, &inLeft, &dst, &outLeft);
-            const int err = errno;
-            output(buffer, dst - buffer);
-            if (r == size_t(-1) && err != E2BIG)
-                invalid(in, inLeft);
-        }
+        runIconv(cd_, input, size, output, invalid);
     }
 
 private:
@@ -248,6 +255,176 @@ QByteArray encodeText(const QString& text, TextEncoding encoding)
         break;
     }
     return toGb18030(text);
+}
+
+namespace {
+
+bool isAsciiView(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+void appendKeptByte(QByteArray& out, unsigned char b)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += hex[b >> 4];
+    out += hex[b & 0xF];
+}
+
+iconv_t openToUtf8(const QString& encoding)
+{
+    return iconv_open("UTF-8", encoding.toLatin1().constData());
+}
+
+} // namespace
+
+QStringList importEncodings()
+{
+    return {QStringLiteral("UTF-8"),  QStringLiteral("GB18030"), QStringLiteral("BIG5"),   QStringLiteral("CP932"),
+            QStringLiteral("CP949"),  QStringLiteral("CP874"),   QStringLiteral("CP1250"), QStringLiteral("CP1251"),
+            QStringLiteral("CP1252"), QStringLiteral("CP1253"),  QStringLiteral("CP1254"), QStringLiteral("CP1255"),
+            QStringLiteral("CP1256"), QStringLiteral("CP1257"),  QStringLiteral("CP437"),  QStringLiteral("CP850"),
+            QStringLiteral("CP852"),  QStringLiteral("CP866")};
+}
+
+qsizetype invalidUtf8At(QByteArrayView bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (data[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int len = utf8SequenceLength(data + i, n - i);
+        if (len == 0)
+            return i;
+        i += len;
+    }
+    return -1;
+}
+
+QString encodingName(const QString& name)
+{
+    QString n = name.trimmed().toUpper();
+    if (n.isEmpty())
+        return {};
+    bool number = false;
+    n.toInt(&number);
+    if (number)
+        n = QStringLiteral("CP") + n;
+    if (n == QLatin1String("UTF8") || n == QLatin1String("CP65001"))
+        n = QStringLiteral("UTF-8");
+    if (n == QLatin1String("UTF-8"))
+        return n;
+    const iconv_t cd = openToUtf8(n);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    // ASCII must come through as itself, or lines and separators cannot be found.
+    static const char sample[] = "aZ09 ,;\"\t\r\n";
+    QByteArray out;
+    bool ok = true;
+    runIconv(
+        cd, sample, sizeof sample - 1, [&](const char* b, qsizetype size) { out.append(b, size); },
+        [&](char*&, size_t& left) {
+            ok = false;
+            left = 0;
+        });
+    iconv_close(cd);
+    return ok && out == QByteArray(sample) ? n : QString();
+}
+
+QString guessEncoding(QByteArrayView bytes)
+{
+    if (invalidUtf8At(bytes) < 0)
+        return QStringLiteral("UTF-8");
+    ByteConverter gb(QStringLiteral("GB18030"));
+    return gb.toUtf8(bytes, false).bad < 0 ? QStringLiteral("GB18030") : QString();
+}
+
+ByteConverter::ByteConverter(const QString& encoding) : encoding_(encoding)
+{
+    if (encoding_ == QLatin1String("UTF-8"))
+        return;
+    const iconv_t cd = openToUtf8(encoding_);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw Error(QStringLiteral("本机不能转换%1编码的文字").arg(encoding_));
+    cd_ = cd;
+}
+
+ByteConverter::~ByteConverter()
+{
+    if (cd_)
+        iconv_close(static_cast<iconv_t>(cd_));
+}
+
+Utf8Conversion ByteConverter::toUtf8(QByteArrayView bytes, bool keep)
+{
+    Utf8Conversion r;
+    if (isAsciiView(bytes)) {
+        r.utf8 = bytes.toByteArray();
+        return r;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!cd_) {
+        qsizetype bad = invalidUtf8At(bytes);
+        if (bad < 0) {
+            r.utf8 = bytes.toByteArray();
+            return r;
+        }
+        if (!keep) {
+            r.bad = bad;
+            return r;
+        }
+        r.utf8.reserve(bytes.size() + 8);
+        qsizetype i = 0;
+        while (i < bytes.size()) {
+            const int len = data[i] < 0x80 ? 1 : utf8SequenceLength(data + i, bytes.size() - i);
+            if (len == 0) {
+                appendKeptByte(r.utf8, data[i]);
+                ++i;
+            } else {
+                r.utf8.append(bytes.data() + i, len);
+                i += len;
+            }
+        }
+        return r;
+    }
+    r.utf8.reserve(bytes.size() * 3 / 2);
+    const char* start = bytes.data();
+    runIconv(
+        static_cast<iconv_t>(cd_), start, size_t(bytes.size()),
+        [&](const char* b, qsizetype size) { r.utf8.append(b, size); },
+        [&](char*& in, size_t& left) {
+            if (!keep) {
+                r.bad = in - start;
+                left = 0;
+                return;
+            }
+            appendKeptByte(r.utf8, static_cast<unsigned char>(*in));
+            ++in;
+            --left;
+        });
+    if (r.bad >= 0)
+        r.utf8.clear();
+    return r;
+}
+
+QString ByteConverter::toText(QByteArrayView bytes, bool keep, qsizetype* bad)
+{
+    if (bad)
+        *bad = -1;
+    if (isAsciiView(bytes))
+        return QString::fromLatin1(bytes);
+    const Utf8Conversion c = toUtf8(bytes, keep);
+    if (bad)
+        *bad = c.bad;
+    return c.bad >= 0 ? QString() : QString::fromUtf8(c.utf8);
 }
 
 } // namespace kesto

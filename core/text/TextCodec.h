@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace kesto {
 
@@ -39,5 +40,52 @@ QByteArray encodeText(const QString& text, TextEncoding encoding);
 
 QString fromGb18030(const QByteArray& bytes);
 QByteArray toGb18030(const QString& text);
+
+// Files from other programs (imports) come in many encodings, named as iconv names them.
+// Only encodings that write ASCII as ASCII are read, so lines and separators can be
+// found in the bytes.
+
+// The canonical name of an encoding as the user gives it ("utf8" -> "UTF-8", "gbk" ->
+// "GBK", "1252" -> "CP1252"), or empty when this machine cannot read it or it does not
+// write ASCII as ASCII (UTF-16, UTF-32, EBCDIC).
+QString encodingName(const QString& name);
+
+// The encodings the import windows offer to choose from, by the names above.
+QStringList importEncodings();
+
+// The offset of the first byte that is not part of well-formed UTF-8, or -1. A sequence
+// cut at the end counts as malformed.
+qsizetype invalidUtf8At(QByteArrayView bytes);
+
+// The encoding an import reads bytes in when the user names none: UTF-8 when they are
+// well-formed UTF-8 (plain ASCII included), else GB18030 when they are well-formed
+// GB18030, else empty (neither).
+QString guessEncoding(QByteArrayView bytes);
+
+// Bytes in one named encoding turned into UTF-8. A byte that does not convert stops the
+// conversion with its offset in `bad`, unless `keep`: it is then written as the four
+// characters "\xHH", so nothing is lost silently and the text shows where it was.
+struct Utf8Conversion {
+    QByteArray utf8;
+    qsizetype bad = -1;
+};
+
+class ByteConverter {
+public:
+    // `encoding` as encodingName() gives it; raises Error for one this machine lacks.
+    explicit ByteConverter(const QString& encoding);
+    ~ByteConverter();
+    ByteConverter(const ByteConverter&) = delete;
+    ByteConverter& operator=(const ByteConverter&) = delete;
+
+    QString encoding() const { return encoding_; }
+    Utf8Conversion toUtf8(QByteArrayView bytes, bool keep);
+    // The same as text; `bad` as above (may be null when `keep`).
+    QString toText(QByteArrayView bytes, bool keep, qsizetype* bad = nullptr);
+
+private:
+    QString encoding_;
+    void* cd_ = nullptr; // iconv_t, none for UTF-8
+};
 
 } // namespace kesto

@@ -1,5 +1,7 @@
 #include "core/workspace/TableFields.h"
 
+#include "core/workspace/ColumnFields.h"
+
 #include "core/Error.h"
 #include "core/db/Database.h"
 #include "core/metadata/Catalogue.h"
@@ -34,10 +36,9 @@ QString styleCode(const QString& style)
     return QStringLiteral("1");
 }
 
-LoadedFields loadTableFields(Database& db, ConfigFile programIni, const QString& table)
+TableFields columnFields(Database& db, const QString& table)
 {
-    LoadedFields out;
-    TableFields& f = out.fields;
+    TableFields f;
     const QList<ColumnInfo> columns = db.columns(table);
     for (int i = 0; i < columns.size(); ++i) {
         const ColumnInfo& c = columns[i];
@@ -55,6 +56,15 @@ LoadedFields loadTableFields(Database& db, ConfigFile programIni, const QString&
             f.memoAlias = c.name;
         }
     }
+    return f;
+}
+
+LoadedFields loadTableFields(Database& db, ConfigFile programIni, const QString& table)
+{
+    LoadedFields out;
+    out.fields = columnFields(db, table);
+    TableFields& f = out.fields;
+    const QList<ColumnInfo> columns = db.columns(table);
 
     FieldDictionary dict(db);
     const QString dictName = FieldDictionary::dictionaryName(table);

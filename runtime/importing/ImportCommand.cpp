@@ -28,7 +28,8 @@ int runImportCommand(const CommandLine& cmd, int argc, char** argv)
         const std::unique_ptr<Database> db = connectSystemDatabase();
         if (!admitCommand(*db, cmd, CommandNeed::Import, {cmd.table}))
             return 1;
-        const ImportResult result = importFileIntoTable(*db, Folders::programIni(), Folders::dataIni(), file, cmd.table, cmd.sheet);
+        const ImportResult result = importFileIntoTable(*db, Folders::programIni(), Folders::dataIni(), file, cmd.table,
+                                                        FileImportOptions{cmd.encoding, cmd.sheet});
         if (!result.repeatedFields.isEmpty())
             std::fprintf(stderr, "%s\n",
                          QStringLiteral("kesto: 导入的记录在字段%1上与已有记录重复")

@@ -5,10 +5,12 @@
 #include "core/importing/DbfSource.h"
 #include "core/importing/MdbSource.h"
 #include "core/importing/IsolatedSource.h"
+#include "core/text/TextCodec.h"
 #include "runtime/importing/MappingGrid.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,6 +42,12 @@ TLoadDataForm::TLoadDataForm(ImportTarget target, QWidget* parent) : QDialog(par
     top->addWidget(new QLabel(QStringLiteral("数据库类型")));
     top->addWidget(kindBox_);
     top->addWidget(tables_, 1);
+    encoding_ = new QComboBox;
+    encoding_->addItem(QStringLiteral("自动判断"), QString());
+    for (const QString& e : importEncodings())
+        encoding_->addItem(e, e);
+    top->addWidget(new QLabel(QStringLiteral("文件编码")));
+    top->addWidget(encoding_);
     preview_ = new QTableWidget;
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mapping_ = new MappingGrid(MappingGrid::Kind::Database, target_.fields);
@@ -82,6 +90,10 @@ TLoadDataForm::TLoadDataForm(ImportTarget target, QWidget* parent) : QDialog(par
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(match, &QPushButton::clicked, this, [this] { autoMatch(); });
     connect(tables_, &QComboBox::activated, this, [this](int) { openTable(tables_->currentText()); });
+    connect(encoding_, &QComboBox::activated, this, [this](int) {
+        if (open_ && (kind_ == SourceKind::FoxPro || kind_ == SourceKind::Dbase))
+            showSource();
+    });
     connect(preview_, &QTableWidget::cellClicked, this,
             [this](int row, int) { panel1_->setText(QStringLiteral("当前记录序号为：%1").arg(row + 1)); });
 }
@@ -116,7 +128,7 @@ std::unique_ptr<ImportSource> TLoadDataForm::reopen() const
         return std::make_unique<MdbTableSource>(path_, table_);
     if (kind_ == SourceKind::Paradox)
         return std::make_unique<IsolatedSource>(IsolatedSource::Kind::Paradox, path_);
-    return std::make_unique<DbfSource>(path_);
+    return std::make_unique<DbfSource>(path_, encoding_->currentData().toString());
 }
 
 bool TLoadDataForm::openFile(SourceKind kind, const QString& path)
@@ -161,12 +173,21 @@ bool TLoadDataForm::showSource()
     try {
         source = reopen();
     } catch (const Error& e) {
-        Messenger::current().warning(e.message(), Warning);
+        // A file that is there says what stops it (a damaged header, a byte of no
+        // encoding, a reader that failed).
+        QString text = OpenFailed;
+        if (e.message().startsWith(OpenFailed.trimmed()))
+            text = e.message();
+        else if (QFileInfo::exists(path_))
+            text += QLatin1Char('\n') + e.message();
+        Messenger::current().warning(text, Warning);
         return false;
     } catch (const std::bad_alloc&) {
         Messenger::current().warning(outOfMemoryMessage(path_), Warning);
         return false;
     }
+    if (const auto* dbf = dynamic_cast<const DbfSource*>(source.get()))
+        encoding_->setItemText(0, QStringLiteral("自动判断（%1）").arg(dbf->encoding()));
     columns_ = source->columns();
     if (kind_ == SourceKind::Paradox && ImportMappings::isOwnParadoxForm(columns_, target_.fields)) {
         Messenger::current().warning(QStringLiteral("这是本系统数据库类型，请选择本系统类型！  "),

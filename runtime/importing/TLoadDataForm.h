@@ -38,6 +38,9 @@ public:
     QLineEdit* startBox() const { return start_; }
     QLineEdit* endBox() const { return end_; }
     QComboBox* tableBox() const { return tables_; }
+    // "文件编码" of a dBase or FoxPro file: the first entry reads it by its own code page
+    // (and shows which), the others name one.
+    QComboBox* encodingBox() const { return encoding_; }
     QString statusText(int panel) const;
 
 private:
@@ -53,6 +56,7 @@ private:
     bool open_ = false;
     QComboBox* kindBox_;
     QComboBox* tables_;
+    QComboBox* encoding_;
     QTableWidget* preview_;
     MappingGrid* mapping_;
     QLineEdit* start_;

@@ -8,6 +8,7 @@
 #include "runtime/importing/MappingGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,6 +43,12 @@ TLoadTextForm::TLoadTextForm(ImportTarget target, QWidget* parent) : QDialog(par
     split->addWidget(blanks_);
     split->addWidget(fixed_);
     split->addStretch();
+    encoding_ = new QComboBox;
+    encoding_->addItem(QStringLiteral("自动判断"), QString());
+    for (const QString& e : importEncodings())
+        encoding_->addItem(e, e);
+    split->addWidget(new QLabel(QStringLiteral("文件编码")));
+    split->addWidget(encoding_);
     auto* widthGrid = new QGridLayout;
     for (int i = 0; i < WidthBoxes; ++i) {
         auto* box = new QLineEdit;
@@ -88,24 +95,53 @@ TLoadTextForm::TLoadTextForm(ImportTarget target, QWidget* parent) : QDialog(par
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(removeButton_, &QPushButton::clicked, mapping_, &MappingGrid::clearCurrent);
     connect(count_, &QLineEdit::textChanged, this, [this] { mapping_->setLines(0); mapping_->setLocked(true); });
+    connect(encoding_, &QComboBox::activated, this, [this] {
+        if (!path_.isEmpty())
+            loadPreview();
+    });
 }
 
 bool TLoadTextForm::openFile(const QString& path)
+{
+    QString guess;
+    try {
+        guess = TextChunks::guess(path);
+    } catch (const Error& e) {
+        Messenger::current().error(QStringLiteral("文件打开出错！\n") + e.message(), QStringLiteral("错误   "));
+        return false;
+    }
+    encoding_->setItemText(0, guess.isEmpty() ? QStringLiteral("自动判断（不能判断，请选择编码）")
+                                              : QStringLiteral("自动判断（%1）").arg(guess));
+    path_ = path;
+    mapping_->setLocked(true);
+    if (loadPreview())
+        return true;
+    path_.clear();
+    return false;
+}
+
+QString TLoadTextForm::chosenEncoding() const
+{
+    return encoding_->currentData().toString();
+}
+
+bool TLoadTextForm::loadPreview()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString shown;
     try {
         // The first lines only: the preview of a file of any length stays light.
-        TextChunks chunks(path, 256 << 10);
+        TextChunks chunks(path_, chosenEncoding(), 256 << 10);
         QString piece;
         int lines = 0;
         while (lines < PreviewLines && chunks.next(piece)) {
-            lines += int(piece.count(QLatin1Char('\n')));
+            lines += int(piece.count(QLatin1Char('\n')) + piece.count(QLatin1Char('\r')));
             shown += piece;
         }
-    } catch (const Error&) {
+    } catch (const Error& e) {
         QApplication::restoreOverrideCursor();
-        Messenger::current().error(QStringLiteral("文件打开出错！"), QStringLiteral("错误   "));
+        text_->clear();
+        Messenger::current().error(QStringLiteral("文件打开出错！\n") + e.message(), QStringLiteral("错误   "));
         return false;
     } catch (const std::bad_alloc&) {
         QApplication::restoreOverrideCursor();
@@ -113,9 +149,10 @@ bool TLoadTextForm::openFile(const QString& path)
         return false;
     }
     QApplication::restoreOverrideCursor();
-    path_ = path;
+    // Lines that end in a CR alone show as lines.
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text_->setPlainText(shown);
-    mapping_->setLocked(true);
     return true;
 }
 
@@ -168,16 +205,17 @@ qint64 TLoadTextForm::importRows()
             layout.widths << widths_.at(i)->text().toInt();
         }
     }
+    std::unique_ptr<TextSource> source;
     try {
-        TextSource source(path_, layout);
-        return runImport(this, target_, source, mapping, {start_->text().toLongLong(), end_->text().toLongLong()});
-    } catch (const Error&) {
-        Messenger::current().error(QStringLiteral("文件打开出错！"), QStringLiteral("错误   "));
+        source = std::make_unique<TextSource>(path_, layout, chosenEncoding());
+    } catch (const Error& e) {
+        Messenger::current().error(QStringLiteral("文件打开出错！\n") + e.message(), QStringLiteral("错误   "));
         return 0;
     } catch (const std::bad_alloc&) {
         Messenger::current().error(outOfMemoryMessage(path_), QStringLiteral("错误   "));
         return 0;
     }
+    return runImport(this, target_, *source, mapping, {start_->text().toLongLong(), end_->text().toLongLong()});
 }
 
 } // namespace kesto

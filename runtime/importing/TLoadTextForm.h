@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QList>
 
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -32,13 +33,19 @@ public:
     QLineEdit* widthBox(int i) const { return widths_.at(i); }
     QRadioButton* fixedWidthButton() const { return fixed_; }
     QPlainTextEdit* previewText() const { return text_; }
+    // "文件编码": the first entry guesses (and shows the guess), the others name one.
+    QComboBox* encodingBox() const { return encoding_; }
 
 private:
+    bool loadPreview();
+    QString chosenEncoding() const;
+
     ImportTarget target_;
     QString path_;
     QPlainTextEdit* text_;
     QRadioButton* blanks_;
     QRadioButton* fixed_;
+    QComboBox* encoding_;
     QList<QLineEdit*> widths_;
     QLineEdit* count_;
     QLineEdit* start_;

@@ -50,7 +50,7 @@ CommandLine parseActions(const QStringList& args)
     bool help = false, devra = false, init = false, demo = false, haveHome = false, haveAdmin = false,
          reset = false, haveReport = false, havePdf = false, haveExport = false, haveFormat = false,
          backup = false, haveTo = false, restore = false, haveImport = false, haveTable = false, haveUser = false,
-         haveSheet = false;
+         haveSheet = false, haveEncoding = false;
 
     for (int i = 0; i < args.size(); ++i) {
         QString option = args[i];
@@ -73,7 +73,7 @@ CommandLine parseActions(const QStringList& args)
             || option == QLatin1String("--csv") || option == QLatin1String("--csv-raw") || option == QLatin1String("--to")
             || option == QLatin1String("--restore") || option == QLatin1String("--import")
             || option == QLatin1String("--table") || option == QLatin1String("--user")
-            || option == QLatin1String("--sheet");
+            || option == QLatin1String("--sheet") || option == QLatin1String("--encoding");
         if (takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--")))
@@ -154,6 +154,10 @@ CommandLine parseActions(const QStringList& args)
             if (!once(haveSheet))
                 return failure(QStringLiteral("--sheet given twice"));
             c.sheet = value;
+        } else if (option == QLatin1String("--encoding")) {
+            if (!once(haveEncoding))
+                return failure(QStringLiteral("--encoding given twice"));
+            c.encoding = value;
         } else if (option == QLatin1String("--user")) {
             if (!once(haveUser))
                 return failure(QStringLiteral("--user given twice"));
@@ -183,7 +187,7 @@ CommandLine parseActions(const QStringList& args)
         return failure(QStringLiteral("--to is only used with --backup"));
     if (int(haveExport) + int(backup) + int(restore) > 0) {
         if (int(haveExport) + int(backup) + int(restore) > 1 || init || demo || devra || reset || haveReport
-            || haveAdmin || haveImport || haveTable || haveSheet)
+            || haveAdmin || haveImport || haveTable || haveSheet || haveEncoding)
             return failure(QStringLiteral("--export, --backup and --restore each go alone (with --home)"));
         c.action = haveExport ? Action::Export : backup ? Action::Backup : Action::Restore;
         return c;
@@ -196,6 +200,8 @@ CommandLine parseActions(const QStringList& args)
         return failure(QStringLiteral("--sheet is only used with --import"));
     if (haveImport != haveTable)
         return failure(haveImport ? QStringLiteral("--import needs --table T") : QStringLiteral("--table is only used with --import"));
+    if (haveEncoding && !haveImport)
+        return failure(QStringLiteral("--encoding is only used with --import"));
     if (haveImport && (haveReport || reset || init || demo || devra || haveAdmin))
         return failure(QStringLiteral("--import cannot be combined with other actions"));
     if (haveImport) {
@@ -271,14 +277,20 @@ QString CommandLine::usage()
         "      system is taken, and only while no one uses the system; all files are\n"
         "      replaced or none. The replaced database is kept beside the live one as\n"
         "      SysDB.db.before-restore-<time> until the next restore.\n"
-        "  kesto --import FILE --table T --user NAME [--sheet NAME] [--home DIR]\n"
+        "  kesto --import FILE --table T --user NAME [--sheet NAME] [--encoding NAME]\n"
+        "        [--home DIR]\n"
         "      Append the rows of FILE to the table T: a .csv file with a header row,\n"
         "      a workbook (.xlsx, .xls: the sheet named by --sheet, else the sheet the\n"
         "      workbook shows when opened; its first row names the columns) or a table\n"
         "      file (.dbf, Paradox .db, Access .mdb: its table named T, or its only\n"
-        "      table). Columns go into the fields of the same name (or display name);\n"
-        "      the table's rules apply. All rows or none: a value that does not fit\n"
-        "      stops the import with its row, column and value, and nothing is written.\n"
+        "      table). Columns go into the fields of the same name (or display name),\n"
+        "      letter case aside; the table's rules apply. All rows or none: a value\n"
+        "      that does not fit stops the import with its row, column and value, and\n"
+        "      nothing is written.\n"
+        "      The text of a .csv file is read as UTF-8 when it is valid UTF-8, else as\n"
+        "      GB18030; a .dbf file's by its .cpg file or code-page byte. --encoding\n"
+        "      NAME (UTF-8, GB18030, GBK, BIG5, CP1252, 866, ...) reads it in NAME\n"
+        "      instead, keeping bytes that NAME cannot read as \\xHH.\n"
         "  kesto --help\n"
         "      This text.\n"
         "\n"

@@ -35,6 +35,7 @@ struct CommandLine {
     QString file;   // --xlsx/--docx/--csv FILE, --to FILE, --restore FILE
     QString importFile; // --import FILE
     QString sheet;      // --sheet NAME: the worksheet of an imported workbook
+    QString encoding;   // --encoding NAME: of the imported .csv or .dbf file
     QString logonUser; // --user NAME: who runs an action that reads or changes data
     QString password;  // the logon password, read from standard input, never an argument
     QString error;

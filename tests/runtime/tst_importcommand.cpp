@@ -44,6 +44,9 @@ void TestImportCommand::parse_data()
     row("sheet alone", {"--sheet", "表二"}, Action::Error, "--sheet is only used with --import");
     row("sheet with export", {"--export", "t", "--csv", "f", "--sheet", "s"}, Action::Error, "each go alone");
     row("sheet twice", {"--import", "a", "--table", "t", "--sheet", "x", "--sheet", "y"}, Action::Error, "given twice");
+    row("import with encoding", {"--import", "a.csv", "--table", "货物", "--encoding", "gbk", "--user", "u"}, Action::Import);
+    row("encoding without import", {"--encoding", "gbk"}, Action::Error, "--encoding is only used with --import");
+    row("encoding with export", {"--export", "t", "--csv", "x.csv", "--encoding", "gbk"}, Action::Error, "each go alone");
 }
 
 void TestImportCommand::parse()
@@ -104,6 +107,17 @@ void TestImportCommand::importsAllRowsOrNone()
 
     r = runAsAdmin({"--import", dir.filePath(QStringLiteral("missing.csv")), "--table", "入库单", "--home", demo});
     QCOMPARE(r.exitCode, 1);
+
+    // A file in a single-byte code page, read as the user names it.
+    const QString latin = dir.filePath(QStringLiteral("latin.csv"));
+    QFile l(latin);
+    QVERIFY(l.open(QIODevice::WriteOnly));
+    l.write("\xB5\xA5\xBA\xC5,\xB9\xA9\xD3\xA6\xC9\xCC\nIMP5,caf\xE9\n");
+    l.close();
+    r = runAsAdmin({"--import", latin, "--table", "入库单", "--home", demo});
+    QCOMPARE(r.exitCode, 1); // neither UTF-8 nor GB18030 on its second line
+    QVERIFY2(r.err.contains(QStringLiteral("第2行")), qPrintable(r.err));
+    QCOMPARE(count(), 2);
 
     r = runAsAdmin({"--import", csv, "--home", demo});
     QCOMPARE(r.exitCode, 2);

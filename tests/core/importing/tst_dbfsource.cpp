@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace kesto;
@@ -183,6 +184,298 @@ TEST(DbfReading, FileCutInsideItsHeaderIsRefused)
     ASSERT_TRUE(f.resize(32 + 2 * 32));
     f.close();
     EXPECT_THROW(DbfSource(dir.filePath(QStringLiteral("goods.dbf"))), Error);
+}
+
+struct CodePageCase {
+    const char* name;
+    quint8 driverId;     // header byte 29
+    const char* cpg;     // the .cpg file's text, nullptr: none
+    const char* chosen;  // the encoding the user names, "" for none
+    QByteArray nameBytes;
+    QByteArray textBytes;
+    QString name_;       // the column name read
+    QString text;        // the value read; empty: refused
+    const char* messagePart = "";
+};
+
+class DbfCodePages : public ::testing::TestWithParam<CodePageCase> {};
+
+TEST_P(DbfCodePages, ReadsTextInTheFilesOwnEncoding)
+{
+    const CodePageCase& c = GetParam();
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("t.dbf")),
+              dbfFile(0x03, c.driverId, {{c.nameBytes, 'C', 12}, {"N", 'N', 3}}, {{c.textBytes, "  1"}}));
+    if (c.cpg)
+        writeFile(dir.filePath(QStringLiteral("t.cpg")), c.cpg);
+    try {
+        DbfSource dbf(dir.filePath(QStringLiteral("t.dbf")), QString::fromLatin1(c.chosen));
+        EXPECT_EQ(columnNames(dbf).value(0), c.name_);
+        QVariantList row;
+        ASSERT_TRUE(dbf.next(row));
+        EXPECT_EQ(row.value(0).toString(), c.text);
+        EXPECT_FALSE(c.text.isEmpty()) << "read, not refused";
+    } catch (const Error& e) {
+        EXPECT_TRUE(c.text.isEmpty()) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.messagePart))) << e.message().toStdString();
+    }
+}
+
+const QByteArray GbName = toGb18030(QStringLiteral("品名"));
+const QByteArray Utf8Name = QStringLiteral("品名").toUtf8();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DbfCodePages,
+    ::testing::Values(
+        CodePageCase{"gbk_driver_byte", 0x7A, nullptr, "", GbName, toGb18030(QStringLiteral("螺丝")), "品名", "螺丝"},
+        CodePageCase{"gbk_no_driver_byte", 0, nullptr, "", GbName, toGb18030(QStringLiteral("螺丝")), "品名", "螺丝"},
+        // GIS programs write UTF-8 with byte 29 left 0.
+        CodePageCase{"utf8_no_driver_byte", 0, nullptr, "", Utf8Name, QStringLiteral("螺丝×2").toUtf8(), "品名", "螺丝×2"},
+        CodePageCase{"utf8_cpg", 0, "UTF-8\r\n", "", Utf8Name, QStringLiteral("模").toUtf8(), "品名", "模"},
+        // The .cpg file outranks the byte.
+        CodePageCase{"gbk_cpg_over_latin_byte", 0x57, "936", "", GbName, toGb18030(QStringLiteral("垫圈")), "品名", "垫圈"},
+        CodePageCase{"latin_cpg_ansi", 0, "ANSI 1252", "", "NAME", "caf\xE9", "NAME", QStringLiteral("café")},
+        CodePageCase{"cyrillic_windows", 0xC9, nullptr, "", "NAME", "\xCF\xF0\xE8\xE2\xE5\xF2", "NAME", QStringLiteral("Привет")},
+        CodePageCase{"cyrillic_dos", 0x65, nullptr, "", "NAME", "\x8F\xE0\xA8\xA2\xA5\xE2", "NAME", QStringLiteral("Привет")},
+        CodePageCase{"central_europe_dos", 0x64, nullptr, "", "NAME", "\xA5\x86", "NAME", QStringLiteral("ąć")},
+        CodePageCase{"big5", 0x78, nullptr, "", "NAME", "\xA4\xA4\xA4\xE5", "NAME", QStringLiteral("中文")},
+        CodePageCase{"shift_jis", 0x7B, nullptr, "", "NAME", "\x93\xFA\x96\x7B", "NAME", QStringLiteral("日本")},
+        CodePageCase{"korean", 0x79, nullptr, "", "NAME", "\xC7\xD1\xB1\xDB", "NAME", QStringLiteral("한글")},
+        CodePageCase{"thai", 0x7C, nullptr, "", "NAME", "\xA1", "NAME", QStringLiteral("ก")},
+        CodePageCase{"greek_windows", 0xCB, nullptr, "", "NAME", "\xE1", "NAME", QStringLiteral("α")},
+        CodePageCase{"baltic_windows", 0xCC, nullptr, "", "NAME", "\xE0", "NAME", QStringLiteral("ą")},
+        // The user's choice outranks everything.
+        CodePageCase{"chosen_utf8_over_gbk_byte", 0x7A, nullptr, "UTF-8", Utf8Name, QStringLiteral("模").toUtf8(), "品名", "模"},
+        // A byte no reading explains is refused with its record and column, or kept
+        // visibly when the user names the encoding.
+        CodePageCase{"undecodable_refused", 0x7A, nullptr, "", "NAME", "\xD5\xC5\x80", "NAME", "",
+                     "第1条记录“NAME”列有不能按GB18030编码读的字节（0x80）"},
+        CodePageCase{"undecodable_kept_when_chosen", 0x7A, nullptr, "GB18030", "NAME", "\xD5\xC5\x80", "NAME",
+                     QStringLiteral("张\\x80")},
+        CodePageCase{"unreadable_cpg", 0, "NO-SUCH-PAGE", "", "NAME", "x", "NAME", "", "NO-SUCH-PAGE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DbfReading, FileShorterThanItsRecordsIsRefused)
+{
+    QTemporaryDir dir;
+    writeDbase(dir.path());
+    const QString path = dir.filePath(QStringLiteral("goods.dbf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() - 20)); // the last record cut
+    f.close();
+    try {
+        DbfSource dbf(path);
+        FAIL() << "opened";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("文件头说有3条记录，文件只容得下2条"))) << e.message().toStdString();
+    }
+}
+
+// dBase 7: 48-byte descriptors from offset 68, numbers that sort as bytes, a dBase IV
+// style memo file (or none).
+QByteArray dbase7File(bool memo)
+{
+    struct F {
+        QByteArray name;
+        char type;
+        int length;
+        int decimals;
+    };
+    QList<F> fields{{"LONG_NAME_OF_GOODS", 'C', 10, 0}, {"QTY", 'I', 4, 0}, {"PRICE", 'N', 8, 2},
+                    {"DAY", 'D', 8, 0}, {"RATE", 'O', 8, 0}};
+    if (memo)
+        fields.append({"NOTE", 'M', 10, 0});
+    int recordLength = 1;
+    for (const F& f : fields)
+        recordLength += f.length;
+    const int headerLength = 68 + 48 * int(fields.size()) + 1;
+    QByteArray out(68, '\0');
+    out[0] = char(memo ? 0x8C : 0x04);
+    qToLittleEndian<quint32>(2, out.data() + 4);
+    qToLittleEndian<quint16>(quint16(headerLength), out.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordLength), out.data() + 10);
+    out[29] = char(0x7A);
+    out.replace(32, 8, "DBWINUS0");
+    for (const F& f : fields) {
+        QByteArray d(48, '\0');
+        d.replace(0, f.name.size(), f.name);
+        d[32] = f.type;
+        d[33] = char(f.length);
+        d[34] = char(f.decimals);
+        out += d;
+    }
+    out += '\r';
+    const auto sortable32 = [](qint32 v) {
+        QByteArray b(4, '\0');
+        qToBigEndian(quint32(v) ^ 0x80000000u, b.data());
+        return b;
+    };
+    const auto sortableDouble = [](double v) {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        bits = v >= 0 ? bits ^ (quint64(1) << 63) : ~bits;
+        QByteArray b(8, '\0');
+        qToBigEndian(bits, b.data());
+        return b;
+    };
+    const QList<std::tuple<QByteArray, qint32, QByteArray, QByteArray, double, QByteArray>> rows{
+        {toGb18030(QStringLiteral("螺丝")), -5, "    1.50", "20001012", -2.25, QByteArray::number(1).rightJustified(10, ' ')},
+        {"NUT", 70000, "   12.00", "20240229", 0.5, QByteArray(10, ' ')}};
+    for (const auto& [name, qty, price, day, rate, block] : rows) {
+        out += ' ';
+        out += name.leftJustified(10, ' ');
+        out += sortable32(qty) + price + day + sortableDouble(rate);
+        if (memo)
+            out += block;
+    }
+    out += '\x1A';
+    return out;
+}
+
+TEST(DbfReading, Dbase7WithAndWithoutMemo)
+{
+    for (const bool memo : {false, true}) {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("d7.dbf")), dbase7File(memo));
+        if (memo) {
+            QByteArray dbt(512, '\0');
+            qToLittleEndian<quint16>(512, dbt.data() + 20);
+            const QByteArray text = toGb18030(QStringLiteral("七版备注"));
+            QByteArray block("\xFF\xFF\x08\x00", 4);
+            QByteArray length(4, '\0');
+            qToLittleEndian<quint32>(quint32(8 + text.size()), length.data());
+            dbt += (block + length + text).leftJustified(512, '\0');
+            writeFile(dir.filePath(QStringLiteral("d7.dbt")), dbt);
+        }
+        DbfSource dbf(dir.filePath(QStringLiteral("d7.dbf")));
+        QStringList names{"LONG_NAME_OF_GOODS", "QTY", "PRICE", "DAY", "RATE"};
+        if (memo)
+            names << "NOTE";
+        EXPECT_EQ(columnNames(dbf), names) << memo;
+        QVariantList row;
+        ASSERT_TRUE(dbf.next(row));
+        EXPECT_EQ(row.at(0), QVariant(QStringLiteral("螺丝")));
+        EXPECT_EQ(row.at(1), QVariant(qlonglong(-5)));
+        EXPECT_DOUBLE_EQ(row.at(2).toDouble(), 1.5);
+        EXPECT_EQ(row.at(3), QVariant(QDate(2000, 10, 12)));
+        EXPECT_DOUBLE_EQ(row.at(4).toDouble(), -2.25);
+        if (memo) {
+            EXPECT_EQ(row.at(5), QVariant(QStringLiteral("七版备注")));
+        }
+        ASSERT_TRUE(dbf.next(row));
+        EXPECT_EQ(row.at(1), QVariant(qlonglong(70000)));
+        EXPECT_DOUBLE_EQ(row.at(4).toDouble(), 0.5);
+        if (memo) {
+            EXPECT_TRUE(row.at(5).isNull());
+        }
+        EXPECT_FALSE(dbf.next(row));
+    }
+}
+
+// dBase II: a fixed 521-byte header of 16-byte descriptors.
+TEST(DbfReading, Dbase2)
+{
+    QByteArray out(521, '\0');
+    out[0] = 0x02;
+    qToLittleEndian<quint16>(2, out.data() + 1);
+    qToLittleEndian<quint16>(1 + 8 + 5 + 1, out.data() + 6);
+    const auto field = [&](int k, const QByteArray& name, char type, int length, int decimals) {
+        char* d = out.data() + 8 + 16 * k;
+        std::memcpy(d, name.constData(), size_t(name.size()));
+        d[11] = type;
+        d[12] = char(length);
+        d[15] = char(decimals);
+    };
+    field(0, "NAME", 'C', 8, 0);
+    field(1, "PRICE", 'N', 5, 2);
+    field(2, "OK", 'L', 1, 0);
+    out[8 + 16 * 3] = 0x0D;
+    out += QByteArray(" BOLT     1.25T") + QByteArray("*GONE     0.00F") + '\x1A';
+    // The header says 2 records; the second is deleted.
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("d2.dbf")), out);
+    DbfSource dbf(dir.filePath(QStringLiteral("d2.dbf")));
+    EXPECT_EQ(columnNames(dbf), (QStringList{"NAME", "PRICE", "OK"}));
+    QVariantList row;
+    ASSERT_TRUE(dbf.next(row));
+    EXPECT_EQ(row.at(0), QVariant(QStringLiteral("BOLT")));
+    EXPECT_DOUBLE_EQ(row.at(1).toDouble(), 1.25);
+    EXPECT_EQ(row.at(2), QVariant(true));
+    EXPECT_FALSE(dbf.next(row));
+}
+
+// Visual FoxPro's V fields: the length of a short value is in the field's last byte, as
+// a bit of the null-flag column says; another bit says NULL.
+TEST(DbfReading, VisualFoxProVarcharAndNulls)
+{
+    const int headerLength = 32 + 32 * 3 + 1 + 263;
+    const int recordLength = 1 + 10 + 4 + 1;
+    QByteArray out(32, '\0');
+    out[0] = 0x30;
+    qToLittleEndian<quint32>(3, out.data() + 4);
+    qToLittleEndian<quint16>(quint16(headerLength), out.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordLength), out.data() + 10);
+    out[29] = char(0x7A);
+    const auto descriptor = [&](const QByteArray& name, char type, int length, uchar flags) {
+        QByteArray d(32, '\0');
+        d.replace(0, name.size(), name);
+        d[11] = type;
+        d[16] = char(length);
+        d[18] = char(flags);
+        out += d;
+    };
+    descriptor("NAME", 'V', 10, 0x02); // nullable: a length bit, then a null bit
+    descriptor("ID", 'I', 4, 0x02);    // nullable: a null bit
+    descriptor("_NullFlags", '0', 1, 0x05);
+    out += '\r';
+    out += QByteArray(263, '\0');
+    const auto record = [&](const QByteArray& name, qint32 id, uchar flags) {
+        out += ' ';
+        out += name;
+        out += le32(id);
+        out += char(flags);
+    };
+    record(QByteArray("abc") + QByteArray(6, '\0') + char(3), 1, 0x01); // short: 3 bytes
+    record("abcdefghij", 2, 0x00);                                       // full width
+    record(QByteArray(10, '\0'), 0, 0x02 | 0x04);                         // NULL name, NULL id
+    out += '\x1A';
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("v.dbf")), out);
+    DbfSource dbf(dir.filePath(QStringLiteral("v.dbf")));
+    EXPECT_EQ(columnNames(dbf), (QStringList{"NAME", "ID"}));
+    QVariantList row;
+    ASSERT_TRUE(dbf.next(row));
+    EXPECT_EQ(row, (QVariantList{QStringLiteral("abc"), qlonglong(1)}));
+    ASSERT_TRUE(dbf.next(row));
+    EXPECT_EQ(row, (QVariantList{QStringLiteral("abcdefghij"), qlonglong(2)}));
+    ASSERT_TRUE(dbf.next(row));
+    EXPECT_TRUE(row.at(0).isNull());
+    EXPECT_TRUE(row.at(1).isNull());
+}
+
+TEST(DbfReading, MessagesNameTheFault)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.dbf"));
+    // A type byte of 0 is shown as a number, not as a character that ends the text.
+    writeFile(path, dbfFile(0x03, 0, {{"ODD", '\0', 4}}, {{"abcd"}}));
+    try {
+        DbfSource dbf(path);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("类型0x00不认识"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QChar(0)));
+    }
+    // A table without fields is empty, not damaged.
+    writeFile(path, dbfFile(0x03, 0, {}, {}));
+    try {
+        DbfSource dbf(path);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("没有字段"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("不是完好"))) << e.message().toStdString();
+    }
 }
 
 // Thousands of damaged copies of both fixtures: an Error or rows, never a crash.

@@ -1,6 +1,7 @@
 #include "core/Error.h"
 #include "core/config/ConfigFile.h"
 #include "core/db/Database.h"
+#include "core/exchange/TableExport.h"
 #include "core/importing/CsvSource.h"
 #include "core/importing/ImportWriter.h"
 #include "core/importing/TableImport.h"
@@ -10,6 +11,7 @@
 #include "ImportFixtures.h"
 #include "support/TestDatabases.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace kesto;
@@ -147,9 +149,8 @@ TEST_P(ImportWriting, TextCellsAreJudgedAsEveryOtherValue)
         {"text_empty_is_null", 1, "", "<null>"},
         {"text_quoted_empty", 1, "\"\"", ""},
         {"text_tab_backslash_newline", 1, "\"a\tb\\c\nd\"", "a\tb\\c\nd"},
-        // Longer than the column: PostgreSQL refuses it while the rows stream, and the
-        // connection must still serve the cases after it.
-        {"text_longer_than_column", 1, "abcdefghijklmnopqrstuvwxyz", nullptr},
+        // Longer than the column: refused before writing on both backends.
+        {"text_longer_than_column", 1, "abcdefghijklmnopqrstuvwxyz", "<error>"},
         {"integer", 3, "12", "12"},
         {"integer_negative", 3, "-7", "-7"},
         {"integer_leading_zeros", 3, "007", "7"},
@@ -171,6 +172,13 @@ TEST_P(ImportWriting, TextCellsAreJudgedAsEveryOtherValue)
         {"number_rounding", 4, "2.675", "2.675"},
         {"number_long", 4, "12345678901234567890.5", nullptr},
         {"number_past_double_precision", 4, "9007199254740993", nullptr},
+        {"number_nan", 4, "nan", "<error>"},
+        {"number_infinity", 4, "inf", "<error>"},
+        {"number_minus_infinity", 4, "-Infinity", "<error>"},
+        {"number_overflow", 4, "1e400", "<error>"},
+        {"integer_nan", 3, "NaN", "<error>"},
+        {"text_twenty_chinese_characters_fit", 1, "一二三四五六七八九十一二三四五六七八九十", "一二三四五六七八九十一二三四五六七八九十"},
+        {"text_twenty_one_characters", 1, "一二三四五六七八九十一二三四五六七八九十一", "<error>"},
         {"number_comma", 4, "\"1,5\"", "<error>"},
         {"number_letters", 4, "x1", "<error>"},
         {"date", 5, "2024-1-5", "2024-01-05"},
@@ -291,6 +299,104 @@ TEST_P(ImportWriting, FileIntoTableMatchesColumnsByNameOrDisplayName)
 
     EXPECT_THROW(importFileIntoTable(db(), ConfigFile(ini), ConfigFile(ini), csv("甲,乙\n1,2\n"), QStringLiteral("货物")), Error);
     EXPECT_THROW(importFileIntoTable(db(), ConfigFile(ini), ConfigFile(ini), path, QStringLiteral("没有")), Error);
+}
+
+// Text longer than its column is refused before anything is written, on both backends
+// and by both ways of writing, naming the source row, the column and the value.
+TEST_P(ImportWriting, TextLongerThanItsColumnIsRefusedByRowColumnAndValue)
+{
+    const QString ini = folder() + QStringLiteral("sys.ini");
+    writeFile(ini, "");
+    Rules rules(ini);
+    ASSERT_TRUE(rules.setRepeatPrompt(QStringLiteral("货物"), QStringLiteral("品名")));
+    LevelRules level = loadLevelRules(db(), ConfigFile(ini), QString(), goodsFields(), QStringLiteral("货物"), 1, std::nullopt);
+    const QByteArray file = "货号,品名\nA1,短\nA2," + QByteArray(41, 'x') + "\n";
+    for (const bool withRules : {false, true}) {
+        CsvSource source(csv(file));
+        ImportWriter writer(db(), QStringLiteral("货物"), goodsFields());
+        if (withRules)
+            writer.setRules(&level);
+        try {
+            writer.run(source, {{0, 1}, {1, 2}});
+            ADD_FAILURE() << "imported " << withRules;
+        } catch (const Error& e) {
+            const QString m = e.message();
+            EXPECT_TRUE(m.contains(QStringLiteral("第2行")) && m.contains(QStringLiteral("“品名”列"))
+                        && m.contains(QStringLiteral("xxxxxxxx")) && m.contains(QStringLiteral("超过字段宽度40")))
+                << m.toStdString();
+        }
+        EXPECT_EQ(count(), 1) << withRules;
+    }
+}
+
+// A NUL in a value that comes from a program's output (no file to refuse it) is no text.
+TEST_P(ImportWriting, NulInsideTextIsRefused)
+{
+    bool given = false;
+    CsvSource source([&](QString& piece) {
+        if (std::exchange(given, true))
+            return false;
+        piece = QStringLiteral("货号\nA") + QChar(0) + QStringLiteral("B\n");
+        return true;
+    });
+    ImportWriter writer(db(), QStringLiteral("货物"), goodsFields());
+    EXPECT_THROW(writer.run(source, {{0, 1}}), Error);
+    EXPECT_EQ(count(), 1);
+}
+
+// A refused import changes nothing: a table without a field dictionary gets none, and
+// no template entry.
+TEST_P(ImportWriting, RefusedFileImportWritesNoDictionary)
+{
+    const QString ini = folder() + QStringLiteral("sys.ini");
+    writeFile(ini, "");
+    const QString path = csv("货号,数量\nK1,1\nK2,abc\n");
+    EXPECT_THROW(importFileIntoTable(db(), ConfigFile(ini), ConfigFile(ini), path, QStringLiteral("货物")), Error);
+    EXPECT_FALSE(db().tableExists(QStringLiteral("货物b")));
+    EXPECT_TRUE(ConfigFile(ini).readSection(QStringLiteral("cyclostyle")).isEmpty());
+    EXPECT_EQ(count(), 1);
+}
+
+// What this program exports imports back: the workbook's title line above the heading
+// is passed over, the serial column and the picture are left out.
+TEST_P(ImportWriting, OwnExportsImportBack)
+{
+    const QString ini = folder() + QStringLiteral("sys.ini");
+    writeFile(ini, "");
+    db().exec(QStringLiteral("DELETE FROM 货物"));
+    db().exec(QStringLiteral("INSERT INTO 货物(货号, 品名, 数量, 单价, 日期) VALUES('R1', '螺丝, M3', 3, 1.5, '2000-10-12')"));
+    db().exec(QStringLiteral("INSERT INTO 货物(货号, 品名, 数量, 单价, 日期) VALUES('R2', '垫圈', NULL, 2.25, '2001-01-02')"));
+    const auto rows = [&] {
+        QStringList out;
+        QSqlQuery q = db().query(QStringLiteral("SELECT 货号, 品名, 数量, 单价, 日期 FROM 货物 ORDER BY 编号"));
+        while (q.next())
+            out << QStringLiteral("%1|%2|%3|%4|%5").arg(q.value(0).toString(), q.value(1).toString(),
+                                                         q.value(2).isNull() ? QStringLiteral("-") : q.value(2).toString(),
+                                                         QString::number(q.value(3).toDouble()), q.value(4).toString());
+        return out;
+    };
+    const QStringList before = rows();
+    loadTableFields(db(), ConfigFile(ini), QStringLiteral("货物")); // the dictionary, as opening the table makes it
+    for (const char* suffix : {"xlsx", "csv"}) {
+        const QString path = folder() + QStringLiteral("out.") + QString::fromLatin1(suffix);
+        QFile::remove(path);
+        exchange::exportRows(db(), exchange::wholeTable(db(), ConfigFile(ini), QStringLiteral("货物")), path);
+        const ImportResult r = importFileIntoTable(db(), ConfigFile(ini), ConfigFile(ini), path, QStringLiteral("货物"));
+        EXPECT_EQ(r.rows, 2) << suffix;
+        EXPECT_EQ(rows(), before + before) << suffix;
+        db().exec(QStringLiteral("DELETE FROM 货物 WHERE 编号 > (SELECT MIN(编号) + 1 FROM 货物)"));
+    }
+}
+
+TEST(ImportMappingMatching, ColumnsMatchFieldsWithoutRegardToCase)
+{
+    TableFields fields;
+    fields.names = QStringList{"Code", "name", "NAME", "Price"};
+    fields.aliases = QStringList{"代码", "名称", "名称二", "单价"};
+    fields.typeNames = QStringList{"ftString", "ftString", "ftString", "ftFloat"};
+    const QList<SourceColumn> columns{{"CODE"}, {"NAME"}, {"name"}, {"price"}, {"other"}};
+    // An exact name is taken first; the rest letter case aside.
+    EXPECT_EQ(ImportMappings::automatic(columns, fields, true), (ImportMapping{{0, 0}, {1, 2}, {2, 1}, {3, 3}}));
 }
 
 KESTO_ON_EVERY_BACKEND(ImportWriting);

@@ -1,4 +1,5 @@
 #include "core/Error.h"
+#include "core/importing/TextChunks.h"
 #include "core/importing/TextSource.h"
 #include "core/importing/TextSplit.h"
 #include "core/text/TextCodec.h"
@@ -61,6 +62,86 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"short_line", QStringLiteral("AB C"), {3, 4, 2}, {"AB", "C", ""}},
                       WidthCase{"longer_line_cut", QStringLiteral("AB CDE FGHIJ"), {3, 4, 2}, {"AB", "CDE", "FG"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct ByteWidthCase {
+    const char* name;
+    QByteArray line;
+    const char* encoding;
+    QList<int> widths;
+    QStringList pieces;
+};
+
+class FixedByteWidthSplit : public ::testing::TestWithParam<ByteWidthCase> {};
+
+// Files aligned by their bytes: a Chinese character is two columns wide in GBK.
+TEST_P(FixedByteWidthSplit, CutsByTheBytesOfTheEncoding)
+{
+    const ByteWidthCase& c = GetParam();
+    const QString encoding = QString::fromLatin1(c.encoding);
+    QStringList got;
+    ByteConverter converter(encoding);
+    for (const QByteArrayView piece : TextSplit::fixedWidthBytes(c.line, c.widths, encoding))
+        got << TextSplit::trimmed(converter.toText(piece, true));
+    EXPECT_EQ(got, c.pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixedByteWidthSplit,
+    ::testing::Values(
+        ByteWidthCase{"gbk_names", toGb18030(QStringLiteral("张三  25男")), "GB18030", {6, 2, 2}, {"张三", "25", "男"}},
+        ByteWidthCase{"gbk_mixed", toGb18030(QStringLiteral("A张B 李")), "GB18030", {3, 2, 2}, {"A张", "B", "李"}},
+        ByteWidthCase{"utf8_names", QStringLiteral("张三  25男").toUtf8(), "UTF-8", {8, 2, 3}, {"张三", "25", "男"}},
+        // A width that ends inside a character leaves it whole to the piece it began in.
+        ByteWidthCase{"gbk_cut_inside_character", toGb18030(QStringLiteral("张三李")), "GB18030", {3, 2, 2},
+                      {"张三", "李", ""}},
+        ByteWidthCase{"gb18030_four_byte_character", toGb18030(QStringLiteral("😀ab")), "GB18030", {4, 2},
+                      {"😀", "ab"}},
+        ByteWidthCase{"single_byte_page", "caf\xE9 12", "CP1252", {4, 3}, {"café", "12"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextSourceFile, ChineseFixedWidthFileIsCutByItsBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    writeFile(path, toGb18030(QStringLiteral("张三   25男\r\n欧阳修  8男\r\n")));
+    TextLayout layout;
+    layout.split = TextLayout::Split::FixedWidths;
+    layout.widths = {6, 3, 2};
+    TextSource source(path, layout);
+    EXPECT_EQ(allRows(source), (QList<QStringList>{{"张三", "25", "男"}, {"欧阳修", "8", "男"}}));
+}
+
+// A UTF-8 file with a multiplication sign or an emoji is UTF-8; CR alone ends a line.
+TEST(TextSourceFile, Utf8SymbolsAndCrOnlyLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    writeFile(path, QStringLiteral("3×4 😀\r2×2 é\r").toUtf8());
+    TextLayout layout;
+    layout.columns = 2;
+    TextSource source(path, layout);
+    EXPECT_EQ(allRows(source), (QList<QStringList>{{"3×4", "😀"}, {"2×2", "é"}}));
+    EXPECT_EQ(TextChunks::guess(path), QStringLiteral("UTF-8"));
+}
+
+TEST(TextSourceFile, GuessNamesTheEncodingOrNone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    struct GuessCase {
+        QByteArray bytes;
+        const char* guess;
+    };
+    for (const GuessCase& c : {GuessCase{toGb18030(QStringLiteral("张三 25\n")), "GB18030"},
+                               GuessCase{QStringLiteral("张三 25\n").toUtf8(), "UTF-8"},
+                               GuessCase{"plain ascii\n", "UTF-8"},
+                               GuessCase{"\xD5\xC5\x80\n", ""}}) {
+        writeFile(path, c.bytes);
+        EXPECT_EQ(TextChunks::guess(path), QString::fromLatin1(c.guess)) << c.guess;
+    }
+    writeFile(path, QByteArray("\xFF\xFE" "a\0\n\0", 6));
+    EXPECT_THROW(TextChunks::guess(path), Error);
+}
 
 TEST(TextSourceFile, ReadsGbAndUtf8LinesKeepingLineNumbers)
 {

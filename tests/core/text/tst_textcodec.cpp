@@ -1,4 +1,5 @@
 #include "core/text/TextCodec.h"
+#include "core/Error.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -119,4 +120,51 @@ TEST(TextCodec, SupplementaryCharactersAreNotTakenForKeptBytes)
         EXPECT_FALSE(bytes.contains('?')) << nameOf(e);
         EXPECT_EQ(kesto::decodeText(bytes).text, text) << nameOf(e);
     }
+}
+
+// Imports: whatever is valid UTF-8 is UTF-8, not only Chinese text.
+TEST(ImportEncoding, GuessTakesValidUtf8ThenGb18030ThenNeither)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* guess;
+    } cases[] = {
+        {"ascii", "a,b\n", "UTF-8"},
+        {"utf8 times sign", "3\xC3\x97" "4", "UTF-8"},
+        {"utf8 emoji", "\xF0\x9F\x98\x80", "UTF-8"},
+        {"utf8 accent yen hangul", "caf\xC3\xA9 \xC2\xA5 \xED\x95\x9C", "UTF-8"},
+        {"gb", "\xD5\xC5\xC8\xFD", "GB18030"},
+        {"gb four bytes", "\x81\x30\x81\x30", "GB18030"},
+        {"neither", "\xD5\xC5\x80", ""},
+        {"cut in both", "ab\xE5", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kesto::guessEncoding(c.bytes), QString::fromLatin1(c.guess)) << c.name;
+}
+
+TEST(ImportEncoding, NamesAreCanonicalAndOnlyAsciiCompatibleOnesRead)
+{
+    struct Case {
+        const char* given;
+        const char* name;
+    } cases[] = {
+        {"utf8", "UTF-8"}, {"UTF-8", "UTF-8"}, {"gbk", "GBK"},   {"1252", "CP1252"},   {" big5 ", "BIG5"},
+        {"866", "CP866"},  {"UTF-16", ""},     {"UTF-16LE", ""}, {"no-such-page", ""}, {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kesto::encodingName(QString::fromLatin1(c.given)), QString::fromLatin1(c.name)) << c.given;
+}
+
+TEST(ImportEncoding, ConverterStopsAtOrKeepsBytesItCannotRead)
+{
+    kesto::ByteConverter gb(QStringLiteral("GB18030"));
+    const QByteArray bytes("\xD5\xC5\x80" "x");
+    EXPECT_EQ(gb.toUtf8(bytes, false).bad, 2);
+    EXPECT_EQ(gb.toText(bytes, true), QStringLiteral("张\\x80x"));
+    kesto::ByteConverter utf8(QStringLiteral("UTF-8"));
+    EXPECT_EQ(utf8.toUtf8("a\xFF", false).bad, 1);
+    EXPECT_EQ(utf8.toText("a\xFF" "b", true), QStringLiteral("a\\xFFb"));
+    EXPECT_EQ(utf8.toText("ascii", false), QStringLiteral("ascii"));
+    EXPECT_THROW(kesto::ByteConverter(QStringLiteral("NO-SUCH-PAGE")), kesto::Error);
 }
