@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = fuzz::inputFile(data, size, "csv");
     for (const qint64 chunk : {qint64(7), qint64(1) << 20})
         fuzz::refusedOrRead([&] {
-            CsvSource csv(path, chunk);
+            CsvSource csv(path, {}, chunk);
             fuzz::drain(csv);
         });
     return 0;

@@ -145,7 +145,7 @@ bool TLoadTextForm::loadPreview()
         return false;
     } catch (const std::bad_alloc&) {
         QApplication::restoreOverrideCursor();
-        Messenger::current().error(outOfMemoryMessage(path), QStringLiteral("错误   "));
+        Messenger::current().error(outOfMemoryMessage(path_), QStringLiteral("错误   "));
         return false;
     }
     QApplication::restoreOverrideCursor();
