@@ -27,6 +27,8 @@ packages() { tr ',|' '\n\n' <<<"$1" | sed 's/(.*)//; s/:any//; s/ //g' | grep -v
 for p in $(packages "$DEPENDS") $(packages "$RECOMMENDS"); do
   apt-cache show "$p" >/dev/null 2>&1 || dpkg-query -W "$p" >/dev/null 2>&1 || fail "unknown package $p"
 done
+# apt could install it here: every dependency resolves (a simulation, nothing changes).
+apt-get -s -qq install "$DEB" >"$WORK/apt.log" 2>&1 || { cat "$WORK/apt.log" >&2; fail "apt cannot install the package"; }
 for p in libqt6sql6-sqlite libqt6sql6-psql; do
   packages "$DEPENDS" | grep -qx "$p" || fail "Depends lacks $p, whose driver the program loads"
 done
