@@ -1,6 +1,6 @@
 #include "devplatform/PlatformHelp.h"
 
-#include "devplatform/TDeveForm.h"
+#include "core/config/Installation.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -10,7 +10,7 @@ namespace kesto::PlatformHelp {
 
 QString helpFile()
 {
-    return QFileInfo(TDeveForm::runtimeProgram()).absolutePath() + QStringLiteral("/help/sys.html");
+    return Installation::helpFolder() + QStringLiteral("/sys.html");
 }
 
 void open()

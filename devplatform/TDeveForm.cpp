@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/config/Folders.h"
 #include "core/config/FormSettings.h"
+#include "core/config/Installation.h"
 #include "core/config/SysIniStore.h"
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
@@ -39,15 +40,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <dlfcn.h>
 
 namespace kesto {
 namespace {
 
 const QString Warning = QStringLiteral("警告  ");
-
-// Where this library was loaded from: the runtime lies beside it.
-void anchor() {}
 
 bool isSqliteFile(const QString& suffix)
 {
@@ -103,17 +100,6 @@ TDeveForm::TDeveForm(QWidget* parent)
 TDeveForm::~TDeveForm()
 {
     closeTable();
-}
-
-QString TDeveForm::runtimeProgram()
-{
-    Dl_info info{};
-    QString folder;
-    if (dladdr(reinterpret_cast<void*>(&anchor), &info) != 0 && info.dli_fname)
-        folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    else
-        folder = QCoreApplication::applicationDirPath();
-    return folder + QLatin1Char('/') + QString::fromLatin1(Folders::ProgramFileName);
 }
 
 QString TDeveForm::statusText() const
@@ -513,7 +499,7 @@ void TDeveForm::saveSystemConfig()
 void TDeveForm::applySystem()
 {
     closeTable();
-    QProcess::startDetached(runtimeProgram(), {QStringLiteral("--home"), Folders::programFolder()});
+    QProcess::startDetached(Installation::programFile(), {QStringLiteral("--home"), Folders::programFolder()});
     close();
     QCoreApplication::quit();
 }

@@ -30,8 +30,6 @@ public:
     ~TDeveForm() override;
 
     static QString defaultTitle() { return QStringLiteral("星岚信息管理系统"); }
-    // The runtime program beside this library, which "应用系统" starts.
-    static QString runtimeProgram();
 
     // False when the system database could not be opened (the message was shown).
     bool connected() const { return db_ != nullptr; }

@@ -13,6 +13,7 @@ PKGS=(
   xvfb xauth fonts-arphic-uming fonts-noto-cjk qt6-translations-l10n
   mdbtools poppler-utils
   libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev pxlib-dev
+  dpkg-dev librsvg2-bin appstream desktop-file-utils groff-base
 )
 missing=()
 for p in "${PKGS[@]}"; do

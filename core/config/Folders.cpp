@@ -1,5 +1,7 @@
 #include "core/config/Folders.h"
 
+#include "core/config/Installation.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +53,7 @@ QString programFolder()
         if (!fromEnv.isEmpty())
             f = withSeparator(fromEnv);
         else if (QCoreApplication::instance())
-            f = withSeparator(QCoreApplication::applicationDirPath());
+            f = withSeparator(Installation::defaultProgramFolder(QCoreApplication::applicationDirPath()));
         else
             f = withSeparator(QDir::currentPath());
     }

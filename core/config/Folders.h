@@ -7,7 +7,7 @@
 namespace kesto {
 
 // Where the two `sys.ini` files and the system database lie. The program folder is
-// chosen once at start (--home, KESTO_HOME, else the running program's folder); the
+// chosen once at start (--home, KESTO_HOME, else Installation::defaultProgramFolder); the
 // data folder is the folder part of `[Form] NetPath` of the program-folder file, read
 // afresh each time. Both folder names end with '/'.
 namespace Folders {

@@ -2,9 +2,9 @@
 
 #include "controls/Messenger.h"
 #include "core/config/Folders.h"
+#include "core/config/Installation.h"
 #include "runtime/shell/ToolPlugins.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace kesto {
@@ -12,7 +12,7 @@ namespace kesto {
 LibraryLoader::LibraryLoader(QString baseName, QString entryName, QString folder)
     : baseName_(std::move(baseName))
     , entryName_(std::move(entryName))
-    , folder_(folder.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(folder))
+    , folder_(folder.isEmpty() ? Installation::libraryFolder() : std::move(folder))
 {
 }
 

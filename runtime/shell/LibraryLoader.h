@@ -7,14 +7,14 @@
 namespace kesto {
 
 // One of the libraries the "工具" menu starts (devra, kestof, kestop): found in the
-// program's own folder, loaded the first time it is used and kept loaded for the rest
+// program's library folder (Installation::libraryFolder), loaded the first time it is used and kept loaded for the rest
 // of the run. Each exports one `extern "C" void <entry>(quintptr callerWindow)`.
 class LibraryLoader {
 public:
     using Entry = void (*)(quintptr);
 
-    // `baseName` without prefix or suffix ("devra"); `folder` defaults to the folder of
-    // the running program.
+    // `baseName` without prefix or suffix ("devra"); `folder` defaults to the program's
+    // library folder.
     LibraryLoader(QString baseName, QString entryName, QString folder = {});
     ~LibraryLoader();
 

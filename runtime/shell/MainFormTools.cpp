@@ -4,13 +4,13 @@
 #include "core/Error.h"
 #include "core/config/Folders.h"
 #include "core/config/FormSettings.h"
+#include "core/config/Installation.h"
 #include "core/db/Database.h"
 #include "runtime/shell/MainMenus.h"
 #include "runtime/shell/TAboutForm.h"
 #include "runtime/shell/TMainForm.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -148,7 +148,7 @@ void MainFormTools::startFormDesigner()
 
 QString MainFormTools::helpFolder()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
+    return Installation::helpFolder();
 }
 
 void MainFormTools::openHelpPage(const QString& file)

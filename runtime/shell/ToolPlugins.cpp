@@ -3,8 +3,8 @@
 #include "controls/Messenger.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/Folders.h"
+#include "core/config/Installation.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -43,7 +43,7 @@ QFunctionPointer resolveOrExplain(QLibrary& lib, const QString& symbol, QString&
 }
 
 ToolPluginHost::ToolPluginHost(QString folder)
-    : folder_(folder.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(folder))
+    : folder_(folder.isEmpty() ? Installation::libraryFolder() : std::move(folder))
 {
 }
 

@@ -34,8 +34,8 @@ std::optional<Target> split(const QString& value);
 QFunctionPointer resolveOrExplain(QLibrary& lib, const QString& symbol, QString& failure);
 
 // Loads plug-in libraries and keeps them loaded for the rest of the run. A library comes
-// only from the program's own folder (a name, a path below it, or an absolute path inside
-// it): `[ToolMenu]` lives in the data folder, which more people may write than the
+// only from the program's library folder (a name, a path below it, or an absolute path
+// inside it): `[ToolMenu]` lives in the data folder, which more people may write than the
 // program's folder, so a path it names elsewhere is refused with the reason.
 class ToolPluginHost {
 public:

@@ -5,6 +5,7 @@
 #include "core/auth/UserStore.h"
 #include "core/workspace/CatalogueMenu.h"
 #include "core/config/Folders.h"
+#include "core/config/Installation.h"
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
 #include "core/relations/Indexes.h"
@@ -37,6 +38,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLibrary>
 #include <QTimer>
 
@@ -172,6 +174,9 @@ struct WindowSession {
     WindowSession(const kesto::CommandLine& cmd, int& argc, char** argv)
         : folderChosen(chooseProgramFolder(cmd)), app(argc, argv), installed(&messenger)
     {
+        // The desktop entry and icon an installation puts in place, by the same id.
+        QGuiApplication::setDesktopFileName(QStringLiteral("org.kesto.kesto"));
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.kesto.kesto")));
         kesto::AppFonts::apply();
         kesto::installQtTranslation();
     }
@@ -284,7 +289,7 @@ int runDevra(const kesto::CommandLine& cmd, int argc, char** argv)
         return 1;
     }
 
-    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/devra"));
+    QLibrary library(kesto::Installation::libraryFolder() + QStringLiteral("/devra"));
     using Entry = int (*)();
     const auto entry = reinterpret_cast<Entry>(library.resolve("RunDevraStandalone"));
     if (!entry) {

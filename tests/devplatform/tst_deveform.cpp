@@ -2,6 +2,7 @@
 #include "core/config/ConfigFile.h"
 #include "core/config/Folders.h"
 #include "core/config/FormSettings.h"
+#include "core/config/Installation.h"
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
 #include "core/metadata/Catalogue.h"
@@ -594,9 +595,9 @@ void TestDeveForm::libraryExport()
     QVERIFY2(lib.load(), qPrintable(lib.errorString()));
     using Show = void (*)(quintptr);
     QVERIFY(reinterpret_cast<Show>(lib.resolve("ShowDeveForm")));
-    QCOMPARE(QFileInfo(TDeveForm::runtimeProgram()).absolutePath(),
+    QCOMPARE(QFileInfo(kesto::Installation::programFile()).absolutePath(),
              QFileInfo(lib.fileName()).absolutePath());
-    QCOMPARE(QFileInfo(TDeveForm::runtimeProgram()).fileName(), QStringLiteral("kesto"));
+    QCOMPARE(QFileInfo(kesto::Installation::programFile()).fileName(), QStringLiteral("kesto"));
     QVERIFY(QFileInfo::exists(kesto::PlatformHelp::helpFile())); // shipped beside the library
 }
 

@@ -2,7 +2,9 @@
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
 #include "core/setup/SystemSetup.h"
+#include "core/config/Installation.h"
 #include "runtime/shell/CommandLine.h"
+#include "runtime/shell/CommandLineHelp.h"
 #include "runtime/shell/QtTranslation.h"
 #include "support/KestoProcess.h"
 
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void usageNamesEveryOption();
+    void helpAndManualPageShareOneTable();
+    void placesInTheBuildTree();
     void runsPrintOnlyTheirOwnLines();
     void qtDialogsSpeakChinese();
     void actionsRunOnlyForAUserWithTheRight();
@@ -114,6 +118,72 @@ void TestCommandLine::usageNamesEveryOption()
     // Every action listed is one that exists.
     for (const char* missing : {"not available", "reserved", "not yet"})
         QVERIFY2(!u.contains(QLatin1String(missing), Qt::CaseInsensitive), missing);
+}
+
+// --help and the manual page are two renderings of one table: everything listed in one
+// is in the other, the text fits a terminal, and no text line of the page can be taken
+// for a request (a leading '.' or "'") or a hyphen for a minus.
+void TestCommandLine::helpAndManualPageShareOneTable()
+{
+    kesto::CommandLineHelp::Places places;
+    places.program = QStringLiteral("/opt/k-1/bin/kesto");
+    places.libraries = QStringLiteral("/opt/k-1/lib/kesto");
+    places.help = QStringLiteral("/opt/k-1/share/kesto/help");
+    places.programFolder = QStringLiteral(".kesto");
+    places.programFolderNote = QStringLiteral("a note");
+    const QString text = kesto::CommandLineHelp::text(places);
+    const QString man = kesto::CommandLineHelp::manPage(places, QStringLiteral("1.2-3"));
+    auto roffed = [](QString t) { return t.replace(QLatin1Char('-'), QStringLiteral("\\-")); };
+    int entries = 0;
+    for (const kesto::CommandLineHelp::Section& section : kesto::CommandLineHelp::sections(places)) {
+        QVERIFY2(text.contains(section.title + QLatin1Char(':')), qPrintable(section.title));
+        QVERIFY2(man.contains(QStringLiteral(".SH ") + section.manTitle), qPrintable(section.manTitle));
+        for (const kesto::CommandLineHelp::Entry& e : section.entries) {
+            ++entries;
+            QVERIFY2(text.contains(QStringLiteral("  ") + e.term), qPrintable(e.term));
+            QVERIFY2(man.contains(roffed(e.term)), qPrintable(e.term));
+            if (section.synopsis)
+                QVERIFY2(man.contains(QStringLiteral(".B ") + roffed(e.term) + QStringLiteral("\n.br")), qPrintable(e.term));
+        }
+    }
+    QVERIFY(entries > 15);
+    QVERIFY(man.startsWith(QStringLiteral("'\\\" -*- coding: UTF-8 -*-\n.TH KESTO 1 \"\" \"kesto 1.2\\-3\"")));
+    QVERIFY(man.contains(QStringLiteral("\\&.kesto")));
+
+    const QStringList requests = {".TH", ".SH", ".TP", ".B", ".PP", ".IP", ".br"};
+    for (const QString& line : man.split(QLatin1Char('\n')).mid(1)) {
+        if (line.startsWith(QLatin1Char('.')))
+            QVERIFY2(requests.contains(line.section(QLatin1Char(' '), 0, 0)), qPrintable(line));
+        QVERIFY2(!line.startsWith(QLatin1Char('\'')), qPrintable(line));
+        QVERIFY2(!line.contains(QRegularExpression(QStringLiteral("[^\\\\]-"))), qPrintable(line));
+    }
+    // Only a synopsis may run past the terminal's width.
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        QVERIFY2(line.size() <= 79 || line.startsWith(QStringLiteral("  kesto ")), qPrintable(line));
+}
+
+// In the build tree the program, its libraries and help/ share one folder, and that
+// folder, which it may write, is the program folder; a folder it cannot write is not.
+void TestCommandLine::placesInTheBuildTree()
+{
+    const QString bin = QCoreApplication::applicationDirPath();
+    QVERIFY(!kesto::Installation::isInstalled());
+    QCOMPARE(kesto::Installation::libraryFolder(), QFileInfo(bin).canonicalFilePath());
+    QCOMPARE(kesto::Installation::programFile(), kesto::Installation::libraryFolder() + QStringLiteral("/kesto"));
+    QVERIFY(QFileInfo::exists(kesto::Installation::helpFolder() + QStringLiteral("/user.html")));
+    QCOMPARE(kesto::Installation::defaultProgramFolder(bin), bin);
+
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QCOMPARE(kesto::Installation::userDataFolder(), data.path() + QStringLiteral("/kesto"));
+    QCOMPARE(kesto::Installation::defaultProgramFolder(data.path() + QStringLiteral("/no/such/folder")),
+             data.path() + QStringLiteral("/kesto"));
+    qunsetenv("XDG_DATA_HOME");
+
+    const QString help = CommandLine::usage();
+    QVERIFY(help.contains(kesto::Installation::libraryFolder()));
+    QVERIFY(help.contains(kesto::Installation::helpFolder()));
 }
 
 // The program itself, as a script runs it: one result line on standard output, errors
