@@ -263,10 +263,16 @@ const QSqlRecord& ReportData::detailRow(int row, int table, int detailRow)
         if (nullLink(d, row))
             return none;
         const int first = row - row % LinkBlockRows;
-        if (d.rowsBlock != first)
+        if (d.rowsBlock != first) {
             readBlock(d, first);
-        const auto it = d.blockRows.constFind(linkKey(master_->at(row).value(d.masterField)));
-        return it != d.blockRows.constEnd() && detailRow < it->size() ? it->at(detailRow) : none;
+            d.rowsOf = -1;
+        }
+        if (d.rowsOf != row) {
+            const auto it = d.blockRows.constFind(linkKey(master_->at(row).value(d.masterField)));
+            d.rowsOf = row;
+            d.rowsOfRow = it != d.blockRows.constEnd() ? &*it : nullptr;
+        }
+        return d.rowsOfRow && detailRow < d.rowsOfRow->size() ? d.rowsOfRow->at(detailRow) : none;
     }
     if (d.cachedRow != row) {
         d.cache.clear();

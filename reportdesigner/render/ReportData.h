@@ -78,6 +78,9 @@ private:
         QString order;  // " ORDER BY ..." or empty
         int rowsBlock = -1;
         QHash<QString, QList<QSqlRecord>> blockRows;
+        // The rows of the master row asked for last: every element of every line asks.
+        int rowsOf = -1;
+        const QList<QSqlRecord>* rowsOfRow = nullptr;
         int statsBlock = -1;
         QList<int> statsElements;
         QHash<QString, StatValues> blockStats;

@@ -49,6 +49,15 @@ QFont fontOf(const TemplateFont& f)
     return font;
 }
 
+// A page records every font and pen it is given, changed or not: give only changes.
+void useTextStyle(QPainter& painter, const QFont& font, const QColor& color)
+{
+    if (painter.font() != font)
+        painter.setFont(font);
+    if (painter.pen().color() != color || painter.pen().style() != Qt::SolidLine || painter.pen().width() != 1)
+        painter.setPen(color);
+}
+
 int alignmentOf(int a)
 {
     return a == 1 ? Qt::AlignHCenter : a == 2 ? Qt::AlignRight : Qt::AlignLeft;
@@ -205,9 +214,14 @@ void ReportRenderer::drawBand(QPainter& painter, const ReportBand& band, int top
         const ReportElement& e = t_.elements[i];
         const QRect box(QPoint(l + e.left, top + e.top), QPoint(l + e.right, top + e.bottom));
         const QRect textBox(QPoint(box.left() + 2, box.top() + 2), box.bottomRight());
+        auto style = [&] {
+            auto font = fonts_.find(i);
+            if (font == fonts_.end())
+                font = fonts_.insert(i, fontOf(e.font));
+            useTextStyle(painter, *font, colorOf(e.font.color));
+        };
         auto text = [&](const QString& s, int flags) {
-            painter.setFont(fontOf(e.font));
-            painter.setPen(colorOf(e.font.color));
+            style();
             painter.drawText(textBox, flags | Qt::TextSingleLine | Qt::TextExpandTabs, s);
         };
         painter.setBrush(Qt::NoBrush);
@@ -219,8 +233,7 @@ void ReportRenderer::drawBand(QPainter& painter, const ReportBand& band, int top
         case ElementKind::PMemo:
             if (band.kind == BandKind::ColumnHeader)
                 break;
-            painter.setFont(fontOf(e.font));
-            painter.setPen(colorOf(e.font.color));
+            style();
             painter.drawText(QRect(QPoint(box.left() + 2, box.top() + 2), QPoint(box.right() - 2, box.bottom())),
                              Qt::AlignLeft | Qt::TextWordWrap | Qt::TextExpandTabs, fieldText(e, c, true));
             break;
@@ -274,9 +287,10 @@ QString ReportRenderer::fieldText(const ReportElement& e, const Context& c, bool
         return {};
     const QSqlRecord& record = master ? data_.masterRow(c.masterRow) : data_.detailRow(c.masterRow, c.table, c.detailRow);
     const QString table = master ? t_.tableName : data_.tableName(c.table);
-    if (record.indexOf(e.fieldName) < 0)
+    const int column = record.indexOf(e.fieldName);
+    if (column < 0)
         return {};
-    const QVariant value = record.value(e.fieldName);
+    const QVariant value = record.value(column);
     const FieldKind kind = data_.kindOf(table, e.fieldName);
     if (memo || kind == FieldKind::Memo || kind == FieldKind::Currency)
         return value.isNull() ? QString() : value.toString();

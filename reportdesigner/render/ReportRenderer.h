@@ -63,6 +63,8 @@ private:
     QString lastTable_;
     QHash<int, QList<int>> elementsOfBand_;
     QHash<int, QImage> filePictures_;
+    // Each element's font, made once: a report draws the same few thousands of times.
+    QHash<int, QFont> fonts_;
     QImage fieldPicture_;
 };
 
