@@ -43,7 +43,7 @@ ImportResult importFileIntoTable(Database& db, const ConfigFile& programIni, con
     const QString system = systemListing(dataIni, programIni, db, name);
     // The rules' lookups (duplicates, stock keys, numbers) are indexed before the rows go in.
     Indexes::ensureForTable(db, dataIni, system, name);
-    LevelRules rules = loadLevelRules(db, dataIni, system, fields, name, 1, std::nullopt);
+    LevelRules rules = loadWriteRules(db, dataIni, system, fields, name);
     ImportWriter writer(db, name, fields);
     writer.setRules(&rules);
     return writer.run(*source, mapping);

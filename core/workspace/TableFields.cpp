@@ -34,11 +34,9 @@ QString styleCode(const QString& style)
     return QStringLiteral("1");
 }
 
-LoadedFields loadTableFields(Database& db, ConfigFile programIni, const QString& table)
+TableFields columnFields(const QList<ColumnInfo>& columns)
 {
-    LoadedFields out;
-    TableFields& f = out.fields;
-    const QList<ColumnInfo> columns = db.columns(table);
+    TableFields f;
     for (int i = 0; i < columns.size(); ++i) {
         const ColumnInfo& c = columns[i];
         f.names << c.name;
@@ -55,6 +53,15 @@ LoadedFields loadTableFields(Database& db, ConfigFile programIni, const QString&
             f.memoAlias = c.name;
         }
     }
+    return f;
+}
+
+LoadedFields loadTableFields(Database& db, ConfigFile programIni, const QString& table)
+{
+    LoadedFields out;
+    const QList<ColumnInfo> columns = db.columns(table);
+    out.fields = columnFields(columns);
+    TableFields& f = out.fields;
 
     FieldDictionary dict(db);
     const QString dictName = FieldDictionary::dictionaryName(table);

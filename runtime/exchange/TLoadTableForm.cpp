@@ -253,8 +253,8 @@ bool TLoadTableForm::importRows()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ImportResult result;
     try {
-        LevelRules rules = loadLevelRules(*target_.db, ConfigFile(target_.dataIniPath), target_.system, target_.fields,
-                                          target_.table, 1, std::nullopt);
+        LevelRules rules = loadWriteRules(*target_.db, ConfigFile(target_.dataIniPath), target_.system, target_.fields,
+                                          target_.table);
         result = exchange::importFromTable(*target_.db, target_.table, target_.fields, &rules, request);
     } catch (const Error& e) {
         QApplication::restoreOverrideCursor();
