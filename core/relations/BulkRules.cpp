@@ -17,22 +17,6 @@ bool isText(FieldKind k)
     return k == FieldKind::String || k == FieldKind::WideString || k == FieldKind::Memo;
 }
 
-FieldKind kindOf(Database& db, const QString& table, const QString& column)
-{
-    for (const ColumnInfo& c : db.columns(table))
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-            return c.kind;
-    return FieldKind::String;
-}
-
-QStringList columnNames(Database& db, const QString& table)
-{
-    QStringList out;
-    for (const ColumnInfo& c : db.columns(table))
-        out << c.name;
-    return out;
-}
-
 // A value that has a target: not NULL, and for text not empty either.
 QString nonBlank(const QString& column, FieldKind kind)
 {
@@ -41,13 +25,9 @@ QString nonBlank(const QString& column, FieldKind kind)
     return column + QStringLiteral(" IS NOT NULL");
 }
 
+// A data statement with the named parameters it names bound; how many rows it changed.
 qint64 runBound(Database& db, const QString& sql, const QVariantMap& bindings)
 {
-    if (bindings.isEmpty()) {
-        QSqlQuery q = db.prepare(sql);
-        Database::run(q);
-        return q.numRowsAffected();
-    }
     QSqlQuery q = db.prepare(sql);
     for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
         if (sql.contains(it.key()))
@@ -80,6 +60,30 @@ bool BulkRules::hasRules(const LevelRules& rules)
         || rules.summation || !rules.details.isEmpty();
 }
 
+const QList<ColumnInfo>& BulkRules::columnsOf(const QString& table)
+{
+    auto it = columns_.find(table);
+    if (it == columns_.end())
+        it = columns_.insert(table, db_.columns(table));
+    return *it;
+}
+
+FieldKind BulkRules::kindOf(const QString& table, const QString& column)
+{
+    for (const ColumnInfo& c : columnsOf(table))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return c.kind;
+    return FieldKind::String;
+}
+
+QStringList BulkRules::columnNames(const QString& table)
+{
+    QStringList out;
+    for (const ColumnInfo& c : columnsOf(table))
+        out << c.name;
+    return out;
+}
+
 QString BulkRules::tempName()
 {
     static std::atomic<int> next{0};
@@ -94,11 +98,11 @@ void BulkRules::dropTemps()
         db_.exec(QStringLiteral("DROP TABLE ") + t);
 }
 
-QString BulkRules::linksOf(const QString& rows) const
+QString BulkRules::linksOf(const QString& rows)
 {
     const QString link = db_.dialect().ident(rules_.summation->rule().detailLink);
     return QStringLiteral("SELECT kb_r.%1 AS kb_link FROM %2 AS kb_r WHERE %3")
-        .arg(link, rows, nonBlank(QStringLiteral("kb_r.") + link, kindOf(db_, rules_.table, rules_.summation->rule().detailLink)));
+        .arg(link, rows, nonBlank(QStringLiteral("kb_r.") + link, kindOf(rules_.table, rules_.summation->rule().detailLink)));
 }
 
 void BulkRules::stock(const StockRule& r, const QString& newRows, const QString& oldRows)
@@ -109,11 +113,11 @@ void BulkRules::stock(const StockRule& r, const QString& newRows, const QString&
     const QString target = d.ident(r.targetTable);
     const QString y = d.ident(r.targetField);
     const QString key = QStringLiteral("kb_r.") + d.ident(r.sourceKey);
-    const FieldKind keyKind = kindOf(db_, rules_.table, r.sourceKey);
-    const bool money = kindOf(db_, r.targetTable, r.targetField) == FieldKind::Currency;
+    const FieldKind keyKind = kindOf(rules_.table, r.sourceKey);
+    const bool money = kindOf(r.targetTable, r.targetField) == FieldKind::Currency;
     const QString number = money ? QStringLiteral("NUMERIC") : QStringLiteral("DOUBLE PRECISION");
     QString value = QStringLiteral("kb_r.") + d.ident(r.sourceField);
-    if (isText(kindOf(db_, rules_.table, r.sourceField)))
+    if (isText(kindOf(rules_.table, r.sourceField)))
         value = QStringLiteral("NULLIF(%1, '')").arg(value);
     value = QStringLiteral("COALESCE(CAST(%1 AS %2), 0)").arg(value, number);
     const bool add = r.variant == AddAllayVariant::Add;
@@ -124,7 +128,7 @@ void BulkRules::stock(const StockRule& r, const QString& newRows, const QString&
     // On the server a key of another type than the target's is compared as text.
     const QString targetKey = target + QLatin1Char('.') + d.ident(r.targetKey);
     const auto matches = [&](const QString& other) {
-        if (db_.kind() == DbKind::PostgreSQL && kindOf(db_, r.targetTable, r.targetKey) != keyKind)
+        if (db_.kind() == DbKind::PostgreSQL && kindOf(r.targetTable, r.targetKey) != keyKind)
             return QStringLiteral("CAST(%1 AS VARCHAR) = CAST(%2 AS VARCHAR)").arg(targetKey, other);
         return targetKey + QStringLiteral(" = ") + other;
     };
@@ -155,7 +159,7 @@ void BulkRules::stock(const StockRule& r, const QString& newRows, const QString&
             values << v;
         }
     };
-    const QStringList sourceColumns = columnNames(db_, rules_.table);
+    const QStringList sourceColumns = columnNames(rules_.table);
     for (const MatchedField& m : r.sameFields)
         if (!m.objectField.isEmpty() && sourceColumns.contains(m.subjectField, Qt::CaseInsensitive))
             set(m.objectField, QStringLiteral("kb_f.") + d.ident(m.subjectField));
@@ -195,7 +199,7 @@ void BulkRules::resum(const QString& links)
     for (const SummationPair& p : rule.pairs) {
         QString total = QStringLiteral("(SELECT SUM(%1.%2) FROM %1 WHERE %1.%3 = %4.%5)")
                             .arg(detail, d.ident(p.accumulatedField), d.ident(rule.detailLink), master, d.ident(rule.masterLink));
-        if (kindOf(db_, rule.masterTable, p.totalField) == FieldKind::Currency)
+        if (kindOf(rule.masterTable, p.totalField) == FieldKind::Currency)
             total = d.currencyValue(total);
         sets << d.ident(p.totalField) + QStringLiteral(" = ") + total;
     }
@@ -213,7 +217,7 @@ void BulkRules::findRepeats(const QString& newRows)
         const QVariant found = db_.scalar(
             QStringLiteral("SELECT 1 FROM %1 AS kb_r WHERE %2 AND EXISTS (SELECT 1 FROM %3 WHERE %3.%4 = kb_r.%4 "
                            "LIMIT 1 OFFSET 1) LIMIT 1")
-                .arg(newRows, nonBlank(QStringLiteral("kb_r.") + col, kindOf(db_, rules_.table, f)), d.ident(rules_.table), col));
+                .arg(newRows, nonBlank(QStringLiteral("kb_r.") + col, kindOf(rules_.table, f)), d.ident(rules_.table), col));
         if (found.isValid() && !found.isNull())
             repeated_ << f;
     }
@@ -245,7 +249,7 @@ qint64 BulkRules::remove(const QString& condition)
         BulkRules(db_, *detail.rules)
             .remove(QStringLiteral("%1 IN (SELECT %2 FROM %3%4)")
                         .arg(d.ident(detail.detailField), master, table,
-                             also(nonBlank(master, kindOf(db_, rules_.table, detail.masterField)))));
+                             also(nonBlank(master, kindOf(rules_.table, detail.masterField)))));
     }
     QSqlQuery q = db_.prepare(QStringLiteral("DELETE FROM ") + table + where);
     Database::run(q);
@@ -269,8 +273,8 @@ qint64 BulkRules::update(const QString& assignments, const QString& condition, c
     repeated_.clear();
     // The rows are chosen once, before any of them changes.
     const QString keys = tempName();
-    runBound(db_, QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 AS kb_k FROM %3%4").arg(keys, key.column, table, where),
-             bindings);
+    db_.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 AS kb_k FROM %3 WHERE 1 = 0").arg(keys, key.column, table));
+    runBound(db_, QStringLiteral("INSERT INTO %1 SELECT %2 FROM %3%4").arg(keys, key.column, table, where), bindings);
     const QString batch = QStringLiteral("%1 IN (SELECT kb_k FROM %2)").arg(key.column, keys);
     QString oldRows;
     if (!rules_.stock.isEmpty() || rules_.summation) {
@@ -357,7 +361,7 @@ qint64 BulkInsert::finish()
     inserter_.reset();
     const LevelRules& rules = bulk_.rules_;
     const Dialect& d = db_.dialect();
-    const QStringList all = columnNames(db_, rules.table);
+    const QStringList all = bulk_.columnNames(rules.table);
     const auto quotedExcept = [&](const QString& left) {
         QStringList out;
         for (const QString& c : all)

@@ -4,6 +4,7 @@
 #include "core/relations/LevelRules.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
@@ -49,7 +50,11 @@ private:
     void stock(const StockRule& r, const QString& newRows, const QString& oldRows);
     void resum(const QString& links);
     void findRepeats(const QString& newRows);
-    QString linksOf(const QString& rows) const;
+    QString linksOf(const QString& rows);
+    // The columns of a table, read once per batch.
+    const QList<ColumnInfo>& columnsOf(const QString& table);
+    FieldKind kindOf(const QString& table, const QString& column);
+    QStringList columnNames(const QString& table);
     // A temporary table of its own name for this batch.
     QString tempName();
     void dropTemps();
@@ -57,6 +62,7 @@ private:
     Database& db_;
     const LevelRules& rules_;
     QStringList temps_;
+    QHash<QString, QList<ColumnInfo>> columns_;
     QStringList repeated_;
 };
 

@@ -48,6 +48,7 @@ protected:
 
     void makeTables()
     {
+        rules = LevelRules(); // its statements go before their tables
         for (const char* t : {"批", "行", "单", "账", "货"})
             if (db().tableExists(QString::fromUtf8(t)))
                 db().exec(QStringLiteral("DROP TABLE %1").arg(QString::fromUtf8(t)));
@@ -147,31 +148,31 @@ TEST_P(BulkRulesTest, EveryRuleKindStoresTheSameRecordByRecordAndAsOneSet)
     // Each step: record by record, then as a set; after each the tables of both ways.
     struct Step {
         const char* name;
-        std::function<void(BulkRulesTest&)> oneByOne;
-        std::function<void(BulkRulesTest&)> asSet;
+        std::function<void()> oneByOne;
+        std::function<void()> asSet;
     };
     QStringList repeated[2];
     const QList<Step> steps = {
         {"insert",
-         [&](BulkRulesTest& t) {
-             Transaction tr(t.db());
+         [&] {
+             Transaction tr(db());
              for (const Line& l : Lines) {
                  QVariantMap record;
                  const QVariantList v = valuesOf(l);
                  for (int i = 0; i < LineColumns.size(); ++i)
                      record.insert(LineColumns.at(i), v.at(i));
-                 record.insert(QStringLiteral("行号"), AutoNumbering::proposedNumber(t.db(), QStringLiteral("行"),
-                                                                                    *t.rules.autoNumber, QDate(2024, 5, 1)));
-                 t.rules.store->insert(record, t.rules.hooks.get());
-                 for (const QString& f : t.rules.duplicates->take())
+                 record.insert(QStringLiteral("行号"), AutoNumbering::proposedNumber(db(), QStringLiteral("行"),
+                                                                                    *rules.autoNumber, QDate(2024, 5, 1)));
+                 rules.store->insert(record, rules.hooks.get());
+                 for (const QString& f : rules.duplicates->take())
                      if (!repeated[0].contains(f))
                          repeated[0] << f;
              }
              tr.commit();
          },
-         [&](BulkRulesTest& t) {
-             Transaction tr(t.db());
-             BulkInsert bulk(t.db(), t.rules, LineColumns, QDate(2024, 5, 1));
+         [&] {
+             Transaction tr(db());
+             BulkInsert bulk(db(), rules, LineColumns, QDate(2024, 5, 1));
              for (const Line& l : Lines)
                  bulk.insert(valuesOf(l));
              EXPECT_EQ(bulk.finish(), Lines.size());
@@ -179,47 +180,47 @@ TEST_P(BulkRulesTest, EveryRuleKindStoresTheSameRecordByRecordAndAsOneSet)
              tr.commit();
          }},
         {"batches", // plain rows under the lines, the same both ways
-         [](BulkRulesTest& t) {
-             t.db().exec(QStringLiteral("INSERT INTO 批 VALUES('H0008', 'G1', 1), ('H0009', 'G2', 2), ('H0007', 'G1', 5)"));
+         [&] {
+             db().exec(QStringLiteral("INSERT INTO 批 VALUES('H0008', 'G1', 1), ('H0009', 'G2', 2), ('H0007', 'G1', 5)"));
          },
-         [](BulkRulesTest& t) {
-             t.db().exec(QStringLiteral("INSERT INTO 批 VALUES('H0008', 'G1', 1), ('H0009', 'G2', 2), ('H0007', 'G1', 5)"));
+         [&] {
+             db().exec(QStringLiteral("INSERT INTO 批 VALUES('H0008', 'G1', 1), ('H0009', 'G2', 2), ('H0007', 'G1', 5)"));
          }},
         {"quantity_up",
-         [](BulkRulesTest& t) {
-             t.eachRow(QStringLiteral("单号 = 'D1'"), [&](const RowKey& k, const QVariantMap& row) {
-                 t.rules.store->update(k, {{"数量", row.value("数量").toDouble() + 1}}, t.rules.hooks.get());
+         [&] {
+             eachRow(QStringLiteral("单号 = 'D1'"), [&](const RowKey& k, const QVariantMap& row) {
+                 rules.store->update(k, {{"数量", row.value("数量").toDouble() + 1}}, rules.hooks.get());
              });
          },
-         [](BulkRulesTest& t) { BulkRules(t.db(), t.rules).update(QStringLiteral("数量 = 数量 + 1"), QStringLiteral("单号 = 'D1'")); }},
+         [&] { BulkRules(db(), rules).update(QStringLiteral("数量 = 数量 + 1"), QStringLiteral("单号 = 'D1'")); }},
         {"goods_moved",
-         [](BulkRulesTest& t) {
-             t.eachRow(QStringLiteral("商品 = 'G3'"), [&](const RowKey& k, const QVariantMap&) {
-                 t.rules.store->update(k, {{"商品", "G2"}}, t.rules.hooks.get());
+         [&] {
+             eachRow(QStringLiteral("商品 = 'G3'"), [&](const RowKey& k, const QVariantMap&) {
+                 rules.store->update(k, {{"商品", "G2"}}, rules.hooks.get());
              });
          },
-         [](BulkRulesTest& t) { BulkRules(t.db(), t.rules).update(QStringLiteral("商品 = 'G2'"), QStringLiteral("商品 = 'G3'")); }},
+         [&] { BulkRules(db(), rules).update(QStringLiteral("商品 = 'G2'"), QStringLiteral("商品 = 'G3'")); }},
         {"order_moved",
-         [](BulkRulesTest& t) {
-             t.eachRow(QStringLiteral("品名 = '钉'"), [&](const RowKey& k, const QVariantMap&) {
-                 t.rules.store->update(k, {{"单号", "D3"}, {"单价", "2"}}, t.rules.hooks.get());
+         [&] {
+             eachRow(QStringLiteral("品名 = '钉'"), [&](const RowKey& k, const QVariantMap&) {
+                 rules.store->update(k, {{"单号", "D3"}, {"单价", "2"}}, rules.hooks.get());
              });
          },
-         [](BulkRulesTest& t) {
-             BulkRules(t.db(), t.rules).update(QStringLiteral("单号 = :Param1, 单价 = 2"), QStringLiteral("品名 = :Param2"),
+         [&] {
+             BulkRules(db(), rules).update(QStringLiteral("单号 = :Param1, 单价 = 2"), QStringLiteral("品名 = :Param2"),
                                                {{":Param1", "D3"}, {":Param2", "钉"}});
          }},
         {"delete_some",
-         [](BulkRulesTest& t) {
-             t.eachRow(QStringLiteral("商品 = 'G2' AND 数量 < 3"),
-                       [&](const RowKey& k, const QVariantMap&) { t.rules.store->remove(k, t.rules.hooks.get()); });
+         [&] {
+             eachRow(QStringLiteral("商品 = 'G2' AND 数量 < 3"),
+                       [&](const RowKey& k, const QVariantMap&) { rules.store->remove(k, rules.hooks.get()); });
          },
-         [](BulkRulesTest& t) { BulkRules(t.db(), t.rules).remove(QStringLiteral("商品 = 'G2' AND 数量 < 3")); }},
+         [&] { BulkRules(db(), rules).remove(QStringLiteral("商品 = 'G2' AND 数量 < 3")); }},
         {"delete_all",
-         [](BulkRulesTest& t) {
-             t.eachRow(QStringLiteral("1 = 1"), [&](const RowKey& k, const QVariantMap&) { t.rules.store->remove(k, t.rules.hooks.get()); });
+         [&] {
+             eachRow(QStringLiteral("1 = 1"), [&](const RowKey& k, const QVariantMap&) { rules.store->remove(k, rules.hooks.get()); });
          },
-         [](BulkRulesTest& t) { BulkRules(t.db(), t.rules).remove(); }},
+         [&] { BulkRules(db(), rules).remove(); }},
     };
     QList<QStringList> states[2];
     for (const int way : {0, 1}) {
@@ -227,7 +228,7 @@ TEST_P(BulkRulesTest, EveryRuleKindStoresTheSameRecordByRecordAndAsOneSet)
         ASSERT_TRUE(BulkRules::hasRules(rules));
         ASSERT_TRUE(rules.summation);
         for (const Step& s : steps) {
-            (way == 0 ? s.oneByOne : s.asSet)(*this);
+            (way == 0 ? s.oneByOne : s.asSet)();
             states[way] << state();
         }
     }
