@@ -133,17 +133,29 @@ void BulkRules::stock(const StockRule& r, const QString& newRows, const QString&
         return targetKey + QStringLiteral(" = ") + other;
     };
 
-    QStringList parts;
-    if (!newRows.isEmpty())
-        parts << part(newRows, add);
-    if (!oldRows.isEmpty())
-        parts << part(oldRows, !add);
     QString sum = QStringLiteral("COALESCE(%1, 0) + kb_d.kb_q").arg(y);
     if (money)
         sum = d.currencyValue(sum);
-    db_.exec(QStringLiteral("UPDATE %1 SET %2 = %3 FROM (SELECT kb_key, SUM(kb_q) AS kb_q FROM (%4) AS kb_u GROUP BY kb_key) "
-                            "AS kb_d WHERE %5")
-                 .arg(target, y, sum, parts.join(QStringLiteral(" UNION ALL ")), matches(QStringLiteral("kb_d.kb_key"))));
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = %3 FROM %4 AS kb_d WHERE %5")
+                               .arg(target, y, sum, QStringLiteral("%1"), matches(QStringLiteral("kb_d.kb_key")));
+    // New rows alone (an import): their totals once, for the rows that match and the
+    // rows to make alike.
+    QString totals;
+    if (oldRows.isEmpty()) {
+        totals = tempName();
+        db_.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 AS kb_key, SUM(%3%4) AS kb_q, MIN(kb_r.%5) AS kb_first "
+                                "FROM %6 AS kb_r WHERE %7 GROUP BY %2")
+                     .arg(totals, key, add ? QString() : QStringLiteral("-"), value, OrderColumn, newRows,
+                          nonBlank(key, keyKind)));
+        db_.exec(update.arg(totals));
+    } else {
+        QStringList parts;
+        if (!newRows.isEmpty())
+            parts << part(newRows, add);
+        parts << part(oldRows, !add);
+        db_.exec(update.arg(QStringLiteral("(SELECT kb_key, SUM(kb_q) AS kb_q FROM (%1) AS kb_u GROUP BY kb_key)")
+                                .arg(parts.join(QStringLiteral(" UNION ALL ")))));
+    }
     if (newRows.isEmpty())
         return;
 
@@ -169,11 +181,16 @@ void BulkRules::stock(const StockRule& r, const QString& newRows, const QString&
     QStringList quoted;
     for (const QString& c : columns)
         quoted << d.ident(c);
-    db_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (SELECT %4 AS kb_key, SUM(%5%6) AS kb_q, MIN(kb_r.%7) AS kb_first "
-                            "FROM %8 AS kb_r WHERE %9 GROUP BY %4) AS kb_g JOIN %8 AS kb_f ON kb_f.%7 = kb_g.kb_first "
-                            "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %10)")
-                 .arg(target, quoted.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), key,
-                      add ? QString() : QStringLiteral("-"), value, OrderColumn, newRows, nonBlank(key, keyKind),
+    if (totals.isEmpty())
+        totals = QStringLiteral("(SELECT %1 AS kb_key, SUM(%2%3) AS kb_q, MIN(kb_r.%4) AS kb_first FROM %5 AS kb_r "
+                                "WHERE %6 GROUP BY %1)")
+                     .arg(key, add ? QString() : QStringLiteral("-"), value, OrderColumn, newRows, nonBlank(key, keyKind));
+    // The first row is looked up only for the fields a new target takes from it.
+    const QString first = values.join(QString()).contains(QStringLiteral("kb_f."))
+                              ? QStringLiteral(" JOIN %1 AS kb_f ON kb_f.%2 = kb_g.kb_first").arg(newRows, OrderColumn)
+                              : QString();
+    db_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS kb_g%5 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %6)")
+                 .arg(target, quoted.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), totals, first,
                       matches(QStringLiteral("kb_g.kb_key"))));
 }
 
@@ -331,15 +348,21 @@ BulkInsert::BulkInsert(Database& db, const LevelRules& rules, QStringList column
     stage_ = bulk_.tempName();
     const Dialect& d = db.dialect();
     db.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM %2 WHERE 1 = 0").arg(stage_, d.ident(rules.table)));
-    db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 BIGINT").arg(stage_, OrderColumn));
-    inserter_ = std::make_unique<RowInserter>(db, stage_, columns_ + QStringList{OrderColumn});
+    // On SQLite the rows' order is the work table's rowid, which orders and finds
+    // without a sort or an index; the server's rows carry their number.
+    ordered_ = db.kind() == DbKind::PostgreSQL;
+    if (ordered_)
+        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 BIGINT").arg(stage_, OrderColumn));
+    inserter_ = std::make_unique<RowInserter>(db, stage_, ordered_ ? columns_ + QStringList{OrderColumn} : columns_);
 }
 
 BulkInsert::~BulkInsert() = default;
 
 void BulkInsert::endRow()
 {
-    inserter_->setInteger(int(columns_.size()), ++rows_);
+    ++rows_;
+    if (ordered_)
+        inserter_->setInteger(int(columns_.size()), rows_);
     inserter_->insertRow();
 }
 
@@ -351,7 +374,9 @@ void BulkInsert::insert(QVariantList values)
         else
             values << numbers_->take({});
     }
-    values << ++rows_;
+    ++rows_;
+    if (ordered_)
+        values << rows_;
     inserter_->insert(values);
 }
 
@@ -371,7 +396,8 @@ qint64 BulkInsert::finish()
     };
     // The calculated fields as the rows go in: each formula over the row as the ones
     // before it left it.
-    QString rows = QStringLiteral("(SELECT %1, %2 FROM %3)").arg(quotedExcept({}), OrderColumn, stage_);
+    QString rows = QStringLiteral("(SELECT %1, %2 FROM %3)")
+                       .arg(quotedExcept({}), ordered_ ? OrderColumn : QStringLiteral("rowid AS ") + OrderColumn, stage_);
     QStringList written = columns_;
     const QStringList fields = rules.store->fields().names;
     int level = 0;

@@ -90,6 +90,7 @@ private:
     BulkRules bulk_;
     QStringList columns_;     // as given, then the number field when it is not among them
     int numberColumn_ = -1;   // its place in columns_
+    bool ordered_ = false;    // the work table holds the rows' order (else its rowid is it)
     QString stage_;
     std::unique_ptr<RowInserter> inserter_;
     std::optional<AutoNumbering::NumberSequence> numbers_;
