@@ -60,7 +60,10 @@ QString nextNumber(const AutoNumber& rule, const QString& last, const QDate& tod
     return rule.prefix + date + digits;
 }
 
-std::optional<QString> lastNumber(Database& db, const QString& table, const QString& field, const QString& prefix)
+namespace {
+
+// The greatest stored value beginning with `prefix` (any value when it is empty).
+std::optional<QString> greatest(Database& db, const QString& table, const QString& field, const QString& prefix)
 {
     const Dialect& d = db.dialect();
     const QString col = d.ident(field);
@@ -73,11 +76,30 @@ std::optional<QString> lastNumber(Database& db, const QString& table, const QStr
         Database::run(q);
         if (q.next())
             return q.value(0).toString();
+        return std::nullopt;
     }
     QSqlQuery q = db.query(from + order);
     if (!q.next())
         return std::nullopt;
     return q.value(0).toString();
+}
+
+// The order of greatest(): the longest first, then the greatest text.
+bool isGreater(const QString& a, const std::optional<QString>& b)
+{
+    if (!b)
+        return true;
+    return a.size() != b->size() ? a.size() > b->size() : a > *b;
+}
+
+} // namespace
+
+std::optional<QString> lastNumber(Database& db, const QString& table, const QString& field, const QString& prefix)
+{
+    if (!prefix.isEmpty())
+        if (auto found = greatest(db, table, field, prefix))
+            return found;
+    return greatest(db, table, field, {});
 }
 
 QStringList numberIndexColumns(const Dialect& d, const QString& field)
@@ -138,6 +160,56 @@ QString confirmedNumber(Database& db, const QString& table, const AutoNumber& ru
             throw Error(QStringLiteral("找不到未被使用的自动编号（从“%1”起）").arg(proposed));
         number = nextNumber(rule, number, today);
     }
+    return number;
+}
+
+NumberSequence::NumberSequence(Database& db, const QString& table, AutoNumber rule, const QDate& today)
+    : rule_(std::move(rule)), today_(today)
+{
+    if (rule_.styleNumber() < 1)
+        return;
+    db.dialect().lockName(db, QStringLiteral("autonumber:") + table);
+    all_ = greatest(db, table, rule_.field, {});
+    if (!rule_.prefix.isEmpty())
+        prefixed_ = greatest(db, table, rule_.field, rule_.prefix);
+    if (rule_.styleNumber() >= 5) {
+        sameDay_ = rule_.prefix + datePart(rule_.styleNumber(), today_);
+        todays_ = greatest(db, table, rule_.field, sameDay_);
+    }
+}
+
+std::optional<QString> NumberSequence::last() const
+{
+    // As lastCounted(): today's sequence first for the "分类" styles, else the prefix's.
+    if (rule_.styleNumber() >= 5)
+        return todays_ ? todays_ : all_;
+    if (!rule_.prefix.isEmpty() && prefixed_)
+        return prefixed_;
+    return all_;
+}
+
+void NumberSequence::stored(const QString& number)
+{
+    if (number.isEmpty())
+        return;
+    if (isGreater(number, all_))
+        all_ = number;
+    if (!rule_.prefix.isEmpty() && number.startsWith(rule_.prefix) && isGreater(number, prefixed_))
+        prefixed_ = number;
+    if (!sameDay_.isEmpty() && number.startsWith(sameDay_) && isGreater(number, todays_))
+        todays_ = number;
+}
+
+QString NumberSequence::take(const QString& given)
+{
+    if (rule_.styleNumber() < 1)
+        return given;
+    QString number = given;
+    if (number.isEmpty()) {
+        const std::optional<QString> l = last();
+        number = l ? nextNumber(rule_, *l, today_) : firstNumber(rule_, today_);
+    }
+    stored(number);
     return number;
 }
 

@@ -55,5 +55,26 @@ QString proposedNumber(Database& db, const QString& table, const AutoNumber& rul
 QString confirmedNumber(Database& db, const QString& table, const AutoNumber& rule, const QString& proposed,
                         const QDate& today);
 
+// The numbers of many new records written at once, in their order: each as
+// proposedNumber() would give it once the records before it were stored. The table's
+// numbering lock is taken and the greatest stored numbers read once, at construction,
+// inside the batch's transaction.
+class NumberSequence {
+public:
+    NumberSequence(Database& db, const QString& table, AutoNumber rule, const QDate& today);
+    // The number of the next record: `given` when it is not empty (it then counts as
+    // stored), else the next one. Raises Error as nextNumber.
+    QString take(const QString& given);
+
+private:
+    void stored(const QString& number);
+    std::optional<QString> last() const;
+
+    AutoNumber rule_;
+    QDate today_;
+    QString sameDay_;                     // prefix and today's date part ("分类" styles)
+    std::optional<QString> all_, prefixed_, todays_;
+};
+
 } // namespace AutoNumbering
 } // namespace kesto

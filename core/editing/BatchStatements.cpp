@@ -48,35 +48,38 @@ BoundStatement batchModify(const Dialect& d, const QString& table, const QString
     if (field.isEmpty() || newValue.isEmpty())
         return s;
     const QString col = d.ident(field);
-    QString sql = QStringLiteral("UPDATE ") + d.ident(table) + QStringLiteral(" SET ") + col;
+    QString& set = s.assignments;
+    set = col;
     if (FieldValues::isDateLike(kind)) {
-        sql += QStringLiteral("=:Param1");
+        set += QStringLiteral("=:Param1");
         s.bindings.insert(QStringLiteral(":Param1"), dateText(kind, newValue));
     } else if (!FieldValues::isNumeric(kind)) {
         // Text, and anything else that is not a checked number (pictures, files).
-        sql += QLatin1Char('=') + d.stringLiteral(newValue);
+        set += QLatin1Char('=') + d.stringLiteral(newValue);
     } else {
-        sql += QLatin1Char('=') + numberText(kind, newValue);
+        set += QLatin1Char('=') + numberText(kind, newValue);
     }
     if (!oldValue.isEmpty()) {
-        sql += QStringLiteral("\nWHERE ") + col;
+        QString& where = s.condition;
+        where = col;
         if (kind == FieldKind::Date || kind == FieldKind::Time) {
-            sql += QStringLiteral("=:Param2");
+            where += QStringLiteral("=:Param2");
             s.bindings.insert(QStringLiteral(":Param2"), dateText(kind, oldValue));
         } else if (kind == FieldKind::DateTime) {
-            sql += QLatin1Char('=') + d.stringLiteral(dateText(kind, oldValue));
+            where += QLatin1Char('=') + d.stringLiteral(dateText(kind, oldValue));
         } else if (!FieldValues::isNumeric(kind)) {
-            sql += QLatin1Char('=') + d.stringLiteral(oldValue);
+            where += QLatin1Char('=') + d.stringLiteral(oldValue);
         } else {
-            sql += QLatin1Char('=') + numberText(kind, oldValue);
+            where += QLatin1Char('=') + numberText(kind, oldValue);
         }
     }
-    s.sql = sql;
+    s.sql = QStringLiteral("UPDATE ") + d.ident(table) + QStringLiteral(" SET ") + set;
+    if (!s.condition.isEmpty())
+        s.sql += QStringLiteral("\nWHERE ") + s.condition;
     return s;
 }
 
-QString advancedBatchModify(const Dialect& d, const QString& table, const QList<Assignment>& rows,
-                            const QString& condition)
+QString advancedAssignments(const Dialect& d, const QList<Assignment>& rows)
 {
     if (rows.isEmpty() || rows.first().field.isEmpty() || rows.first().value.isEmpty())
         return {};
@@ -92,7 +95,16 @@ QString advancedBatchModify(const Dialect& d, const QString& table, const QList<
         else
             items << col + QLatin1Char('=') + literalFor(d, a.kind, a.value);
     }
-    QString sql = QStringLiteral("UPDATE ") + d.ident(table) + QStringLiteral(" SET ") + items.join(QLatin1Char(','));
+    return items.join(QLatin1Char(','));
+}
+
+QString advancedBatchModify(const Dialect& d, const QString& table, const QList<Assignment>& rows,
+                            const QString& condition)
+{
+    const QString list = advancedAssignments(d, rows);
+    if (list.isEmpty())
+        return {};
+    QString sql = QStringLiteral("UPDATE ") + d.ident(table) + QStringLiteral(" SET ") + list;
     if (!condition.trimmed().isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
     return sql;

@@ -16,6 +16,9 @@ class Dialect;
 struct BoundStatement {
     QString sql;
     QVariantMap bindings; // ":Param1" -> value
+    // An UPDATE's parts: what follows SET, and what follows WHERE (empty: every row).
+    QString assignments;
+    QString condition;
     bool isEmpty() const { return sql.isEmpty(); }
 };
 
@@ -43,6 +46,8 @@ struct Assignment {
 // value.
 QString advancedBatchModify(const Dialect& d, const QString& table, const QList<Assignment>& rows,
                             const QString& condition);
+// The "<list>" of that statement; empty when it would be.
+QString advancedAssignments(const Dialect& d, const QList<Assignment>& rows);
 
 void run(Database& db, const BoundStatement& statement);
 

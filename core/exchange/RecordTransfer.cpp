@@ -6,6 +6,10 @@
 #include "core/editing/RecordStore.h"
 #include "core/exchange/TableCopy.h"
 #include "core/importing/ImportValues.h"
+#include "core/editing/AutoNumbering.h"
+#include "core/relations/LevelRules.h"
+
+#include <QDate>
 
 namespace kesto::exchange {
 
@@ -22,17 +26,6 @@ const ColumnInfo* findColumn(const QList<ColumnInfo>& columns, const QString& na
 bool wholeValue(FieldKind k)
 {
     return k == FieldKind::Memo || FieldValues::isBinary(k);
-}
-
-TableFields fieldsOf(const QList<ColumnInfo>& columns)
-{
-    TableFields f;
-    for (const ColumnInfo& c : columns) {
-        f.names << c.name;
-        f.aliases << c.name;
-        f.typeNames << fieldKindName(c.kind);
-    }
-    return f;
 }
 
 } // namespace
@@ -53,7 +46,8 @@ QVariantMap transferredValues(const QList<ColumnInfo>& source, const QVariantMap
     return values;
 }
 
-void transferRecord(Database& db, const QString& source, const RowKey& key, const QString& target)
+void transferRecord(Database& db, const QString& source, const RowKey& key, const QString& target,
+                    const TransferRules* rules)
 {
     const QString from = existingTable(db, source);
     const QString to = existingTable(db, target);
@@ -82,8 +76,21 @@ void transferRecord(Database& db, const QString& source, const RowKey& key, cons
                                                                                       e.message()));
         }
     }
-    RecordStore(db, to, fieldsOf(targetColumns)).insert(values);
-    sourceStore.remove(key);
+    if (!rules) {
+        RecordStore(db, to, columnFields(targetColumns)).insert(values);
+        sourceStore.remove(key);
+        transaction.commit();
+        return;
+    }
+    // Both tables keep their rules: the record arrives as a new one (numbered, its
+    // stock taken, its master summed) and leaves as a deleted one (its stock given back,
+    // its related rows with it).
+    const LevelRules in = loadWriteRules(db, rules->dataIni, rules->targetSystem, columnFields(targetColumns), to);
+    const LevelRules out = loadWriteRules(db, rules->dataIni, rules->sourceSystem, columnFields(db.columns(from)), from);
+    if (in.autoNumber && values.value(in.autoNumber->field).toString().isEmpty())
+        values.insert(in.autoNumber->field, AutoNumbering::proposedNumber(db, to, *in.autoNumber, QDate::currentDate()));
+    in.store->insert(values, in.hooks.get());
+    out.store->remove(key, out.hooks.get());
     transaction.commit();
 }
 

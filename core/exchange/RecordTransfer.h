@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config/ConfigFile.h"
 #include "core/db/Dialect.h"
 #include "core/db/RowKey.h"
 
@@ -25,6 +26,14 @@ QVariantMap transferredValues(const QList<ColumnInfo>& source, const QVariantMap
 // from `source` in one transaction, the delete by the same key. Each value is converted
 // to the target column's kind first. Raises Error (the target is the source, the row is
 // gone, a value does not fit, naming the column) or DbError; nothing has changed then.
-void transferRecord(Database& db, const QString& source, const RowKey& key, const QString& target);
+// With `rules`, the tables' rules as each system defines them: the record is written
+// into the target as a new record and deleted from the source as "删除" does.
+struct TransferRules {
+    ConfigFile dataIni;
+    QString sourceSystem;
+    QString targetSystem;
+};
+void transferRecord(Database& db, const QString& source, const RowKey& key, const QString& target,
+                    const TransferRules* rules = nullptr);
 
 } // namespace kesto::exchange

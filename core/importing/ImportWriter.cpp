@@ -2,12 +2,12 @@
 
 #include "core/Error.h"
 #include "core/db/Database.h"
-#include "core/editing/AutoNumbering.h"
 #include "core/importing/ImportValues.h"
 #include "core/importing/RowInserter.h"
 #include "core/importing/TextCells.h"
 #include "core/importing/Utf8Row.h"
-#include "core/relations/LevelRules.h"
+#include "core/relations/BulkRules.h"
+#include "core/relations/Indexes.h"
 
 #include <QDate>
 #include <QSet>
@@ -79,7 +79,8 @@ struct ImportWriter::Plan {
     QStringList targets;
     QList<TextCells::PlainBinder> binders;
     QList<int> widths; // the text column's width, 0 for none
-    RowInserter* inserter = nullptr; // without rules
+    RowInserter* inserter = nullptr; // value by value
+    BulkInsert* bulk = nullptr;       // with rules
     QVariantList values;
     QSet<QString> repeated;
 };
@@ -118,11 +119,20 @@ ImportResult ImportWriter::run(ImportSource& source, const ImportMapping& mappin
 
     const bool withRules = hasRules(rules_);
     ImportResult result;
+    if (withRules)
+        result.madeIndexes = Indexes::ensureForRules(db_, *rules_);
     Transaction transaction(db_);
     // After the transaction, so it ends before the transaction rolls back.
     std::optional<RowInserter> inserter;
-    if (!withRules)
+    std::optional<BulkInsert> bulk;
+    if (withRules) {
+        // The rows go in as a batch, and the rules run over it as a few set statements.
+        plan.bulk = &bulk.emplace(db_, *rules_, plan.targets, QDate::currentDate());
+        if (!bulk->needsValues())
+            plan.inserter = &bulk->inserter();
+    } else {
         plan.inserter = &inserter.emplace(db_, table_, plan.targets);
+    }
     // Plain rows of a text file skip the QVariant per value.
     const bool cells = plan.inserter && source.offersUtf8Rows();
 
@@ -148,12 +158,16 @@ ImportResult ImportWriter::run(ImportSource& source, const ImportMapping& mappin
         result.rows = 0;
         return result;
     }
-    if (plan.inserter) {
-        try {
+    try {
+        if (plan.bulk) {
+            plan.bulk->finish();
+            for (const QString& f : plan.bulk->repeatedFields())
+                plan.repeated.insert(f);
+        } else if (plan.inserter) {
             plan.inserter->finish();
-        } catch (const Error& e) {
-            throw Error(QStringLiteral("不能写入：%1。%2").arg(e.message(), NothingWritten));
         }
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("不能写入：%1。%2").arg(e.message(), NothingWritten));
     }
     transaction.commit();
     for (const QString& f : fields_.names)
@@ -178,20 +192,10 @@ bool ImportWriter::writeValues(Plan& plan, const QVariantList& row, qint64 index
     if (!any)
         return false; // a blank line or an empty sheet row is no record
     try {
-        if (plan.inserter) {
+        if (plan.bulk)
+            plan.bulk->insert(plan.values);
+        else
             plan.inserter->insert(plan.values);
-            return true;
-        }
-        QVariantMap record;
-        for (int i = 0; i < plan.mapping.size(); ++i)
-            record.insert(plan.targets.at(i), plan.values.at(i));
-        if (const auto& rule = rules_->autoNumber; rule && record.value(rule->field).toString().isEmpty())
-            record.insert(rule->field, AutoNumbering::proposedNumber(db_, table_, *rule, QDate::currentDate()));
-        // The formulas run inside the write, with the other rules.
-        rules_->store->insert(record, rules_->hooks.get());
-        if (rules_->duplicates)
-            for (const QString& f : rules_->duplicates->take())
-                plan.repeated.insert(f);
     } catch (const Error& e) {
         throw Error(QStringLiteral("源数据第%1行不能写入：%2。%3").arg(index).arg(e.message(), NothingWritten));
     }
@@ -245,7 +249,10 @@ bool ImportWriter::writeCells(Plan& plan, const Utf8Row& cells, qint64 index)
         out.setValue(i, value);
     }
     try {
-        out.insertRow();
+        if (plan.bulk)
+            plan.bulk->endRow();
+        else
+            out.insertRow();
     } catch (const Error& e) {
         throw Error(QStringLiteral("源数据第%1行不能写入：%2。%3").arg(index).arg(e.message(), NothingWritten));
     }

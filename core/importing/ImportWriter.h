@@ -25,6 +25,8 @@ struct ImportResult {
     // Fields whose imported values repeat stored ones (the duplicate prompt), collected
     // over the whole import to be shown once.
     QStringList repeatedFields;
+    // "table(field)" of each index the rules needed and the import made first.
+    QStringList madeIndexes;
 };
 
 // Appends the rows of a source to a table in one transaction: all rows or none. Each
@@ -33,9 +35,10 @@ struct ImportResult {
 // the value, and nothing is written.
 //
 // Without rules the rows go through one prepared statement. With the table's rules
-// (automatic number, duplicate prompt, addition and subtraction updates, calculated
-// fields) each row is written as "写入" writes a typed record, inside the same
-// transaction.
+// (automatic number, duplicate prompt, addition and subtraction updates, summation,
+// calculated fields) they go in as one batch and the rules run over it as set
+// statements (BulkInsert), with the result of writing each row as "写入" does, inside
+// the same transaction.
 class ImportWriter {
 public:
     ImportWriter(Database& db, QString table, TableFields fields);

@@ -7,7 +7,7 @@
 #include "core/metadata/FieldDictionary.h"
 #include "core/relations/Indexes.h"
 #include "core/relations/LevelRules.h"
-#include "core/workspace/ColumnFields.h"
+#include "core/workspace/TableFields.h"
 
 #include <QFileInfo>
 #include <optional>
@@ -108,7 +108,7 @@ ImportResult importFileIntoTable(Database& db, const ConfigFile& programIni, con
     // yet be refused.
     const TableFields fields = db.tableExists(FieldDictionary::dictionaryName(name))
                                    ? loadTableFields(db, programIni, name).fields
-                                   : columnFields(db, name);
+                                   : columnFields(db.columns(name));
 
     SourceRequest request;
     request.path = path;
@@ -136,7 +136,7 @@ ImportResult importFileIntoTable(Database& db, const ConfigFile& programIni, con
     const QString system = systemListing(dataIni, programIni, db, name);
     // The rules' lookups (duplicates, stock keys, numbers) are indexed before the rows go in.
     Indexes::ensureForTable(db, dataIni, system, name);
-    LevelRules rules = loadLevelRules(db, dataIni, system, fields, name, 1, std::nullopt);
+    LevelRules rules = loadWriteRules(db, dataIni, system, fields, name);
     ImportWriter writer(db, name, fields);
     writer.setRules(&rules);
     return writer.run(*source, mapping);

@@ -6,6 +6,7 @@
 #include "core/editing/AutoNumbering.h"
 #include "core/metadata/Relations.h"
 #include "core/metadata/Rules.h"
+#include "core/relations/LevelRules.h"
 
 #include <QCryptographicHash>
 
@@ -42,28 +43,61 @@ void ensureForLevel(Database& db, const Relations& rel, const Rules& rules, cons
 
 } // namespace
 
-void ensure(Database& db, const QString& table, const QStringList& columns)
+bool ensure(Database& db, const QString& table, const QStringList& columns)
 {
     if (table.isEmpty() || columns.isEmpty() || columns.contains(QString()) || !db.tableExists(table))
-        return;
+        return false;
+    const QString name = indexName(table, columns);
+    QSqlQuery exists = db.prepare(db.kind() == DbKind::PostgreSQL
+                                      ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?")
+                                      : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    exists.bindValue(0, name);
+    Database::run(exists);
+    if (exists.next())
+        return false;
+    exists.finish();
     try {
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                    .arg(indexName(table, columns), db.dialect().ident(table), columns.join(QStringLiteral(", "))));
+                    .arg(name, db.dialect().ident(table), columns.join(QStringLiteral(", "))));
+        return true;
     } catch (const DbError&) {
         // A definition naming a dropped column: the statements that use it report it.
+        return false;
     }
 }
 
-void ensureOnField(Database& db, const QString& table, const QString& field)
+bool ensureOnField(Database& db, const QString& table, const QString& field)
 {
-    if (!field.isEmpty())
-        ensure(db, table, {db.dialect().ident(field)});
+    return !field.isEmpty() && ensure(db, table, {db.dialect().ident(field)});
 }
 
-void ensureNumberIndex(Database& db, const QString& table, const QString& field)
+bool ensureNumberIndex(Database& db, const QString& table, const QString& field)
 {
-    if (!field.isEmpty())
-        ensure(db, table, AutoNumbering::numberIndexColumns(db.dialect(), field));
+    return !field.isEmpty() && ensure(db, table, AutoNumbering::numberIndexColumns(db.dialect(), field));
+}
+
+QStringList ensureForRules(Database& db, const LevelRules& rules)
+{
+    QStringList made;
+    const auto on = [&](const QString& table, const QString& field) {
+        if (ensureOnField(db, table, field))
+            made << QStringLiteral("%1(%2)").arg(table, field);
+    };
+    for (const StockRule& r : rules.stock)
+        on(r.targetTable, r.targetKey);
+    for (const QString& f : rules.uniqueFields)
+        on(rules.table, f);
+    if (rules.autoNumber && ensureNumberIndex(db, rules.table, rules.autoNumber->field))
+        made << QStringLiteral("%1(%2)").arg(rules.table, rules.autoNumber->field);
+    if (rules.summation) {
+        on(rules.summation->rule().detailTable, rules.summation->rule().detailLink);
+        on(rules.summation->rule().masterTable, rules.summation->rule().masterLink);
+    }
+    for (const LevelRules::Detail& d : rules.details) {
+        on(d.rules->table, d.detailField);
+        made << ensureForRules(db, *d.rules);
+    }
+    return made;
 }
 
 void ensureForTable(Database& db, const ConfigFile& dataIni, const QString& system, const QString& table)

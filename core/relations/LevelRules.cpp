@@ -4,7 +4,6 @@
 #include "core/db/Database.h"
 #include "core/metadata/Relations.h"
 #include "core/relations/Formulas.h"
-#include "core/relations/StockUpdates.h"
 
 namespace kesto {
 
@@ -41,9 +40,9 @@ LevelRules loadLevelRules(Database& db, const ConfigFile& dataIni, const QString
     }
     if (!out.formulas.isEmpty())
         add(std::make_shared<FormulaUpdates>(out.formulas, out.store));
-    const QList<StockRule> stock = loadStockRules(relations, system, table);
-    if (!stock.isEmpty())
-        add(std::make_shared<StockUpdates>(stock));
+    out.stock = loadStockRules(relations, system, table);
+    if (!out.stock.isEmpty())
+        add(std::make_shared<StockUpdates>(out.stock));
     if (level >= 2 && above && above->store) {
         if (auto rule = loadSummation(relations, system, above->store->table(), table)) {
             out.summation = std::make_shared<SummationUpdates>(*rule, above->store, above->hooks);
@@ -59,14 +58,36 @@ LevelRules loadLevelRules(Database& db, const ConfigFile& dataIni, const QString
             if (!link || link->masterField.isEmpty() || link->detailField.isEmpty())
                 continue;
             // Deleting needs no field list; the level above is going, so no summation.
-            LevelRules below = loadLevelRules(db, dataIni, system, TableFields(), detail, level + 1, std::nullopt, today);
-            cascade->add({link->masterField, link->detailField, below.store, below.hooks, std::move(below.owned),
-                          below.cascade});
+            auto below = std::make_shared<LevelRules>(
+                loadLevelRules(db, dataIni, system, TableFields(), detail, level + 1, std::nullopt, today));
+            cascade->add({link->masterField, link->detailField, below->store, below->hooks, {}, below->cascade});
+            out.details.append({link->masterField, link->detailField, below});
         }
         if (!cascade->isEmpty()) {
             out.cascade = cascade;
             add(cascade);
         }
+    }
+    return out;
+}
+
+LevelRules loadWriteRules(Database& db, const ConfigFile& dataIni, const QString& system, const TableFields& fields,
+                          const QString& table, std::function<QDate()> today)
+{
+    LevelRules out = loadLevelRules(db, dataIni, system, fields, table, 1, std::nullopt, today);
+    const Relations relations(dataIni.path());
+    for (const QString& master : db.tableNames()) {
+        if (master == table || !relations.detailTables(system, master).contains(table))
+            continue;
+        auto above = std::make_shared<LevelRules>(
+            loadLevelRules(db, dataIni, system, columnFields(db.columns(master)), master, 1, std::nullopt, today));
+        if (auto rule = loadSummation(relations, system, master, table)) {
+            out.summation = std::make_shared<SummationUpdates>(*rule, above->store, above->hooks);
+            out.hooks->add(out.summation.get());
+            out.owned.push_back(out.summation);
+            out.master = above;
+        }
+        break;
     }
     return out;
 }

@@ -47,6 +47,8 @@ public:
     SummationUpdates(SummationRule rule, std::shared_ptr<RecordStore> master, std::shared_ptr<WriteHooks> masterHooks)
         : rule_(std::move(rule)), master_(std::move(master)), masterHooks_(std::move(masterHooks)) {}
     const SummationRule& rule() const { return rule_; }
+    const std::shared_ptr<RecordStore>& master() const { return master_; }
+    const std::shared_ptr<WriteHooks>& masterHooks() const { return masterHooks_; }
     void afterWrite(Database& db, const Write& w) override;
     // Re-sums the master rows of `linkValue` now ("汇总" on leaving a column).
     void resum(Database& db, const QVariant& linkValue);

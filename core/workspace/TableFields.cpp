@@ -36,10 +36,9 @@ QString styleCode(const QString& style)
     return QStringLiteral("1");
 }
 
-TableFields columnFields(Database& db, const QString& table)
+TableFields columnFields(const QList<ColumnInfo>& columns)
 {
     TableFields f;
-    const QList<ColumnInfo> columns = db.columns(table);
     for (int i = 0; i < columns.size(); ++i) {
         const ColumnInfo& c = columns[i];
         f.names << c.name;
@@ -62,9 +61,9 @@ TableFields columnFields(Database& db, const QString& table)
 LoadedFields loadTableFields(Database& db, ConfigFile programIni, const QString& table)
 {
     LoadedFields out;
-    out.fields = columnFields(db, table);
-    TableFields& f = out.fields;
     const QList<ColumnInfo> columns = db.columns(table);
+    out.fields = columnFields(columns);
+    TableFields& f = out.fields;
 
     FieldDictionary dict(db);
     const QString dictName = FieldDictionary::dictionaryName(table);

@@ -9,6 +9,7 @@
 namespace kesto {
 
 class Database;
+struct ColumnInfo;
 
 // The parallel field lists of an open table, in the table's field order.
 struct TableFields {
@@ -43,6 +44,9 @@ struct LoadedFields {
 // field name (FieldDictionary::repairDictionary); a missing one is made from the columns
 // and listed as a structure template in the program-folder file.
 LoadedFields loadTableFields(Database& db, ConfigFile programIni, const QString& table);
+
+// The fields as the columns alone give them (no dictionary): names as titles, plain styles.
+TableFields columnFields(const QList<ColumnInfo>& columns);
 
 QString styleCode(const QString& style);
 

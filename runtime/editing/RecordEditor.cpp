@@ -8,7 +8,9 @@
 #include "core/editing/DropDownChoices.h"
 #include "core/editing/FileFields.h"
 #include "core/grid/TableWindowModel.h"
+#include "core/relations/BulkRules.h"
 #include "core/relations/DetailCascade.h"
+#include "core/relations/Indexes.h"
 #include "runtime/editing/AdvancedBatchModifyDialog.h"
 #include "runtime/editing/BatchModifyDialog.h"
 #include "runtime/editing/SqlEditDialog.h"
@@ -111,6 +113,33 @@ void RecordEditor::close()
     model_ = nullptr;
     page_ = nullptr;
     setState(State::Browse);
+}
+
+void RecordEditor::setRules(const LevelRules* rules)
+{
+    rules_ = rules;
+    hooks_ = rules ? rules->hooks.get() : nullptr;
+}
+
+const LevelRules* RecordEditor::bulkRules() const
+{
+    if (!rules_ || !store_ || rules_->table != store_->table() || !BulkRules::hasRules(*rules_))
+        return nullptr;
+    return rules_;
+}
+
+bool RecordEditor::runBulk(const std::function<void()>& work)
+{
+    QStringList made;
+    const bool ok = report([&] {
+        if (const LevelRules* rules = bulkRules())
+            made = Indexes::ensureForRules(db_, *rules);
+        work();
+    });
+    if (!made.isEmpty())
+        Messenger::current().info(QStringLiteral("为保持关联和规则，已建立缺少的索引：%1").arg(made.join(QStringLiteral("、"))),
+                                  QStringLiteral("提示   "));
+    return ok;
 }
 
 void RecordEditor::setEntryMode(bool on)
@@ -502,7 +531,15 @@ bool RecordEditor::deleteAll()
         Messenger::Buttons::OkCancel);
     if (answer != Messenger::Answer::Ok)
         return false;
-    if (!report([&] { store_->removeAll(); }))
+    // The stock the rows took is given back, the masters summed again and the related
+    // rows go with them, all in one transaction.
+    const bool ok = runBulk([&] {
+        if (const LevelRules* rules = bulkRules())
+            BulkRules(db_, *rules).remove();
+        else
+            store_->removeAll();
+    });
+    if (!ok)
         return false;
     setState(State::Browse);
     editKey_ = {};
@@ -516,6 +553,14 @@ bool RecordEditor::deleteAll()
 bool RecordEditor::runSql(const QString& sql)
 {
     if (!store_ || sql.trimmed().isEmpty())
+        return false;
+    if (bulkRules()
+        && Messenger::current().question(
+               QStringLiteral("表%1定义了关联和规则（库存增减、汇总、计算字段、自动编号等）。\n"
+                              "自由输入的SQL语句不执行这些规则，相关的表不会随之更新。\n确实要执行吗?  ")
+                   .arg(store_->table()),
+               WarningCaption, Messenger::Buttons::OkCancel)
+               != Messenger::Answer::Ok)
         return false;
     if (!report([&] { RecordStore::runUserStatement(db_, sql); }))
         return false;
@@ -534,9 +579,15 @@ bool RecordEditor::batchModify(const QString& field, const QString& newValue, co
         return false;
     if (state_ != State::Browse && !post())
         return false;
-    const bool ok = report([&] {
-        BatchStatements::run(db_, BatchStatements::batchModify(db_.dialect(), store_->table(), field,
-                                                               store_->kindOf(field), newValue, oldValue));
+    const bool ok = runBulk([&] {
+        const BoundStatement statement = BatchStatements::batchModify(db_.dialect(), store_->table(), field,
+                                                                      store_->kindOf(field), newValue, oldValue);
+        if (statement.isEmpty())
+            return;
+        if (const LevelRules* rules = bulkRules())
+            BulkRules(db_, *rules).update(statement.assignments, statement.condition, statement.bindings);
+        else
+            BatchStatements::run(db_, statement);
     });
     if (ok && model_) {
         report([&] { model_->refresh(); });
@@ -552,10 +603,16 @@ bool RecordEditor::advancedBatchModify(const QList<BatchStatements::Assignment>&
         return false;
     if (state_ != State::Browse && !post())
         return false;
-    const bool ok = report([&] {
+    const bool ok = runBulk([&] {
         QList<BatchStatements::Assignment> typed = rows;
         for (auto& a : typed)
             a.kind = store_->kindOf(a.field);
+        if (const LevelRules* rules = bulkRules()) {
+            const QString list = BatchStatements::advancedAssignments(db_.dialect(), typed);
+            if (!list.isEmpty())
+                BulkRules(db_, *rules).update(list, condition);
+            return;
+        }
         const QString sql = BatchStatements::advancedBatchModify(db_.dialect(), store_->table(), typed, condition);
         if (!sql.isEmpty())
             db_.exec(sql);

@@ -21,6 +21,7 @@ namespace kesto {
 class Database;
 class RecordPage;
 class TableWindowModel;
+struct LevelRules;
 
 // The editing commands of the entry system on the open table: "增加", "插入", "修改",
 // "写入", "删除", "复制记录", "选择多行", "全部删除", "利用SQL编辑", "批量修改",
@@ -51,6 +52,10 @@ public:
 
     // Not owned; nullptr: no hooks.
     void setHooks(WriteHooks* hooks) { hooks_ = hooks; }
+    // The open table's rules (not owned; nullptr: none): single writes run their hooks,
+    // "全部删除", "批量修改" and "高级批量修改" run them as set statements (BulkRules),
+    // and "利用SQL编辑" warns that a free statement keeps none of them.
+    void setRules(const LevelRules* rules);
     // Runs before the page leaves its record (a move, "增加", "插入", "复制记录"), once a
     // record being edited is written: the related rows typed under it are written there.
     // False stops the command.
@@ -162,6 +167,10 @@ private:
     // Stores the record being edited (new, or the one editing started on) with the
     // hooks; `follow`: the page then shows it where it now is.
     bool write(bool follow);
+    // The open table's rules, when a bulk command must keep them.
+    const LevelRules* bulkRules() const;
+    // Runs a bulk command's work; indexes the rules need are made first and named.
+    bool runBulk(const std::function<void()>& work);
 
     Database& db_;
     std::unique_ptr<RecordStore> store_;
@@ -169,6 +178,7 @@ private:
     QPointer<RecordPage> page_;
     std::optional<AutoNumber> autoNumber_;
     WriteHooks* hooks_ = nullptr;
+    const LevelRules* rules_ = nullptr;
     std::function<QDate()> today_;
     std::function<QString(QWidget*)> conditionProvider_;
     std::function<qint64(const QVariantMap&)> dependents_;

@@ -253,8 +253,8 @@ bool TLoadTableForm::importRows()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ImportResult result;
     try {
-        LevelRules rules = loadLevelRules(*target_.db, ConfigFile(target_.dataIniPath), target_.system, target_.fields,
-                                          target_.table, 1, std::nullopt);
+        LevelRules rules = loadWriteRules(*target_.db, ConfigFile(target_.dataIniPath), target_.system, target_.fields,
+                                          target_.table);
         result = exchange::importFromTable(*target_.db, target_.table, target_.fields, &rules, request);
     } catch (const Error& e) {
         QApplication::restoreOverrideCursor();
@@ -271,7 +271,10 @@ bool TLoadTableForm::importRows()
             QStringLiteral("导入的记录中，以下字段的值与已有记录重复：%1").arg(names.join(QStringLiteral("、"))),
             ChoiceCaption);
     }
-    Messenger::current().info(QStringLiteral("导入完毕！  "), StepCaption);
+    QString done = QStringLiteral("导入完毕！  ");
+    if (!result.madeIndexes.isEmpty())
+        done += QStringLiteral("\n为保持关联和规则，已建立缺少的索引：%1").arg(result.madeIndexes.join(QStringLiteral("、")));
+    Messenger::current().info(done, StepCaption);
     accept();
     return true;
 }

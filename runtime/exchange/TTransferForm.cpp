@@ -56,7 +56,15 @@ bool TTransferForm::transfer()
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        exchange::transferRecord(db_, table_, key_, chosen->text());
+        // The rules of the system that lists the open table, and of the chosen one.
+        const Catalogue catalogue(Folders::dataIni(), Folders::programIni(), db_);
+        exchange::TransferRules rules{Folders::dataIni(), {}, system_->currentText()};
+        for (const QString& s : catalogue.systems())
+            if (catalogue.tablesByKey(s).contains(table_)) {
+                rules.sourceSystem = s;
+                break;
+            }
+        exchange::transferRecord(db_, table_, key_, chosen->text(), &rules);
     } catch (const Error& e) {
         QApplication::restoreOverrideCursor();
         Messenger::current().error(e.message(), QStringLiteral("错误   "));

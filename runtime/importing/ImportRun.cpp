@@ -18,8 +18,8 @@ qint64 runImport(QWidget* parent, const ImportTarget& target, ImportSource& sour
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(800);
     try {
-        LevelRules rules = loadLevelRules(*target.db, ConfigFile(target.dataIniPath), target.system, target.fields,
-                                          target.table, 1, std::nullopt);
+        LevelRules rules = loadWriteRules(*target.db, ConfigFile(target.dataIniPath), target.system, target.fields,
+                                          target.table);
         ImportWriter writer(*target.db, target.table, target.fields);
         writer.setRules(&rules);
         writer.setProgress(
@@ -51,7 +51,10 @@ qint64 runImport(QWidget* parent, const ImportTarget& target, ImportSource& sour
             Messenger::current().warning(QStringLiteral("导入的记录中，以下字段的值与已有记录重复：%1").arg(names.join(QStringLiteral("、"))),
                                          QStringLiteral("警告  "));
         }
-        Messenger::current().info(QStringLiteral("导入完毕！  \n共导入%1条记录。").arg(result.rows), QStringLiteral("导入完毕  "));
+        QString done = QStringLiteral("导入完毕！  \n共导入%1条记录。").arg(result.rows);
+        if (!result.madeIndexes.isEmpty())
+            done += QStringLiteral("\n为保持关联和规则，已建立缺少的索引：%1").arg(result.madeIndexes.join(QStringLiteral("、")));
+        Messenger::current().info(done, QStringLiteral("导入完毕  "));
         return result.rows;
     } catch (const Error& e) {
         progress.close();

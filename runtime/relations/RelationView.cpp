@@ -212,7 +212,7 @@ void RelationView::rebuild()
     main_ = LevelRules();
     target_ = 1;
     conditionField_.clear();
-    editor_.setHooks(nullptr);
+    editor_.setRules(nullptr);
     editor_.setUncopiedFields({});
     editor_.setBeforeLeave({});
     editor_.setDependentCount({});
@@ -227,7 +227,7 @@ void RelationView::rebuild()
         Indexes::ensureForTable(db, ini, form_.currentSystem(), table);
         main_ = loadLevelRules(db, ini, form_.currentSystem(), form_.fields(), table, 1, std::nullopt);
     });
-    editor_.setHooks(main_.hooks.get());
+    editor_.setRules(&main_);
     // A copied order has no lines yet: its totals start empty, not as the original's.
     QStringList totals;
     guarded([&] {

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void deletingAnOrderTakesItsLinesAlong();
     void aChangedQuantityRecomputesTheLineAndTheTotal();
     void citationWritesThroughTheSourcesRules();
+    void bulkCommandsKeepTheRules();
+    void freeStatementOnATableWithRulesAsksFirst();
     void screenshots();
 
 private:
@@ -444,6 +446,54 @@ void TestMasterDetail::deletingAnOrderTakesItsLinesAlong()
     QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM 出库批次 WHERE 明细号 LIKE '%1%'").arg(order)).toInt(), 0);
     // What the lines took out of stock came back.
     QCOMPARE(scalar("SELECT SUM(库存数量) FROM 商品"), stock + taken);
+}
+
+void TestMasterDetail::bulkCommandsKeepTheRules()
+{
+    const double stock = scalar("SELECT SUM(库存数量) FROM 商品");
+    const double lines = scalar("SELECT COUNT(*) FROM 入库明细");
+    const double received = scalar("SELECT SUM(数量) FROM 入库明细");
+    QVERIFY(lines > 1);
+    openEntry("入库明细");
+    RecordEditor& editor = *editing_->editor();
+    // "批量修改": the stock follows the new quantities, the amounts are computed again.
+    QVERIFY(editor.batchModify(QStringLiteral("数量"), QStringLiteral("7"), QString()));
+    QCOMPARE(scalar("SELECT SUM(库存数量) FROM 商品"), stock - received + 7 * lines);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM 入库明细 WHERE 金额 IS NULL OR ABS(金额 - 7 * 单价) > 0.001"), 0.0);
+    // "高级批量修改" with a condition: only the rows it picks.
+    QVERIFY(editor.advancedBatchModify({{QStringLiteral("数量"), FieldKind::String, QStringLiteral("2")}},
+                                       QStringLiteral("商品编号 = 'SP001'")));
+    const double sp001 = scalar("SELECT COUNT(*) FROM 入库明细 WHERE 商品编号 = 'SP001'");
+    QVERIFY(sp001 > 0);
+    QCOMPARE(scalar("SELECT SUM(库存数量) FROM 商品"), stock - received + 7 * lines - 5 * sp001);
+    QCOMPARE(scalar("SELECT SUM(金额) FROM 入库明细 WHERE 商品编号 = 'SP001'"),
+             scalar("SELECT SUM(2 * 单价) FROM 入库明细 WHERE 商品编号 = 'SP001'"));
+
+    // "全部删除" of the orders: their lines go along and what they received leaves the stock.
+    const double now = scalar("SELECT SUM(库存数量) FROM 商品");
+    const double left = scalar("SELECT SUM(数量) FROM 入库明细");
+    openEntry("入库单主从表");
+    QVERIFY(editing_->editor()->deleteAll());
+    QCOMPARE(scalar("SELECT COUNT(*) FROM 入库单"), 0.0);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM 入库明细"), 0.0);
+    QCOMPARE(scalar("SELECT SUM(库存数量) FROM 商品"), now - left);
+}
+
+void TestMasterDetail::freeStatementOnATableWithRulesAsksFirst()
+{
+    openEntry("入库明细");
+    messenger_.answers = {Messenger::Answer::Cancel};
+    QVERIFY(!editing_->editor()->runSql(QStringLiteral("UPDATE 入库明细 SET 数量 = 0")));
+    QVERIFY(messenger_.lastText().contains(QStringLiteral("不执行这些规则")));
+    QVERIFY(scalar("SELECT SUM(数量) FROM 入库明细") > 0);
+    messenger_.answers = {Messenger::Answer::Ok};
+    QVERIFY(editing_->editor()->runSql(QStringLiteral("UPDATE 入库明细 SET 数量 = 0")));
+    QCOMPARE(scalar("SELECT SUM(数量) FROM 入库明细"), 0.0);
+    // A table without rules runs the statement without asking.
+    openEntry("员工");
+    messenger_.shown.clear();
+    QVERIFY(editing_->editor()->runSql(QStringLiteral("UPDATE 员工 SET 姓名 = 姓名")));
+    QVERIFY(messenger_.shown.isEmpty());
 }
 
 void TestMasterDetail::aChangedQuantityRecomputesTheLineAndTheTotal()

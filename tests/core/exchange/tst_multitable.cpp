@@ -2,6 +2,7 @@
 #include "core/config/ConfigFile.h"
 #include "core/exchange/OtherTableImport.h"
 #include "core/exchange/RecordTransfer.h"
+#include "core/metadata/Relations.h"
 #include "core/metadata/Rules.h"
 #include "core/relations/LevelRules.h"
 
@@ -245,6 +246,22 @@ TEST_P(MultiTable, TransferMovesOneRecord)
     EXPECT_EQ(stockColumn(QStringLiteral("数量")), (QStringList{"1", "30"}));
     EXPECT_EQ(stockColumn(QStringLiteral("日期")), (QStringList{{}, QStringLiteral("2000-10-12")}));
     // 编号 and 照片 exist only in the source: they are gone with the record.
+}
+
+TEST_P(MultiTable, TransferKeepsTheRulesOfBothTables)
+{
+    // The source counts its goods into 在库, the target into 已出; the target numbers its rows.
+    db().exec(QStringLiteral("CREATE TABLE 仓(名称 Varchar(20), 在库 Integer, 已出 Integer)"));
+    db().exec(QStringLiteral("INSERT INTO 仓 VALUES('螺丝', 30, 0)"));
+    Relations rel(ini_);
+    ASSERT_TRUE(rel.addRelatedField(AddAllayVariant::Add, "S", "货物", "仓", "名称", "名称", "数量", "在库"));
+    ASSERT_TRUE(rel.addRelatedField(AddAllayVariant::Add, "T", "库存", "仓", "名称", "名称", "数量", "已出"));
+    ASSERT_TRUE(Rules(ini_).setAutoNumber(QStringLiteral("库存"), QStringLiteral("代码"), QString(), QStringLiteral("连续编号")));
+    const TransferRules rules{ConfigFile(ini_), QStringLiteral("S"), QStringLiteral("T")};
+    transferRecord(db(), QStringLiteral("货物"), goodsKey(1), QStringLiteral("库存"), &rules);
+    EXPECT_EQ(column(QStringLiteral("仓"), QStringLiteral("在库"), QStringLiteral("1")), QStringList{"0"});
+    EXPECT_EQ(column(QStringLiteral("仓"), QStringLiteral("已出"), QStringLiteral("1")), QStringList{"30"});
+    EXPECT_EQ(stockColumn(QStringLiteral("代码")), (QStringList{{}, QStringLiteral("000001")}));
 }
 
 TEST_P(MultiTable, FailedTransferKeepsTheRecord)
