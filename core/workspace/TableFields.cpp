@@ -1,7 +1,5 @@
 #include "core/workspace/TableFields.h"
 
-#include "core/workspace/ColumnFields.h"
-
 #include "core/Error.h"
 #include "core/db/Database.h"
 #include "core/metadata/Catalogue.h"

@@ -195,6 +195,8 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        if (IsSkipped())
+            return; // no server of that kind
         const Dialect& d = dialect();
         db().exec(QStringLiteral("CREATE TABLE 学生(编号 %1, 姓名 %2, 年龄 %1, 入学日期 %3, 备注 %4, 照片 %5)")
                       .arg(d.createColumnType(DType::Integer, 0), d.createColumnType(DType::String, 20),

@@ -20,6 +20,8 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        if (IsSkipped())
+            return; // no server of that kind
         const Dialect& d = dialect();
         db().exec(QStringLiteral("CREATE TABLE 职工(编号 %1, 姓名 %2, 部门 %2, 入职 %3)")
                       .arg(d.createColumnType(DType::Integer, 0), d.createColumnType(DType::String, 20),

@@ -24,6 +24,8 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        if (IsSkipped())
+            return; // no server of that kind
         const Dialect& d = dialect();
         db().exec(u("CREATE TABLE 货物(编号 %1, 类别 %2, 数量 %1, 单价 %3, 日期 %4, 到货 %4)")
                       .arg(d.createColumnType(DType::Integer, 0), d.createColumnType(DType::String, 20),

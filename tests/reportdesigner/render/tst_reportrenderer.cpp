@@ -28,6 +28,8 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        if (IsSkipped())
+            return; // no server of that kind
         db().exec(QStringLiteral("CREATE TABLE %1 (%2 VARCHAR(20), %3 VARCHAR(20))")
                       .arg(dialect().ident(Master), dialect().ident(QStringLiteral("编号")), dialect().ident(QStringLiteral("客户"))));
         db().exec(QStringLiteral("CREATE TABLE %1 (%2 VARCHAR(20), %3 FLOAT)")
