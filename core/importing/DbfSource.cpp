@@ -369,12 +369,14 @@ QVariant DbfSource::value(const Field& f, const char* data) const
     case 'V':
     case 'Q': {
         QByteArrayView b = raw;
+        QByteArray trimmed; // holds the bytes `b` views when padding is dropped
         if (f.varBit >= 0) {
             // Shorter than the field: its length is in the last byte.
             if (flag(f.varBit))
                 b = raw.first(std::min<qsizetype>(u[f.length - 1], f.length - 1));
         } else if (f.type == 'V') {
-            b = trimmedRight(raw); // no flags to tell: padding dropped as for C
+            trimmed = trimmedRight(raw); // no flags to tell: padding dropped as for C
+            b = trimmed;
         }
         if (f.type == 'Q')
             return b.isEmpty() ? QVariant() : QVariant(b.toByteArray());
