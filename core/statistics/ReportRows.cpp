@@ -67,7 +67,7 @@ QList<QStringList> LinkedDetailRows::rows(const QString& linkValue)
     QList<QStringList> out;
     if (printed_ == 0)
         return out;
-    QSqlQuery q = db_.prepare(statement_);
+    QSqlQuery& q = statements_.prepared(db_, statement_);
     q.bindValue(0, linkValue);
     Database::run(q);
     while (q.next()) {
@@ -76,6 +76,7 @@ QList<QStringList> LinkedDetailRows::rows(const QString& linkValue)
             row << q.value(i).toString();
         out << row;
     }
+    q.finish();
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/DataType.h"
+#include "core/db/StatementCache.h"
 
 #include <QList>
 #include <QString>
@@ -44,7 +45,7 @@ private:
 
 // The detail rows printed under one master row of a printed master-detail list: the
 // `columns` of `table` (names) whose `link` column (as the statement spells it) holds
-// the master's value, as texts. One statement, prepared once per call.
+// the master's value, as texts. One statement, prepared once for all master rows.
 class LinkedDetailRows {
 public:
     LinkedDetailRows(Database& db, const QString& table, const QStringList& columns, const QString& link);
@@ -55,6 +56,7 @@ private:
     Database& db_;
     QString statement_;
     int printed_ = 0;
+    StatementCache statements_; // one statement for every master row
 };
 
 // Rows already in memory (a small result, a test).

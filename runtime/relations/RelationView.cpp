@@ -35,11 +35,6 @@ namespace {
 
 constexpr int MinimumPageHeight = 60; // a row of boxes stays in sight whatever the splitter
 
-bool guarded(const std::function<void()>& work)
-{
-    return runShowingErrors(work);
-}
-
 bool isInside(const QWidget* w, const QWidget* container)
 {
     return w && container && (w == container || container->isAncestorOf(w));
@@ -223,14 +218,14 @@ void RelationView::rebuild()
     }
     Database& db = form_.database();
     const ConfigFile ini = Folders::dataIni();
-    guarded([&] {
+    runShowingErrors([&] {
         Indexes::ensureForTable(db, ini, form_.currentSystem(), table);
         main_ = loadLevelRules(db, ini, form_.currentSystem(), form_.fields(), table, 1, std::nullopt);
     });
     editor_.setRules(&main_);
     // A copied order has no lines yet: its totals start empty, not as the original's.
     QStringList totals;
-    guarded([&] {
+    runShowingErrors([&] {
         const Relations rel(ini.path());
         for (const QString& detail : rel.detailTables(form_.currentSystem(), table))
             for (const SummationPair& p : rel.summationPairs(form_.currentSystem(), table, detail))
@@ -241,14 +236,14 @@ void RelationView::rebuild()
     editor_.setDependentCount([this](const QVariantMap& row) {
         qint64 n = 0;
         if (main_.cascade)
-            guarded([&] { n = main_.cascade->count(form_.database(), row); });
+            runShowingErrors([&] { n = main_.cascade->count(form_.database(), row); });
         return n;
     });
     const QString related = form_.pageControl()->tabText(form_.pageControl()->currentIndex());
     if (form_.tableKind() == TableKind::MasterDetail && related != table)
-        guarded([&] { openMasterDetail(related); });
+        runShowingErrors([&] { openMasterDetail(related); });
     else if (form_.tableKind() == TableKind::QueryAssociation && related != table)
-        guarded([&] { openQueryAssociation(related); });
+        runShowingErrors([&] { openQueryAssociation(related); });
     placeButtons();
     rebuilding_ = false;
 }
@@ -350,7 +345,7 @@ SelectDataDialog* RelationView::openCitation(int level, const QString& field)
     if (source.isEmpty())
         return nullptr;
     SelectDataDialog* dialog = nullptr;
-    if (!guarded([&] { dialog = new SelectDataDialog(form_.database(), system, source, form_.mode() == WorkMode::Entry, &form_); }))
+    if (!runShowingErrors([&] { dialog = new SelectDataDialog(form_.database(), system, source, form_.mode() == WorkMode::Entry, &form_); }))
         return nullptr;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QList<MatchedField> matches = rel.citationMatches(system, table, source);
@@ -466,7 +461,7 @@ void RelationView::mainMoved()
         // Query association: an empty or refused condition shows no rows.
         QString condition = QueryAssociationView::nothing();
         QString order;
-        guarded([&] {
+        runShowingErrors([&] {
             if (const auto f = QueryAssociationView::filter(form_.database(), level2_->table(),
                                                             main.value(conditionField_).toString(),
                                                             associationOrder_.value(level2_->table()))) {
@@ -474,17 +469,17 @@ void RelationView::mainMoved()
                 order = f->order;
             }
         });
-        guarded([&] { level2_->showFilter(condition, order); });
+        runShowingErrors([&] { level2_->showFilter(condition, order); });
         return;
     }
-    guarded([&] { level2_->follow(main); });
+    runShowingErrors([&] { level2_->follow(main); });
     level2Moved();
 }
 
 void RelationView::level2Moved()
 {
     if (level3_->isOpen() && !level2_->isPosting())
-        guarded([&] { level3_->follow(level2_->currentValues()); });
+        runShowingErrors([&] { level3_->follow(level2_->currentValues()); });
 }
 
 bool RelationView::postMain()
@@ -513,7 +508,7 @@ void RelationView::levelWritten(int level)
         level2_->reread();
     if (TableWindowModel* m = form_.dataModel()) {
         const int row = form_.currentRow();
-        guarded([&] { m->invalidate(); });
+        runShowingErrors([&] { m->invalidate(); });
         if (editor_.state() == RecordEditor::State::Browse)
             editor_.setCurrentRow(row);
     }
@@ -572,7 +567,7 @@ bool RelationView::editCondition()
     if (!chosen)
         return false;
     // A condition or order that is not one fragment is refused before it is stored.
-    if (!guarded([&] { QueryAssociationView::filter(form_.database(), level2_->table(), chosen->condition, chosen->order); }))
+    if (!runShowingErrors([&] { QueryAssociationView::filter(form_.database(), level2_->table(), chosen->condition, chosen->order); }))
         return false;
     editor_.edit();
     page_->setValue(field, chosen->condition);
@@ -588,7 +583,7 @@ std::optional<QueryRequest> RelationView::advancedCondition(const QString& table
 {
     Database& db = form_.database();
     std::optional<QueryContext> context;
-    if (!guarded([&] {
+    if (!runShowingErrors([&] {
             const TableFields fields = loadTableFields(db, Folders::programIni(), table).fields;
             context.emplace(QueryContext{db, QueryFields::ofTable(db.dialect(), table, fields), table, Folders::programIniPath()});
         }))
@@ -607,11 +602,11 @@ bool RelationView::recomputeMain()
     if (!model || row < 0)
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = guarded([&] {
+    const bool ok = runShowingErrors([&] {
         Formulas::recompute(form_.database(), *main_.store, main_.formulas, RowKey{model->rowKeyCondition(), model->rowKey(row), {}},
                             main_.hooks.get());
     });
-    guarded([&] { model->invalidate(); });
+    runShowingErrors([&] { model->invalidate(); });
     editor_.setCurrentRow(row);
     QApplication::restoreOverrideCursor();
     return ok;
