@@ -18,9 +18,14 @@ QString refuseCommand(Database& db, const ConfigFile& dataIni, const QString& us
     default:
         return QStringLiteral("wrong user name or password");
     }
+    return refuseRights(db, dataIni, need, tables);
+}
+
+QString refuseRights(Database& db, const ConfigFile& dataIni, CommandNeed need, const QStringList& tables)
+{
     const CurrentUser& cu = CurrentUser::instance();
     const UserRights& r = cu.rights;
-    const QString who = QStringLiteral("user %1").arg(user);
+    const QString who = QStringLiteral("user %1").arg(cu.name);
     switch (need) {
     case CommandNeed::Export:
         if (!r.query || !r.derive)

@@ -23,4 +23,8 @@ enum class CommandNeed {
 QString refuseCommand(Database& db, const ConfigFile& dataIni, const QString& user, const QString& password,
                       CommandNeed need, const QStringList& tables = {});
 
+// The rights part alone, for the user already logged on (CurrentUser): a user logged
+// on as their own database role.
+QString refuseRights(Database& db, const ConfigFile& dataIni, CommandNeed need, const QStringList& tables = {});
+
 } // namespace kesto

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/auth/UserRights.h"
+#include "core/db/Database.h"
 
 #include <QString>
+#include <memory>
+#include <optional>
 
 namespace kesto {
 
@@ -22,12 +25,24 @@ public:
         Terminate,     // too many failures: the program ends
     };
 
-    explicit LogonService(Database& db) : db_(db) {}
+    // Users share the connection `db`; their rows are checked here.
+    explicit LogonService(Database& db) : db_(&db) {}
+    // Each user logs on as their own role of the server `server` names: the server
+    // checks the password. A name the server refuses reads as a wrong password, as the
+    // server does not tell which it was.
+    explicit LogonService(const ConnectionSettings& server) : server_(server) {}
     Outcome attempt(const QString& user, const QString& password);
     int failures() const { return failures_; }
+    // After an admission as a role: the user's own connection, handed over once.
+    std::unique_ptr<Database> takeConnection() { return std::move(connection_); }
 
 private:
-    Database& db_;
+    Outcome attemptAsRole(const QString& user, const QString& password);
+    Outcome refused(bool userKnown);
+
+    Database* db_ = nullptr;
+    std::optional<ConnectionSettings> server_;
+    std::unique_ptr<Database> connection_;
     int failures_ = 0;
 };
 

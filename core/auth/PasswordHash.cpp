@@ -21,6 +21,11 @@ QByteArray folded(const QString& text)
 
 } // namespace
 
+QByteArray foldedPassword(const QString& password)
+{
+    return folded(password);
+}
+
 QString hashPassword(const QString& password)
 {
     ensureSodium();

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/auth/PasswordHash.h"
+#include "core/auth/ServerRoles.h"
 #include "core/auth/SystemGrants.h"
 #include "core/db/Database.h"
 #include "core/db/RowKey.h"
@@ -106,6 +107,25 @@ QList<UserRow> users(Database& db)
     return out;
 }
 
+std::optional<UserRow> rowOf(Database& db, const QString& userExpression)
+{
+    const Dialect& d = db.dialect();
+    QStringList cols = {id(db, "FUser")};
+    for (const char* c : rightColumns)
+        cols.append(d.ident(QLatin1String(c)));
+    cols.append(d.ident(OrderColumn));
+    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE lower(%3) = lower(%4)")
+                               .arg(cols.join(QLatin1Char(',')), d.ident(Table), id(db, "FUser"), userExpression));
+    if (!q.next())
+        return std::nullopt;
+    UserRow row;
+    row.user = q.value(0).toString();
+    for (int i = 0; i < 11; ++i)
+        *rightSlot(row.rights, i) = q.value(1 + i).toBool();
+    row.order = q.value(12).toInt();
+    return row;
+}
+
 bool nameTaken(Database& db, const QString& name, int except)
 {
     for (const UserRow& row : users(db))
@@ -124,7 +144,9 @@ int addUser(Database& db, const QString& name, const QString& password, const Us
             .toInt()
         + 1;
     QStringList columns = {QStringLiteral("FUser"), QStringLiteral("FPass")};
-    QVariantList values = {name, hashPassword(password)};
+    const bool roles = ServerRoles::inUse(db);
+    // With roles the server keeps the password; the table keeps no hash of it.
+    QVariantList values = {name, roles ? QString() : hashPassword(password)};
     UserRights r = rights;
     for (int i = 0; i < 11; ++i) {
         columns.append(QLatin1String(rightColumns[i]));
@@ -133,6 +155,10 @@ int addUser(Database& db, const QString& name, const QString& password, const Us
     columns.append(OrderColumn);
     values.append(order);
     db.insertRow(Table, columns, values);
+    if (roles) {
+        ServerRoles::ensureRole(db, name, &password);
+        ServerRoles::setAdministrator(db, name, rights.type);
+    }
     t.commit();
     return order;
 }
@@ -150,8 +176,9 @@ void updateUser(Database& db, int order, const QString& name, const QString& pas
         sets.append(d.ident(QLatin1String(rightColumns[i])) + QStringLiteral("=?"));
         values.append(*rightSlot(r, i));
     }
+    const bool roles = ServerRoles::inUse(db);
     // An empty password box keeps the stored hash.
-    if (!password.isEmpty()) {
+    if (!password.isEmpty() && !roles) {
         sets.append(id(db, "FPass") + QStringLiteral("=?"));
         values.append(hashPassword(password));
     }
@@ -163,6 +190,13 @@ void updateUser(Database& db, int order, const QString& name, const QString& pas
     Database::run(q);
     if (old != name)
         SystemGrants::rename(db, old, name);
+    if (roles) {
+        if (old != name)
+            ServerRoles::renameRole(db, old, name);
+        if (!password.isEmpty())
+            ServerRoles::setPassword(db, name, password);
+        ServerRoles::setAdministrator(db, name, rights.type);
+    }
     t.commit();
 }
 
@@ -171,6 +205,8 @@ void deleteUser(Database& db, int order)
     Transaction t(db);
     const QString name = nameOf(db, order);
     SystemGrants::removeAll(db, name);
+    if (ServerRoles::inUse(db))
+        ServerRoles::dropRole(db, name);
     QSqlQuery q = db.prepare(
         QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(db.dialect().ident(Table), db.dialect().ident(OrderColumn)));
     q.addBindValue(order);
@@ -208,7 +244,13 @@ int updatePassword(Database& db, const QString& name, const QString& password, c
 
 int setPassword(Database& db, const QString& name, const QString& password)
 {
-    return updatePassword(db, name, password, nullptr);
+    if (!ServerRoles::inUse(db))
+        return updatePassword(db, name, password, nullptr);
+    const std::optional<UserRow> row = rowOf(db, db.dialect().stringLiteral(name));
+    if (!row || row->user != name)
+        return 0;
+    ServerRoles::ensureRole(db, name, &password);
+    return 1;
 }
 
 void replaceClearPassword(Database& db, const QString& name, const QString& stored, const QString& password)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace kesto {
 
@@ -30,6 +31,9 @@ inline const QString OrderColumn = QStringLiteral("FOrder");
 void ensureOrderKey(Database& db);
 
 bool hasUsers(Database& db);
+// The row of the user an SQL expression names (letter case ignored), read without the
+// password column: what a user logged on as their own database role may read.
+std::optional<UserRow> rowOf(Database& db, const QString& userExpression);
 // Every user, first user first.
 QList<UserRow> users(Database& db);
 // Whether another user (not the one of ordering key `except`) has this name in any

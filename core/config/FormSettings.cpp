@@ -34,6 +34,7 @@ ProgramSettings ProgramSettings::read(const ConfigFile& file)
     s.userName = str("UserName", s.userName);
     s.passWord = str("PassWord", s.passWord);
     s.isAccessDB = num("IsAccessDB", 1) != 0;
+    s.serverRoles = num("DBRoles", 0) != 0;
     s.help = str("Help", s.help);
     s.star = num("Star", s.star);
     s.queWay = num("QueWay", s.queWay);

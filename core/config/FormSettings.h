@@ -17,6 +17,9 @@ struct ProgramSettings {
     QString userName = QStringLiteral("sa");
     QString passWord;
     bool isAccessDB = true; // true: the embedded SQLite file; false: the server kind
+    // Server kind: each user logs on as their own database role; UserName/PassWord then
+    // serve only the administrator's commands that act for the whole server.
+    bool serverRoles = false;
     QString help;
     int star = 0;
     int queWay = 0;

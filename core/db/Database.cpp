@@ -48,6 +48,23 @@ Database* ownerOf(const QSqlQuery& q)
     return owners().value(q.driver());
 }
 
+// "host", "host:port" or "host,port".
+std::pair<QString, int> hostAndPort(const QString& text)
+{
+    QString host = text.trimmed();
+    int port = -1;
+    const int sep = int(host.lastIndexOf(QRegularExpression(QStringLiteral("[:,]"))));
+    if (sep > 0) {
+        bool ok = false;
+        const int p = host.mid(sep + 1).toInt(&ok);
+        if (ok) {
+            port = p;
+            host = host.left(sep);
+        }
+    }
+    return {host, port};
+}
+
 const QString LostWork = QStringLiteral("与数据库服务器的连接已断开，这次操作没有完成");
 
 } // namespace
@@ -69,6 +86,14 @@ ConnectionSettings ConnectionSettings::forSystem(const ProgramSettings& s, const
     return c;
 }
 
+bool Database::serverAnswers(const ConnectionSettings& settings)
+{
+    if (settings.kind != DbKind::PostgreSQL)
+        return false;
+    const auto [host, port] = hostAndPort(settings.host);
+    return postgresServerAnswers(host, port);
+}
+
 std::unique_ptr<Database> Database::open(const ConnectionSettings& settings)
 {
     std::unique_ptr<Database> d(new Database);
@@ -85,17 +110,7 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings)
                                                    : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     } else {
         d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->name_);
-        QString host = settings.host.trimmed();
-        int port = -1;
-        const int sep = int(host.lastIndexOf(QRegularExpression(QStringLiteral("[:,]"))));
-        if (sep > 0) {
-            bool ok = false;
-            const int p = host.mid(sep + 1).toInt(&ok);
-            if (ok) {
-                port = p;
-                host = host.left(sep);
-            }
-        }
+        const auto [host, port] = hostAndPort(settings.host);
         // Values go in as separate connection options, never spliced into one string,
         // so a ';' or a quote in a password cannot change what is connected to.
         d->db_.setHostName(host);

@@ -42,6 +42,9 @@ class Database {
 public:
     // Opens the connection; raises DbError when it cannot be opened.
     static std::unique_ptr<Database> open(const ConnectionSettings& settings);
+    // Whether the server the settings name answers at all (a refused logon then was the
+    // name or the password); false for the embedded kind.
+    static bool serverAnswers(const ConnectionSettings& settings);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

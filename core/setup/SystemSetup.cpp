@@ -1,12 +1,14 @@
 #include "core/setup/SystemSetup.h"
 
 #include "core/Error.h"
+#include "core/auth/ServerRoles.h"
 #include "core/auth/UserStore.h"
 #include "core/config/Folders.h"
 #include "core/config/FormSettings.h"
 #include "core/db/Database.h"
 #include "core/exchange/SystemBackup.h"
 #include "core/setup/SystemSchema.h"
+#include "core/workspace/ServerGrants.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +20,30 @@ std::unique_ptr<Database> connectSystemDatabase()
     const ProgramSettings settings = ProgramSettings::read(Folders::programIni());
     exchange::removeCrashLeftovers();
     return Database::open(ConnectionSettings::forSystem(settings, Folders::dataFolder()));
+}
+
+SystemConnection connectSystem()
+{
+    const ProgramSettings settings = ProgramSettings::read(Folders::programIni());
+    const ConnectionSettings cs = ConnectionSettings::forSystem(settings, Folders::dataFolder());
+    if (cs.kind == DbKind::PostgreSQL && settings.serverRoles)
+        return {nullptr, cs};
+    SystemConnection out{connectSystemDatabase(), std::nullopt};
+    if (ServerRoles::inUse(*out.shared)) {
+        out.shared.reset();
+        out.perUser = cs;
+    }
+    return out;
+}
+
+QStringList switchSystemToRoles(Database& db, const QString& administrator, const QString& password)
+{
+    const QStringList withoutPassword = ServerGrants::switchToRoles(db, Folders::dataIni(), administrator, password);
+    Folders::programIni().update([](IniDocument& doc) {
+        doc.setValue(FormSection, QStringLiteral("DBRoles"), QStringLiteral("1"));
+        doc.setValue(FormSection, QStringLiteral("PassWord"), QString());
+    });
+    return withoutPassword;
 }
 
 std::unique_ptr<Database> prepareSystem(const QString& folder)

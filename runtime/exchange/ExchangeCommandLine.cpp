@@ -34,8 +34,8 @@ int failed(const QStringList& messages)
 
 int exportTable(const CommandLine& cmd)
 {
-    const std::unique_ptr<Database> db = connectSystemDatabase();
-    if (!admitCommand(*db, cmd, CommandNeed::Export, {cmd.table}))
+    const std::unique_ptr<Database> db = admitCommand(cmd, CommandNeed::Export, {cmd.table});
+    if (!db)
         return 1;
     const QString table = exchange::existingTable(*db, cmd.table);
     if (table.isEmpty())
@@ -63,8 +63,7 @@ bool onServer()
 // connection is gone again before the files are touched.
 bool administrator(const CommandLine& cmd)
 {
-    const std::unique_ptr<Database> db = connectSystemDatabase();
-    return admitCommand(*db, cmd, CommandNeed::Administrator);
+    return admitCommand(cmd, CommandNeed::Administrator) != nullptr;
 }
 
 int backup(const CommandLine& cmd)

@@ -25,8 +25,8 @@ int runImportCommand(const CommandLine& cmd, int argc, char** argv)
     };
     try {
         const QString file = QFileInfo(cmd.importFile).absoluteFilePath();
-        const std::unique_ptr<Database> db = connectSystemDatabase();
-        if (!admitCommand(*db, cmd, CommandNeed::Import, {cmd.table}))
+        const std::unique_ptr<Database> db = admitCommand(cmd, CommandNeed::Import, {cmd.table});
+        if (!db)
             return 1;
         const ImportResult result = importFileIntoTable(*db, Folders::programIni(), Folders::dataIni(), file, cmd.table,
                                                         FileImportOptions{cmd.encoding, cmd.sheet});

@@ -24,6 +24,7 @@ QString optionOf(CommandLine::Action a)
     case CommandLine::Action::Backup: return QStringLiteral("--backup");
     case CommandLine::Action::Restore: return QStringLiteral("--restore");
     case CommandLine::Action::Devra: return QStringLiteral("--devra");
+    case CommandLine::Action::ServerRoles: return QStringLiteral("--server-roles");
     default: return {};
     }
 }
@@ -39,7 +40,7 @@ CommandLine CommandLine::parse(const QStringList& args)
         return failure(QStringLiteral("%1 needs --user NAME (the password is read from standard input)")
                            .arg(optionOf(c.action)));
     if (!c.needsUser() && !c.logonUser.isEmpty())
-        return failure(QStringLiteral("--user is only used with --export, --import, --report, --backup, --restore and --devra"));
+        return failure(QStringLiteral("--user is only used with --export, --import, --report, --backup, --restore, --devra and --server-roles"));
     return c;
 }
 
@@ -52,7 +53,7 @@ CommandLine parseActions(const QStringList& args)
     bool help = false, devra = false, init = false, demo = false, haveHome = false, haveAdmin = false,
          reset = false, haveReport = false, havePdf = false, haveExport = false, haveFormat = false,
          backup = false, haveTo = false, restore = false, haveImport = false, haveTable = false, haveUser = false,
-         haveSheet = false, haveEncoding = false;
+         haveSheet = false, haveEncoding = false, serverRoles = false;
 
     for (int i = 0; i < args.size(); ++i) {
         QString option = args[i];
@@ -98,6 +99,8 @@ CommandLine parseActions(const QStringList& args)
             help = true;
         } else if (option == QLatin1String("--devra")) {
             devra = true;
+        } else if (option == QLatin1String("--server-roles")) {
+            serverRoles = true;
         } else if (option == QLatin1String("--home")) {
             if (!once(haveHome))
                 return failure(QStringLiteral("--home given twice"));
@@ -182,6 +185,13 @@ CommandLine parseActions(const QStringList& args)
     }
     if (init && demo)
         return failure(QStringLiteral("--init and --demo cannot be combined"));
+    if (serverRoles) {
+        if (init || demo || devra || reset || haveReport || havePdf || haveExport || haveFormat || backup || haveTo
+            || restore || haveImport || haveTable || haveSheet || haveEncoding || haveAdmin)
+            return failure(QStringLiteral("--server-roles goes alone (with --user and --home)"));
+        c.action = Action::ServerRoles;
+        return c;
+    }
     if (haveExport != haveFormat)
         return failure(haveExport ? QStringLiteral("--export needs --xlsx, --docx, --csv or --csv-raw FILE")
                                   : QStringLiteral("--xlsx, --docx, --csv and --csv-raw are only used with --export"));
@@ -249,7 +259,8 @@ bool CommandLine::runsWithoutWindow() const
 bool CommandLine::needsUser() const
 {
     return action == Action::Export || action == Action::Import || action == Action::Report
-        || action == Action::Backup || action == Action::Restore || action == Action::Devra;
+        || action == Action::Backup || action == Action::Restore || action == Action::Devra
+        || action == Action::ServerRoles;
 }
 
 } // namespace kesto

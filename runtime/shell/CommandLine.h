@@ -19,6 +19,7 @@ struct CommandLine {
         Backup, // copy the database and sys.ini into the backup folder or `file`
         Restore, // put the backup `file` (and the sys.ini beside it) back
         Import, // append the rows of `importFile` to the table `table`
+        ServerRoles, // switch a server system from one shared login to a role per user
         Error, // a bad command line; `error` says why
     };
 

@@ -120,7 +120,9 @@ QList<Section> sections(const Places& places)
         {s("kesto --devra --user NAME [--home DIR]"), s("The development platform on its own, for an administrator.")},
         {s("kesto --reset-password NAME [--home DIR]"),
          s("Store a new password for the user NAME (spelt as in the users table), for an administrator who lost "
-           "theirs. It asks for no logon: it is the way back for whoever can write the data folder.")},
+           "theirs. It asks for no logon: it is the way back for whoever can write the data folder. On a server "
+           "whose users log on as their own roles it sets the role's password on the server, with the login "
+           "sys.ini names (or the server's password file), which must be allowed to change roles.")},
         {s("kesto --report NAME --pdf FILE --user NAME [--home DIR]"),
          s("Render the report NAME (a report registered for a table, or a .prn file) over all rows of its table in "
            "the table's default order and write it as one PDF file; no display is needed.")},
@@ -148,6 +150,15 @@ QList<Section> sections(const Places& places)
            "and nothing is written. The text of a .csv file is read as UTF-8 when it is valid UTF-8, else as "
            "GB18030; a .dbf file's by its .cpg file or code-page byte. --encoding NAME (UTF-8, GB18030, GBK, "
            "BIG5, CP1252, 866, ...) reads it in NAME instead, keeping bytes that NAME cannot read as \\xHH.")},
+        {s("kesto --server-roles --user NAME [--home DIR]"),
+         s("For an administrator of a system on a PostgreSQL server whose users share one login: give every user "
+           "a database role of their own (named after the database and the user), so that the server checks "
+           "passwords and keeps each user, their own database sessions included, to their rights. Run it with "
+           "the shared login in sys.ini; that login needs to own the tables and to make roles. The "
+           "administrator's role gets the password typed; users whose passwords are stored only as hashes are "
+           "listed and can log on once a password is set for them (users window or --reset-password). From "
+           "then on the program logs each user on as their role, and sys.ini no longer keeps the shared "
+           "password.")},
         {s("kesto --help"), s("This text.")},
     };
     all << usage;
@@ -158,11 +169,11 @@ QList<Section> sections(const Places& places)
                        "KESTO_HOME is used, else the default under Files below.")},
                     {s("--admin NAME"), s("The administrator's user name for --init and --demo.")},
                     {s("--user NAME"),
-                     s("Who runs --export, --import, --report, --backup, --restore or --devra. The user logs on as "
+                     s("Who runs --export, --import, --report, --backup, --restore, --devra or --server-roles. The user logs on as "
                        "in the logon window and needs the rights the windows ask for the same work: --export the "
                        "query and export rights, --import the entry and import rights, --report the query and print "
                        "rights, each on tables of the systems granted to the user; --backup, --restore and --devra "
-                       "the administrator's right.")}},
+                       "the administrator's right (--server-roles too).")}},
                    {}, false, false};
 
     all << Section{s("Passwords"), s("PASSWORDS"), {},
@@ -172,7 +183,12 @@ QList<Section> sections(const Places& places)
                      "An embedded (SQLite) system lives in its data folder: the program keeps each user to their "
                      "rights, but anyone who can write the data folder can change everything in it (the database, "
                      "sys.ini, the users and their rights). Give write access to that folder only to those who "
-                     "administer the system."), false, false};
+                     "administer the system.\n"
+                     "A system on a PostgreSQL server whose users log on as their own roles (see --server-roles) "
+                     "is guarded by the server: each user's role reads only the tables of their systems (and "
+                     "writes them with the entry right), never another user's row or any password. The server "
+                     "compares passwords exactly; the program hands it the typed password in lower case, so a "
+                     "user's own psql session takes the password in lower case."), false, false};
 
     all << Section{s("Environment"), s("ENVIRONMENT"),
                    {{s("KESTO_HOME"), s("The program folder when --home is not given.")},

@@ -1,6 +1,9 @@
 #include "runtime/shell/CommandLogon.h"
 
+#include "core/auth/LogonService.h"
 #include "core/config/Folders.h"
+#include "core/db/Database.h"
+#include "core/setup/SystemSetup.h"
 #include "runtime/shell/CommandLine.h"
 
 #include <cstdio>
@@ -103,13 +106,26 @@ QString readOptionalPassword(const char* prompt)
     return QString::fromLocal8Bit(first->c_str());
 }
 
-bool admitCommand(Database& db, const CommandLine& cmd, CommandNeed need, const QStringList& tables)
+std::unique_ptr<Database> admitCommand(const CommandLine& cmd, CommandNeed need, const QStringList& tables)
 {
-    const QString refusal = refuseCommand(db, Folders::dataIni(), cmd.logonUser, cmd.password, need, tables);
+    SystemConnection system = connectSystem();
+    std::unique_ptr<Database> db = std::move(system.shared);
+    QString refusal;
+    if (db) {
+        refusal = refuseCommand(*db, Folders::dataIni(), cmd.logonUser, cmd.password, need, tables);
+    } else {
+        LogonService logon(*system.perUser);
+        if (logon.attempt(cmd.logonUser, cmd.password) == LogonService::Outcome::Admitted) {
+            db = logon.takeConnection();
+            refusal = refuseRights(*db, Folders::dataIni(), need, tables);
+        } else {
+            refusal = QStringLiteral("wrong user name or password");
+        }
+    }
     if (refusal.isEmpty())
-        return true;
+        return db;
     printErr(refusal);
-    return false;
+    return nullptr;
 }
 
 } // namespace kesto

@@ -3,6 +3,7 @@
 #include "core/auth/CommandRights.h"
 
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace kesto {
@@ -19,8 +20,10 @@ std::optional<QString> readLogonPassword(const char* prompt);
 // terminal; empty when the user gives none (no message: an optional password).
 QString readOptionalPassword(const char* prompt);
 
-// Logs the command line's `--user` on and checks `need`; prints the refusal and returns
-// false when the action must not run.
-bool admitCommand(Database& db, const CommandLine& cmd, CommandNeed need, const QStringList& tables = {});
+// Connects to the system as the command line's `--user` (over the shared connection, or
+// as the user's own database role), logs them on and checks `need`; prints the refusal
+// and returns null when the action must not run. Raises Error when the system cannot
+// be reached.
+std::unique_ptr<Database> admitCommand(const CommandLine& cmd, CommandNeed need, const QStringList& tables = {});
 
 } // namespace kesto

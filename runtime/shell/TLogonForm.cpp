@@ -18,12 +18,29 @@
 
 namespace kesto {
 
+namespace {
+
+constexpr Qt::WindowFlags logonFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
+
+} // namespace
+
 TLogonForm::TLogonForm(Database& db, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                          | Qt::CustomizeWindowHint)
+    : QWidget(parent, logonFlags)
     , service_(db)
-    , db_(db)
+    , db_(&db)
+{
+    setUp();
+}
+
+TLogonForm::TLogonForm(const ConnectionSettings& server, QWidget* parent)
+    : QWidget(parent, logonFlags)
+    , service_(server)
+{
+    setUp();
+}
+
+void TLogonForm::setUp()
 {
     setWindowTitle(caption());
     setFont(AppFonts::windowFont());
@@ -141,14 +158,16 @@ void TLogonForm::confirm()
 
 bool TLogonForm::ensureAdministrator()
 {
+    if (!db_)
+        return true; // users of a server with roles are made by its administrators
     try {
-        if (UserStore::hasUsers(db_))
+        if (UserStore::hasUsers(*db_))
             return true;
     } catch (const Error& e) {
         Messenger::current().error(e.message(), QStringLiteral("错误   "));
         return false;
     }
-    FirstAdminDialog dialog(db_, this);
+    FirstAdminDialog dialog(*db_, this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (!dialog.createdUser().isEmpty()) {

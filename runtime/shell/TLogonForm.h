@@ -19,6 +19,10 @@ class TLogonForm : public QWidget {
     Q_OBJECT
 public:
     explicit TLogonForm(Database& db, QWidget* parent = nullptr);
+    // Each user logs on as their own role of the server `server` names.
+    explicit TLogonForm(const ConnectionSettings& server, QWidget* parent = nullptr);
+    // After loggedOn() on a server with a role per user: the user's own connection.
+    std::unique_ptr<Database> takeConnection() { return service_.takeConnection(); }
 
     static QString caption() { return QStringLiteral("系统登录"); }
     static QString defaultTitle() { return QStringLiteral("开放式星岚信息管理系统"); }
@@ -50,11 +54,12 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void setUp();
     void buildControls();
     void placeOnScreen();
 
     LogonService service_;
-    Database& db_;
+    Database* db_ = nullptr; // null: each user connects as their own role
     TColorPanel* header_;
     QLabel* title_;
     QLineEdit* edit1_;

@@ -2,9 +2,11 @@
 
 #include "controls/Messenger.h"
 #include "core/Error.h"
+#include "core/auth/ServerRoles.h"
 #include "core/auth/UserStore.h"
 #include "core/workspace/CatalogueMenu.h"
 #include "core/config/Folders.h"
+#include "core/config/FormSettings.h"
 #include "core/config/Installation.h"
 #include "core/db/Database.h"
 #include "core/grid/TableWindowModel.h"
@@ -30,6 +32,7 @@
 #include "runtime/shell/CommandLine.h"
 #include "runtime/shell/CommandLogon.h"
 #include "runtime/shell/TLogonForm.h"
+#include "core/workspace/ServerGrants.h"
 #include "runtime/shell/TMainForm.h"
 #include "runtime/shell/QtTranslation.h"
 #include "runtime/users/MainFormUsers.h"
@@ -64,6 +67,8 @@ void quietToolkit(QtMsgType type, const QMessageLogContext&, const QString& mess
     }
 }
 
+int giveUsersRoles(const QString& admin, const QString& password, const QString& clerkPassword);
+
 // --init / --demo: no window is shown, so no display is needed.
 int makeSystem(const kesto::CommandLine& cmd, int argc, char** argv)
 {
@@ -94,12 +99,66 @@ int makeSystem(const kesto::CommandLine& cmd, int argc, char** argv)
             kesto::addDemoScreen(folder);
         } else
             kesto::initSystem(folder, cmd.admin, *password);
+        std::printf("%s\n", qPrintable(QStringLiteral("kesto: system made in %1").arg(folder)));
+        // On a server every user logs on as their own role from the start.
+        if (!kesto::ProgramSettings::read(kesto::Folders::programIni()).isAccessDB)
+            return giveUsersRoles(cmd.admin, *password, demo ? clerkPassword : QString());
     } catch (const kesto::Error& e) {
         printErr(QStringLiteral("kesto: ") + e.message());
         return 1;
     }
-    std::printf("%s\n", qPrintable(QStringLiteral("kesto: system made in %1").arg(folder)));
     return 0;
+}
+
+// Prints what the switch to a role per user leaves to do: users without a password.
+int reportRoles(const QStringList& withoutPassword)
+{
+    std::printf("%s\n", qPrintable(QStringLiteral("kesto: every user now logs on as their own database role")));
+    if (!withoutPassword.isEmpty())
+        std::printf("%s\n", qPrintable(QStringLiteral("kesto: no password yet (set one with --reset-password NAME or "
+                                                      "in the users window): %1")
+                                           .arg(withoutPassword.join(QStringLiteral(", ")))));
+    return 0;
+}
+
+int giveUsersRoles(const QString& admin, const QString& password, const QString& clerkPassword)
+{
+    const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
+    QStringList without = kesto::switchSystemToRoles(*db, admin, password);
+    if (!clerkPassword.isEmpty() && kesto::UserStore::setPassword(*db, kesto::DemoClerk, clerkPassword) > 0)
+        without.removeAll(kesto::DemoClerk);
+    return reportRoles(without);
+}
+
+// --server-roles: an administrator switches a server system from one shared login to a
+// role per user.
+int switchToServerRoles(const kesto::CommandLine& cmd, int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!cmd.home.isEmpty())
+        kesto::Folders::setProgramFolder(cmd.home);
+    try {
+        if (kesto::ProgramSettings::read(kesto::Folders::programIni()).isAccessDB) {
+            printErr(QStringLiteral("kesto: the system is an embedded one; only a system on a database server gives its "
+                                    "users roles of their own"));
+            return 1;
+        }
+        const std::unique_ptr<kesto::Database> db = kesto::admitCommand(cmd, kesto::CommandNeed::Administrator);
+        if (!db)
+            return 1;
+        if (kesto::ServerRoles::inUse(*db)) {
+            // Already switched (the administrator logged on as their role): the grants follow
+            // the catalogue again.
+            kesto::ServerGrants::synchronize(*db, kesto::Folders::dataIni());
+            std::printf("%s\n", qPrintable(QStringLiteral("kesto: the users already log on as their own roles; their "
+                                                          "grants were brought up to date")));
+            return 0;
+        }
+        return reportRoles(kesto::switchSystemToRoles(*db, cmd.logonUser, cmd.password));
+    } catch (const kesto::Error& e) {
+        printErr(QStringLiteral("kesto: ") + e.message());
+        return 1;
+    }
 }
 
 // --reset-password NAME: a new password for a user who lost theirs, typically the
@@ -145,9 +204,10 @@ int pdfReport(const kesto::CommandLine& cmd, int argc, char** argv)
             printErr(QStringLiteral("kesto: no report named %1 in %2").arg(cmd.report, folder));
             return 1;
         }
-        const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
         const kesto::report::ReportTemplate design = kesto::report::readTemplateFile(path, kesto::report::ReadPurpose::Print);
-        if (!kesto::admitCommand(*db, cmd, kesto::CommandNeed::Report, kesto::report::reportTables(design)))
+        const std::unique_ptr<kesto::Database> db =
+            kesto::admitCommand(cmd, kesto::CommandNeed::Report, kesto::report::reportTables(design));
+        if (!db)
             return 1;
         // The links the report follows are indexed, as when a window opens its table: a
         // database made elsewhere would otherwise scan the details once per block of masters.
@@ -186,6 +246,56 @@ struct WindowSession {
     kesto::ScopedMessenger installed;
 };
 
+// The main window over `db` with every part that rides on its signals.
+std::unique_ptr<kesto::TMainForm> openMainWindow(kesto::Database& db)
+{
+    auto window = std::make_unique<kesto::TMainForm>(db);
+    kesto::TMainForm& mainForm = *window;
+    auto* editing = new kesto::MainFormEditing(mainForm);
+    auto* queries = new kesto::MainFormQueries(mainForm);
+    new kesto::MainFormStatistics(mainForm);
+    new kesto::MainFormUsers(mainForm);
+    new kesto::MainFormExchange(mainForm);
+    new kesto::MainFormMultiTable(mainForm);
+    new kesto::MainFormImport(mainForm);
+    editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
+    // "特殊报表": the report over the rows the window shows, in its order.
+    QObject::connect(&mainForm, &kesto::TMainForm::specialReportRequested, &mainForm, [&mainForm, &db](const QString& prn) {
+        kesto::report::ReportSource source;
+        if (kesto::TableWindowModel* model = mainForm.dataModel()) {
+            source.condition = model->condition();
+            source.order = model->order();
+        }
+        source.dataIniPath = kesto::Folders::dataIniPath();
+        const kesto::CurrentUser& user = kesto::CurrentUser::instance();
+        if (!user.rights.print) {
+            kesto::Messenger::current().warning(QStringLiteral("您没有打印报表的权限！  "), QStringLiteral("警告!   "));
+            return;
+        }
+        try {
+            source.queryable = kesto::queryableTables(kesto::Folders::dataIni(), db, user);
+        } catch (const kesto::Error& e) {
+            kesto::Messenger::current().error(e.message(), QStringLiteral("错误   "));
+            return;
+        }
+        auto* preview = new kesto::TPrintReporForm(db, prn, source, kesto::Folders::dataFolder(), &mainForm);
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        preview->open(); // modal over the main window, freed when it closes
+    });
+    return window;
+}
+
+// An administrator logged on as their role brings every role's grants in line with the
+// catalogue, so tables made or systems granted since are reachable as the windows say.
+void grantAsCatalogueSays(kesto::Database& db)
+{
+    try {
+        kesto::ServerGrants::synchronize(db, kesto::Folders::dataIni());
+    } catch (const kesto::Error& e) {
+        kesto::Messenger::current().warning(QStringLiteral("用户的数据库权限没有更新：") + e.message(), QStringLiteral("警告!   "));
+    }
+}
+
 int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
 {
     WindowSession session(cmd, argc, argv);
@@ -202,57 +312,39 @@ int runProgram(const kesto::CommandLine& cmd, int argc, char** argv)
     }
 
     std::unique_ptr<kesto::Database> db;
+    std::optional<kesto::ConnectionSettings> perUser;
     try {
         // The first start on an empty folder makes the system; the logon window then
         // asks for the first administrator.
-        if (kesto::isEmptySystemFolder(kesto::Folders::programFolder()))
+        if (kesto::isEmptySystemFolder(kesto::Folders::programFolder())) {
             db = kesto::prepareSystem(kesto::Folders::programFolder());
-        else
-            db = kesto::connectSystemDatabase();
+        } else {
+            kesto::SystemConnection system = kesto::connectSystem();
+            db = std::move(system.shared);
+            perUser = system.perUser;
+        }
     } catch (const kesto::Error&) {
         kesto::Messenger::current().error(QStringLiteral("数据库连接出错！  "), QStringLiteral("数据库连接出错   "));
         return 1;
     }
 
-    kesto::TLogonForm logon(*db);
+    // Users of a shared connection are checked against the users table; users of a
+    // server with a role each log on as that role and the window opens on their own
+    // connection.
+    const std::unique_ptr<kesto::TLogonForm> logonWindow =
+        db ? std::make_unique<kesto::TLogonForm>(*db) : std::make_unique<kesto::TLogonForm>(*perUser);
+    kesto::TLogonForm& logon = *logonWindow;
     kesto::Messenger::setParentWindow(&logon);
-    kesto::TMainForm mainForm(*db);
-    // The page and the editing commands ride on the window's signals.
-    auto* editing = new kesto::MainFormEditing(mainForm);
-    auto* queries = new kesto::MainFormQueries(mainForm);
-    new kesto::MainFormStatistics(mainForm);
-    new kesto::MainFormUsers(mainForm);
-    new kesto::MainFormExchange(mainForm);
-    new kesto::MainFormMultiTable(mainForm);
-    new kesto::MainFormImport(mainForm);
-    editing->editor()->setConditionProvider([queries](QWidget* parent) { return queries->batchModifyCondition(parent); });
-    // "特殊报表": the report over the rows the window shows, in its order.
-    QObject::connect(&mainForm, &kesto::TMainForm::specialReportRequested, &mainForm, [&](const QString& prn) {
-        kesto::report::ReportSource source;
-        if (kesto::TableWindowModel* model = mainForm.dataModel()) {
-            source.condition = model->condition();
-            source.order = model->order();
+    std::unique_ptr<kesto::TMainForm> mainForm;
+    QObject::connect(&logon, &kesto::TLogonForm::loggedOn, &logon, [&] {
+        if (!db) {
+            db = logon.takeConnection();
+            if (kesto::CurrentUser::instance().rights.type)
+                grantAsCatalogueSays(*db);
         }
-        source.dataIniPath = kesto::Folders::dataIniPath();
-        const kesto::CurrentUser& user = kesto::CurrentUser::instance();
-        if (!user.rights.print) {
-            kesto::Messenger::current().warning(QStringLiteral("您没有打印报表的权限！  "), QStringLiteral("警告!   "));
-            return;
-        }
-        try {
-            source.queryable = kesto::queryableTables(kesto::Folders::dataIni(), *db, user);
-        } catch (const kesto::Error& e) {
-            kesto::Messenger::current().error(e.message(), QStringLiteral("错误   "));
-            return;
-        }
-        auto* preview = new kesto::TPrintReporForm(*db, prn, source, kesto::Folders::dataFolder(), &mainForm);
-        preview->setAttribute(Qt::WA_DeleteOnClose);
-        preview->open(); // modal over the main window, freed when it closes
-    });
-
-    QObject::connect(&logon, &kesto::TLogonForm::loggedOn, &mainForm, [&] {
-        kesto::Messenger::setParentWindow(&mainForm);
-        mainForm.show();
+        mainForm = openMainWindow(*db);
+        kesto::Messenger::setParentWindow(mainForm.get());
+        mainForm->show();
     });
     QObject::connect(&logon, &kesto::TLogonForm::terminateRequested, &session.app, [] { QCoreApplication::exit(1); },
                      Qt::QueuedConnection);
@@ -281,8 +373,7 @@ int runDevra(const kesto::CommandLine& cmd, int argc, char** argv)
     if (const QString warning = kesto::AppFonts::missingChineseFontWarning(); !warning.isEmpty())
         kesto::Messenger::current().warning(warning, QStringLiteral("kesto"));
     try {
-        const std::unique_ptr<kesto::Database> db = kesto::connectSystemDatabase();
-        if (!kesto::admitCommand(*db, cmd, kesto::CommandNeed::Administrator))
+        if (!kesto::admitCommand(cmd, kesto::CommandNeed::Administrator))
             return 1;
     } catch (const kesto::Error& e) {
         printErr(QStringLiteral("kesto: ") + e.message());
@@ -326,6 +417,8 @@ int main(int argc, char** argv)
         return 2;
     case kesto::CommandLine::Action::Devra:
         return runDevra(cmd, argc, argv);
+    case kesto::CommandLine::Action::ServerRoles:
+        return switchToServerRoles(cmd, argc, argv);
     case kesto::CommandLine::Action::Init:
     case kesto::CommandLine::Action::Demo:
         return makeSystem(cmd, argc, argv);

@@ -3,6 +3,8 @@
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/auth/SystemGrants.h"
+#include "core/config/Folders.h"
+#include "core/workspace/ServerGrants.h"
 #include "core/auth/UserStore.h"
 
 #include <QComboBox>
@@ -109,6 +111,7 @@ void TSysQxForm::write()
         grants.append({systems_->item(i)->text(), systems_->item(i)->checkState() == Qt::Checked});
     try {
         SystemGrants::write(db_, user, grants);
+        ServerGrants::synchronize(db_, Folders::dataIni());
     } catch (const Error& e) {
         Messenger::current().error(e.message(), QStringLiteral("错误   "));
     }

@@ -3,6 +3,9 @@
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/auth/UserEntry.h"
+#include "core/auth/UserStore.h"
+#include "core/config/Folders.h"
+#include "core/workspace/ServerGrants.h"
 #include "runtime/users/TSysQxForm.h"
 
 #include <QFormLayout>
@@ -294,6 +297,7 @@ void TUserForm::remove()
     guarded([this] {
         const int at = current_;
         UserStore::deleteUser(db_, rows_[at].order);
+        ServerGrants::synchronize(db_, Folders::dataIni());
         reload(rows_.value(at + 1, rows_.value(at - 1)).order);
     });
 }
@@ -316,6 +320,8 @@ bool TUserForm::post()
             order = UserStore::addUser(db_, entry.name, entry.password, rights);
         else
             UserStore::updateUser(db_, order, entry.name, entry.password, rights);
+        // A user's database role, where there is one, may do what the new rights allow.
+        ServerGrants::synchronize(db_, Folders::dataIni());
         reload(order);
         written = true;
     });
