@@ -82,7 +82,9 @@ void TestOrderEntry::init()
         QSKIP("no PostgreSQL server configured (KESTO_TEST_PG_HOST)");
     messenger_ = RecordingMessenger();
     Messenger::install(&messenger_);
-    CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
+    test::logOnTestUser();
+    if (test::rolesPerUser()) // the rules run under a role that is no owner
+        QVERIFY(db_->scalar(QStringLiteral("SELECT session_user")).toString().endsWith(QStringLiteral("_keeper")));
     form_ = std::make_unique<TMainForm>(*db_);
     editing_ = new MainFormEditing(*form_);
     form_->startUp();
