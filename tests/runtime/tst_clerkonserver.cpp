@@ -89,6 +89,12 @@ void TestClerkOnServer::clerkWorksInTheirSystemOnly()
         QTRY_VERIFY(form.dataModel()->rowCount() > 0);
         // Everything the window did on opening, the clerk's role was allowed.
         QVERIFY2(messenger_.shown.isEmpty(), qPrintable(messenger_.lastText()));
+        if (const QString out = qEnvironmentVariable("KESTO_SCREENSHOT_DIR"); !out.isEmpty()) {
+            form.resize(1000, 700);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(form.grab().save(out + QStringLiteral("/clerk-on-server.png")));
+        }
     }
 }
 
