@@ -1,5 +1,6 @@
 #include "controls/Messenger.h"
 #include "core/Error.h"
+#include "core/auth/ServerRoles.h"
 #include "core/exchange/TableExport.h"
 #include "core/grid/TableWindowModel.h"
 #include "runtime/shell/MainMenus.h"
@@ -10,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace kesto;
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void administratorWorksAsTheOwner();
     void logonWindowConnectsAsTheUsersRole();
     void commandLineLogsOnAsTheUsersRole();
+    void aSharedLoginSystemSwitchesByCommand();
 
 private:
     std::unique_ptr<Database> logOn(const QString& user)
@@ -66,8 +69,7 @@ void TestClerkOnServer::cleanup()
 {
     keeper_.reset();
     if (!database_.isEmpty()) {
-        qputenv("KESTO_TEST_BACKEND", "PostgreSQLRoles");
-        test::dropDemoSchema(nullptr, database_);
+        test::dropOwnDatabase(database_);
         database_.clear();
     }
     Messenger::install(nullptr);
@@ -186,6 +188,28 @@ void TestClerkOnServer::commandLineLogsOnAsTheUsersRole()
         QVERIFY2(run.exitCode == c.exit && said.contains(QString::fromUtf8(c.says)),
                  qPrintable(c.args.join(' ') + QStringLiteral(" -> ") + QString::number(run.exitCode) + QLatin1Char(' ') + said));
     }
+}
+
+// A system whose users share the login: the administrator switches it; the clerk's
+// stored hash cannot become a role password, so the clerk waits for one.
+void TestClerkOnServer::aSharedLoginSystemSwitchesByCommand()
+{
+    QTemporaryDir other;
+    QString database;
+    test::makeDemoOnOwnDatabase(other.path(), &database);
+    const auto dropIt = qScopeGuard([&] { test::dropOwnDatabase(database); });
+    const QStringList home{QStringLiteral("--home"), other.path()};
+    const QStringList export_{QStringLiteral("--export"), QStringLiteral("员工"), QStringLiteral("--csv"),
+                              other.filePath(QStringLiteral("e.csv"))};
+    test::KestoRun run = test::runKesto(home + QStringList{"--server-roles", "--user", "admin"}, "wrong\n");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!ServerRoles::inUse(*connectSystemDatabase()));
+    run = test::runKesto(home + QStringList{"--server-roles", "--user", "admin"}, "pw\n");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(run.out.contains(QStringLiteral("no password yet")) && run.out.contains(QStringLiteral("clerk")));
+    QVERIFY(Folders::programIni().document().value(FormSection, QStringLiteral("DBRoles")) == QStringLiteral("1"));
+    run = test::runKesto(home + export_ + QStringList{"--user", "admin"}, "pw\n");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 }
 
 QTEST_MAIN(TestClerkOnServer)

@@ -54,9 +54,8 @@ inline void logOnTestUser()
         CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
 }
 
-// The demo in a database of its own, switched to a role per user, and the connection of
-// `keeper` logged on as their role.
-inline std::unique_ptr<Database> makeDemoWithRoles(const QString& folder, QString* database)
+// The demo in a database of its own on the test server, its users sharing the test login.
+inline void makeDemoOnOwnDatabase(const QString& folder, QString* database)
 {
     static int counter = 0;
     *database = QStringLiteral("kw_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
@@ -67,6 +66,7 @@ inline std::unique_ptr<Database> makeDemoWithRoles(const QString& folder, QStrin
         admin->exec(QStringLiteral("CREATE DATABASE %1").arg(*database));
     }
     cs.databaseName = *database;
+    Folders::setProgramFolder(folder);
     Folders::programIni().update([&](IniDocument& d) {
         d.setValue(FormSection, QStringLiteral("IsAccessDB"), QStringLiteral("0"));
         d.setValue(FormSection, QStringLiteral("server"), cs.host);
@@ -75,6 +75,13 @@ inline std::unique_ptr<Database> makeDemoWithRoles(const QString& folder, QStrin
         d.setValue(FormSection, QStringLiteral("PassWord"), cs.password);
     });
     makeDemoSystem(folder, QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
+}
+
+// The demo in a database of its own, switched to a role per user (every password "pw"),
+// and the connection of `keeper` logged on as their role.
+inline std::unique_ptr<Database> makeDemoWithRoles(const QString& folder, QString* database)
+{
+    makeDemoOnOwnDatabase(folder, database);
     {
         auto owner = connectSystemDatabase();
         switchSystemToRoles(*owner, QStringLiteral("admin"), QStringLiteral("pw"));
@@ -141,24 +148,28 @@ inline std::unique_ptr<Database> makeDemoOnBackend(const QString& folder, QStrin
     return connectSystemDatabase();
 }
 
-// The schema (or, with a role per user, the database and its roles) of the demo.
-inline void dropDemoSchema(Database* db, const QString& schema)
+// A database of makeDemoOnOwnDatabase() and the roles named after it.
+inline void dropOwnDatabase(const QString& database)
 {
-    if (schema.isEmpty())
-        return;
-    if (!rolesPerUser()) {
-        if (db)
-            db->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
-        return;
-    }
     auto admin = Database::open(testServer());
-    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(schema));
-    QSqlQuery roles = admin->query(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname LIKE '%1%%'").arg(schema));
+    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    QSqlQuery roles = admin->query(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname LIKE '%1%%'").arg(database));
     QStringList names;
     while (roles.next())
         names.append(roles.value(0).toString());
     for (const QString& role : names)
         admin->exec(QStringLiteral("DROP ROLE \"%1\"").arg(role));
+}
+
+// The schema (or, with a role per user, the database and its roles) of the demo.
+inline void dropDemoSchema(Database* db, const QString& schema)
+{
+    if (schema.isEmpty())
+        return;
+    if (rolesPerUser())
+        dropOwnDatabase(schema);
+    else if (db)
+        db->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
 }
 
 } // namespace kesto::test
