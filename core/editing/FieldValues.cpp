@@ -181,6 +181,20 @@ QVariant storable(FieldKind k, const QVariant& value)
     }
 }
 
+QString editText(const QVariant& stored)
+{
+    switch (stored.typeId()) {
+    case QMetaType::QDateTime:
+        return stored.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return stored.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return stored.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default:
+        return stored.toString();
+    }
+}
+
 QString appendChoice(const QString& current, const QString& item)
 {
     return current.isEmpty() ? item : current + ChoiceSeparator + item;

@@ -33,6 +33,10 @@ bool isBinary(FieldKind k);   // picture, file
 // bytes pass. Raises Error with a readable text when the value does not fit.
 QVariant storable(FieldKind k, const QVariant& value);
 
+// A stored value as the user types it: dates and times in the forms above, whichever
+// backend read them (a server hands back typed values, the embedded file its text).
+QString editText(const QVariant& stored);
+
 // A multi-choice field: the chosen item alone when the field is empty, else appended
 // after "、".
 QString appendChoice(const QString& current, const QString& item);

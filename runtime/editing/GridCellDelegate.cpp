@@ -173,7 +173,7 @@ QString GridCellDelegate::editorText(const QWidget* editor)
 void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     // The stored value, not the display text ("#.##" would round a number).
-    const QString text = index.data(Qt::EditRole).toString();
+    const QString text = FieldValues::editText(index.data(Qt::EditRole));
     if (auto* c = qobject_cast<QComboBox*>(editor))
         c->setCurrentText(text);
     else if (auto* e = qobject_cast<QLineEdit*>(editor))
@@ -188,7 +188,7 @@ void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
         return;
     editor->setProperty(CommittedProperty, true);
     const QString text = editorText(editor);
-    if (text == index.data(Qt::EditRole).toString())
+    if (text == FieldValues::editText(index.data(Qt::EditRole)))
         return;
     if (writer_)
         writer_(index.row(), index.column(), text);
@@ -202,7 +202,7 @@ void GridCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);
     QRect r = editor->geometry();
     const QFontMetrics fm(editor->font());
-    QString sample = index.data(Qt::EditRole).toString();
+    QString sample = FieldValues::editText(index.data(Qt::EditRole));
     const Editor kind = editorFor(fields_, index.column());
     if (kind == Editor::Date && sample.size() < 10)
         sample = QStringLiteral("0000-00-00");

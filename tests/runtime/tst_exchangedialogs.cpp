@@ -203,6 +203,8 @@ void TestExchangeDialogs::saveAsCopiesListsAndRefuses()
 
 void TestExchangeDialogs::backupRestoreAndCompactionFromTheMenus()
 {
+    if (db_->kind() != DbKind::SQLite)
+        QSKIP("a server is backed up with its own tools");
     onModal<TBackupForm>([](TBackupForm* d) { QVERIFY(d->run(exchange::defaultBackupFolder())); },
                          [this] { exchange_->backup(TBackupForm::Backup); });
     QCOMPARE(messenger_.lastText(), QStringLiteral("备份完毕！  "));
@@ -230,6 +232,8 @@ void TestExchangeDialogs::backupRestoreAndCompactionFromTheMenus()
 // its files. The file dialog separates its patterns by blanks: each must show its files.
 void TestExchangeDialogs::backupSetsAreChosenByTheirFiles()
 {
+    if (db_->kind() != DbKind::SQLite)
+        QSKIP("a server is backed up with its own tools");
     const QString inside = TBackupForm::fileFilter().section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
     const QStringList patterns = inside.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const char* file : {"SysDB.db", "x.db", "sys.ini", "x.sys.ini"}) {

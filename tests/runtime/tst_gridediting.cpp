@@ -61,7 +61,23 @@ private:
     QWidget* pressF2(int row, int column);
     // Closes the editor with Enter and lets the queued write run.
     void pressEnter(QWidget* editor);
-    QVariant stored(const QString& sql) { return db_->scalar(sql); }
+    // A stored date-time reads as "yyyy-MM-dd HH:mm:ss" from either backend.
+    QVariant stored(const QString& sql)
+    {
+        const QVariant v = db_->scalar(sql);
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return v;
+    }
+    // The grid row of the customer `code`: a table without a key is shown in stored
+    // order, which an update changes on PostgreSQL.
+    int rowOf(const QString& code)
+    {
+        for (int r = 0; r < grid()->model()->rowCount(); ++r)
+            if (grid()->model()->index(r, 0).data().toString() == code)
+                return r;
+        return -1;
+    }
 
 };
 
@@ -152,8 +168,9 @@ void TestGridEditing::typedTextIsWrittenToTheRow()
              QStringLiteral("顺达商贸'有限"));
     // The other rows stay; the grid and the page show the stored value, on the same row.
     QCOMPARE(stored(QStringLiteral("SELECT 名称 FROM 客户 WHERE 编号='KH001'")).toString(), QStringLiteral("东方超市"));
-    QCOMPARE(grid()->model()->index(1, 1).data().toString(), QStringLiteral("顺达商贸'有限"));
-    QCOMPARE(form_->currentRow(), 1);
+    // The current record stays the one edited.
+    QCOMPARE(grid()->model()->index(rowOf(QStringLiteral("KH002")), 1).data().toString(), QStringLiteral("顺达商贸'有限"));
+    QCOMPARE(form_->currentRow(), rowOf(QStringLiteral("KH002")));
     QCOMPARE(editing_->page()->value(1).toString(), QStringLiteral("顺达商贸'有限"));
     QVERIFY(messenger_.shown.isEmpty());
     QCOMPARE(form_->focusWidget(), static_cast<QWidget*>(grid()));
@@ -259,7 +276,7 @@ void TestGridEditing::multiChoiceCellAppendsAndWritesAtOnce()
     form_->dataModel()->invalidate(); // no cached row holds the old value
 
     for (const QString& item : {QStringLiteral("批发"), QStringLiteral("代理")}) {
-        QWidget* editor = pressF2(0, 2);
+        QWidget* editor = pressF2(rowOf(QStringLiteral("KH001")), 2);
         QVERIFY(editor);
         auto* menu = editor->findChild<QMenu*>(QStringLiteral("choiceMenu"));
         QVERIFY(menu);
@@ -280,7 +297,13 @@ void TestGridEditing::unchangedValueWritesNothing()
 {
     openEntry("客户");
     // A trigger that would fail shows whether a statement ran.
-    db_->exec(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON 客户 BEGIN SELECT RAISE(ABORT, '只读'); END"));
+    if (db_->kind() == DbKind::SQLite) {
+        db_->exec(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON 客户 BEGIN SELECT RAISE(ABORT, '只读'); END"));
+    } else {
+        db_->exec(QStringLiteral("CREATE FUNCTION no_update() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$ BEGIN RAISE EXCEPTION '只读'; END $$"));
+        db_->exec(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON 客户 FOR EACH ROW EXECUTE FUNCTION no_update()"));
+    }
     QWidget* e = pressF2(0, 1);
     QVERIFY(e);
     pressEnter(e);
@@ -338,11 +361,20 @@ void TestGridEditing::readOnlyAndEnlargedCells()
     // shown, so later typing can never land in that one.
     QPointer<MemoWindow> open(memo);
     QVERIFY(open);
-    const QVariant otherBefore = stored(QStringLiteral("SELECT 简历 FROM 员工 WHERE 工号='E003'"));
-    form_->moveNext();
-    QCOMPARE(form_->currentRow(), 2);
+    // Another record: the next, or (where the write moved the row to the end, as a
+    // server's stored order does) the one before.
+    const int here = form_->currentRow();
+    const int other = here + 1 < grid()->model()->rowCount() ? here + 1 : here - 1;
+    const QString otherId = grid()->model()->index(other, 0).data().toString();
+    const QString otherSql = QStringLiteral("SELECT 简历 FROM 员工 WHERE 工号='%1'").arg(otherId);
+    const QVariant otherBefore = stored(otherSql);
+    if (other > here)
+        form_->moveNext();
+    else
+        form_->movePrior();
+    QCOMPARE(form_->currentRow(), other);
     QTRY_VERIFY(!open);
-    QCOMPARE(stored(QStringLiteral("SELECT 简历 FROM 员工 WHERE 工号='E003'")), otherBefore);
+    QCOMPARE(stored(otherSql), otherBefore);
 }
 
 void TestGridEditing::backgroundColour()

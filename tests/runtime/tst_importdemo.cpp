@@ -138,7 +138,7 @@ void TestImportDemo::dialogsImportTheSamples()
         for (auto [column, entry] : {std::pair{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 7}})
             QVERIFY(form.mappingGrid()->choose(column, entry));
         QCOMPARE(form.importRows(), 3);
-        QCOMPARE(stored(QStringLiteral("SELECT 姓名 || '/' || 部门 || '/' || 出生日期 || '/' || 工资 FROM 员工 WHERE 工号='E102'")),
+        QCOMPARE(stored(QStringLiteral("SELECT 姓名 || '/' || 部门 || '/' || 出生日期 || '/' || CAST(工资 AS INTEGER) FROM 员工 WHERE 工号='E102'")),
                  QStringLiteral("钱敏/行政部/1995-08-09/5800"));
     }
 }

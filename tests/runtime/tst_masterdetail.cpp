@@ -503,8 +503,11 @@ void TestMasterDetail::aChangedQuantityRecomputesTheLineAndTheTotal()
     LevelGrid* lines = view().level2();
     lines->view()->setCurrentIndex(lines->rows()->index(0, 1));
     const double price = lines->currentValues().value(QStringLiteral("单价")).toDouble();
+    const QString goods = lines->currentValues().value(QStringLiteral("商品编号")).toString();
     QVERIFY(lines->applyValues({{"数量", 20}}));
-    QCOMPARE(lines->currentValues().value(QStringLiteral("金额")).toDouble(), 20 * price);
+    // The line by its order and goods: a server's stored order may show it elsewhere.
+    QCOMPARE(db_->scalar(QStringLiteral("SELECT 金额 FROM 入库明细 WHERE 单号='%1' AND 商品编号='%2'").arg(order, goods)).toDouble(),
+             20 * price);
     QCOMPARE(db_->scalar(QStringLiteral("SELECT 合计金额 FROM 入库单 WHERE 单号='%1'").arg(order)).toDouble(),
              db_->scalar(QStringLiteral("SELECT SUM(数量*单价) FROM 入库明细 WHERE 单号='%1'").arg(order)).toDouble());
 }

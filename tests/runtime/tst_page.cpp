@@ -171,8 +171,11 @@ void TestPage::datesAreTypedIntoEmptyBoxesAndCleared()
         QTest::keyClick(box, Qt::Key_Delete);
         QVERIFY(p->value(c.field).isNull());
         QVERIFY(p->changedValues().contains(p->fields().names.at(c.field)));
+        // An empty box opens the calendar on today (either side of a midnight passing).
+        const QDate before = QDate::currentDate();
         QVERIFY(box->showCalendar());
-        QCOMPARE(box->calendar()->selectedDate(), QDate::currentDate());
+        const QDate shown = box->calendar()->selectedDate();
+        QVERIFY(shown == before || shown == QDate::currentDate());
         box->calendar()->hide();
     }
     // A picked day keeps the time typed.

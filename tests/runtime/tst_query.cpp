@@ -146,14 +146,14 @@ void TestQuery::advancedQueryConditionsAndSortRows()
     QCOMPARE(dialog.fieldBox()->currentIndex(), -1);
     add(1, 1, 6, QStringLiteral("张"));
     add(0, 7, 2, QStringLiteral("7000"));
-    QCOMPARE(dialog.condition(), QStringLiteral("性别 = '女' or 姓名 like '%张%' and 工资 > 7000"));
+    QCOMPARE(dialog.condition(), QStringLiteral("性别 = '女' or 姓名 %1 '%张%' and 工资 > 7000").arg(db_->dialect().caseInsensitiveLike()));
     QVERIFY(dialog.sortRows()->fieldBox(2)->isEnabled());
     QVERIFY(!dialog.sortRows()->fieldBox(3)->isEnabled());
 
     // Deleting the first condition drops the connector of the new first one.
     dialog.conditionList()->setCurrentRow(0);
     dialog.removeButton()->click();
-    QCOMPARE(dialog.condition(), QStringLiteral("姓名 like '%张%' and 工资 > 7000"));
+    QCOMPARE(dialog.condition(), QStringLiteral("姓名 %1 '%张%' and 工资 > 7000").arg(db_->dialect().caseInsensitiveLike()));
     QCOMPARE(dialog.conditionList()->item(0)->text(), QStringLiteral("姓名 模糊匹配 张"));
 
     dialog.sortRows()->fieldBox(1)->setCurrentIndex(3);

@@ -281,7 +281,7 @@ void TestTools::aboutBoxPerDatabaseKind()
     QCOMPARE(close->geometry(), QRect(255, 186, 75, 25));
 
     TMainForm* f = makeForm();
-    QCOMPARE(f->database().kind(), DbKind::SQLite);
+    QCOMPARE(f->database().kind(), test::windowTestBackend());
 }
 
 QTEST_MAIN(TestTools)

@@ -9,6 +9,7 @@
 #include "core/setup/DemoSystem.h"
 #include "support/MainFormSession.h"
 #include "core/setup/SystemSetup.h"
+#include <algorithm>
 #include "runtime/shell/AppFonts.h"
 #include "runtime/shell/MainMenus.h"
 #include "runtime/shell/TAboutForm.h"
@@ -305,8 +306,12 @@ void TestUserForm::systemRightsTickGrantedSystemsAndLimitTheUser()
     QCOMPARE(dialog.ticked(), (QStringList{Trade, Staff}));
     dialog.setTicked(Trade, false);
     dialog.write();
-    QCOMPARE(SystemGrants::of(*db_, QStringLiteral("Clerk")),
-             (QList<SystemGrants::Grant>{{Staff, true}, {Trade, false}}));
+    // In any order: a server keeps rows in no particular one.
+    QList<SystemGrants::Grant> grants = SystemGrants::of(*db_, QStringLiteral("Clerk"));
+    std::sort(grants.begin(), grants.end(), [](const auto& a, const auto& b) { return a.system < b.system; });
+    QList<SystemGrants::Grant> expected{{Staff, true}, {Trade, false}};
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.system < b.system; });
+    QCOMPARE(grants, expected);
     QVERIFY(UserStore::users(*db_).last().rights.sys);
 }
 

@@ -7,6 +7,7 @@
 #include "core/setup/DemoSystem.h"
 #include "support/DemoDay.h"
 #include "core/setup/SystemSetup.h"
+#include "support/DemoSystemOnBackend.h"
 #include "runtime/editing/MainFormEditing.h"
 #include "runtime/shell/MainMenus.h"
 #include "runtime/shell/TMainForm.h"
@@ -28,12 +29,13 @@ protected:
     {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
-        Folders::setProgramFolder(dir_->path());
-        db_ = connectSystemDatabase();
+        // On the backend KESTO_TEST_BACKEND names: ctest runs these tests on each.
+        db_ = makeDemoOnBackend(dir_->path(), &schema_);
+        if (!db_)
+            QSKIP("no PostgreSQL server configured (KESTO_TEST_PG_HOST)");
         messenger_ = RecordingMessenger();
         Messenger::install(&messenger_);
-        CurrentUser::instance() = CurrentUser{QStringLiteral("admin"), UserRights::all(), true};
+        logOnTestUser();
     }
 
     // Windows over the database go first.
@@ -41,12 +43,15 @@ protected:
     {
         Messenger::install(nullptr);
         CurrentUser::instance() = CurrentUser();
+        dropDemoSchema(db_.get(), schema_);
+        schema_.clear();
         db_.reset();
         dir_.reset();
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<Database> db_;
+    QString schema_;
     RecordingMessenger messenger_;
 };
 
@@ -56,6 +61,8 @@ protected:
     void startSession()
     {
         startDemo();
+        if (!db_)
+            return; // skipped
         form_ = std::make_unique<TMainForm>(*db_);
         editing_ = new MainFormEditing(*form_);
         form_->startUp();
