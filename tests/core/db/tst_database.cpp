@@ -271,12 +271,13 @@ TEST(SqliteFiles, TheSystemDatabaseIsSharedWhenNetPathNamesAnotherFolder)
 
 namespace {
 
-// A login role of its own for one test, dropped with everything it owns afterwards.
+// A login role of its own for one test, dropped with everything it owns afterwards. The
+// test server asks every role but its superuser for a password.
 struct ScratchRole {
     ScratchRole(Database& admin, const QString& name) : admin(admin), name(name)
     {
         drop();
-        admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(name));
+        admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(name, password));
         admin.exec(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1").arg(name));
     }
     ~ScratchRole() { drop(); }
@@ -287,6 +288,7 @@ struct ScratchRole {
     }
     Database& admin;
     QString name;
+    const QString password = QStringLiteral("scratch-pw");
 };
 
 } // namespace
@@ -305,6 +307,7 @@ TEST(PostgresConnection, EscapedLiteralsHoldWhenTheRoleTurnsStandardStringsOff)
 
     ConnectionSettings s = *pg;
     s.userName = role.name;
+    s.password = role.password;
     auto db = Database::open(s);
     db->exec(QStringLiteral("SET search_path TO %1, public").arg(role.name));
     EXPECT_EQ(db->scalar(QStringLiteral("SHOW standard_conforming_strings")).toString(), QStringLiteral("on"));
@@ -322,7 +325,7 @@ TEST(PostgresConnection, EscapedLiteralsHoldWhenTheRoleTurnsStandardStringsOff)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT SUM(x) FROM t")).toInt(), 2);
 }
 
-// The test server trusts local connections and takes any password, so what is checked
+// The test server lets its superuser in without a password and ignores any, so what is checked
 // is where the connection went: had any part of the password become an option of its
 // own, the database, the user or the port would differ, or the option would be refused.
 TEST(PostgresConnection, AHostilePasswordReachesTheConfiguredServerAsOneValue)
@@ -402,6 +405,7 @@ TEST(PostgresConnection, ALostConnectionIsReopenedAndItsTransactionLeavesNothing
     ScratchRole role(*admin, QStringLiteral("kesto_lost_%1").arg(QCoreApplication::applicationPid()));
     ConnectionSettings s = *pg;
     s.userName = role.name;
+    s.password = role.password;
     auto db = Database::open(s);
     db->exec(QStringLiteral("CREATE TABLE t(id integer)"));
     const auto cut = [&] {
