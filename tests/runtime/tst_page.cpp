@@ -6,6 +6,7 @@
 #include "core/grid/TableWindowModel.h"
 #include "core/setup/DemoSystem.h"
 #include "support/DemoDay.h"
+#include "support/DemoSystemOnBackend.h"
 #include "core/workspace/TableFields.h"
 #include "runtime/editing/ColumnCountDialog.h"
 #include "runtime/editing/DateBox.h"
@@ -30,6 +31,7 @@ class TestPage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -58,6 +60,7 @@ private:
 
     QTemporaryDir dir_;
     std::unique_ptr<Database> db_;
+    QString schema_;
     RecordingMessenger messenger_;
     std::unique_ptr<StandardPage> page_;
 };
@@ -65,11 +68,16 @@ private:
 void TestPage::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    Folders::setProgramFolder(dir_.path());
-    makeDemoSystem(dir_.path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
-    ConnectionSettings s;
-    s.sqliteFile = Folders::dataFolder() + ConnectionSettings::sqliteFileName();
-    db_ = Database::open(s);
+    db_ = test::makeDemoOnBackend(dir_.path(), &schema_);
+    if (!db_)
+        QSKIP("no PostgreSQL server configured (KESTO_TEST_PG_HOST)");
+}
+
+void TestPage::cleanupTestCase()
+{
+    page_.reset();
+    test::dropDemoSchema(db_.get(), schema_);
+    db_.reset();
 }
 
 void TestPage::init()
