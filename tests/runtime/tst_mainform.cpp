@@ -1,4 +1,5 @@
 #include "controls/Messenger.h"
+#include "support/DemoSystemOnBackend.h"
 #include "support/WithoutDemoClerk.h"
 #include "core/auth/UserRights.h"
 #include "core/config/ConfigFile.h"
@@ -18,6 +19,8 @@
 #include "runtime/shell/TWayForm.h"
 
 #include <QAction>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -115,6 +118,24 @@ private:
         return form;
     }
     QAction* act(TMainForm& f, const char* path) { return f.menus().action(QString::fromUtf8(path)); }
+    // Rows of the grants table, spelled for the backend.
+    void insertGrants(const QString& values)
+    {
+        const kesto::Dialect& d = db_->dialect();
+        db_->exec(QStringLiteral("INSERT INTO %1(%2,%3,%4) VALUES ")
+                      .arg(d.ident(QStringLiteral("SysQx")), d.ident(QStringLiteral("FUser")), d.ident(QStringLiteral("SysName")),
+                           d.ident(QStringLiteral("Popedom")))
+                  + values);
+    }
+    // A statement naming the dictionary columns FAlias, FName, FSelect, ID and the
+    // configuration table SysIni.FFile: spelled for the backend.
+    void execNamed(QString sql)
+    {
+        const kesto::Dialect& d = db_->dialect();
+        for (const char* name : {"FAlias", "FName", "FSelect", "FFile", "SysIni", "ID"})
+            sql.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(name))), d.ident(QLatin1String(name)));
+        db_->exec(sql);
+    }
     int dictionaryRows(const QString& table)
     {
         return db_->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db_->dialect().ident(table + "b")).toInt();
@@ -122,6 +143,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<kesto::Database> db_;
+    QString schema_;
     kesto::RecordingMessenger messenger_;
 };
 
@@ -129,9 +151,9 @@ void TestMainForm::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    kesto::makeDemoSystem(dir_->path(), QStringLiteral("admin"), QStringLiteral("pw"), kesto::test::demoDay());
-    kesto::Folders::setProgramFolder(dir_->path());
-    db_ = kesto::connectSystemDatabase();
+    db_ = kesto::test::makeDemoOnBackend(dir_->path(), &schema_);
+    if (!db_)
+        QSKIP("no PostgreSQL server configured (KESTO_TEST_PG_HOST)");
     kesto::test::removeDemoClerk(*db_); // the cases grant systems to a "clerk" of their own
     messenger_ = kesto::RecordingMessenger();
     kesto::Messenger::install(&messenger_);
@@ -142,6 +164,8 @@ void TestMainForm::cleanup()
 {
     kesto::Messenger::install(nullptr);
     CurrentUser::instance() = CurrentUser();
+    kesto::test::dropDemoSchema(db_.get(), schema_);
+    schema_.clear();
     db_.reset();
     dir_.reset();
 }
@@ -225,7 +249,8 @@ void TestMainForm::rightsAtStartUp()
     QCOMPARE(act(*form, "子系统/录入系统")->isVisible(), entryShown);
     QCOMPARE(act(*form, "子系统/查询系统")->isVisible(), queryShown);
     QCOMPARE(form->menus().command(Cmd::SettingsMenu)->isVisible(), settingsShown);
-    QCOMPARE(act(*form, "工具/系统开发平台")->isEnabled(), devEnabled);
+    // The platform works on the embedded kind only.
+    QCOMPARE(act(*form, "工具/系统开发平台")->isEnabled(), devEnabled && db_->kind() == kesto::DbKind::SQLite);
     QCOMPARE(form->menus().command(Cmd::AppearanceMenu)->isVisible(), r.form);
     QCOMPARE(act(*form, "统计报表/一般统计")->isVisible(), r.stat);
     QVERIFY(form->menus().command(Cmd::SystemsMenu)->isVisible());
@@ -258,7 +283,7 @@ void TestMainForm::rightsAtStartUp()
 void TestMainForm::grantedSystems()
 {
     const kesto::Dialect& d = db_->dialect();
-    db_->exec(QStringLiteral("INSERT INTO SysQx(FUser,SysName,Popedom) VALUES('CLERK',%1,%2),('clerk',%3,%4)")
+    insertGrants(QStringLiteral("('CLERK',%1,%2),('clerk',%3,%4)")
                   .arg(d.stringLiteral(Staff), d.boolLiteral(true), d.stringLiteral(Trade), d.boolLiteral(false)));
     UserRights r = rights({&UserRights::input, &UserRights::sys});
     auto form = started(r, QStringLiteral("clerk"));
@@ -275,7 +300,7 @@ void TestMainForm::grantedSystems()
 void TestMainForm::noGrantedSystem()
 {
     const kesto::Dialect& d = db_->dialect();
-    db_->exec(QStringLiteral("INSERT INTO SysQx(FUser,SysName,Popedom) VALUES('clerk',%1,%2)")
+    insertGrants(QStringLiteral("('clerk',%1,%2)")
                   .arg(d.stringLiteral(Staff), d.boolLiteral(false)));
     auto form = started(rights({&UserRights::input, &UserRights::sys}), QStringLiteral("clerk"));
     QVERIFY(itemTexts(form->menus().menu(QStringLiteral("信息系统"))).isEmpty());
@@ -324,13 +349,13 @@ void TestMainForm::catalogueMenu()
 
 void TestMainForm::shortDictionaryIsMended()
 {
-    db_->exec(QStringLiteral("UPDATE 商品b SET FAlias='品名' WHERE FName='名称'"));
+    execNamed(QStringLiteral("UPDATE 商品b SET FAlias='品名' WHERE FName='名称'"));
     auto form = started(UserRights::all());
     form->openTableItem(QStringLiteral("商品"));
     QCOMPARE(form->fields().aliases.value(1), QStringLiteral("品名"));
     QVERIFY(messenger_.shown.isEmpty());
 
-    db_->exec(QStringLiteral("DELETE FROM 商品b WHERE ID=7"));
+    execNamed(QStringLiteral("DELETE FROM 商品b WHERE ID=7"));
     form->openTableItem(QStringLiteral("商品"));
     QCOMPARE(messenger_.lastText(), QStringLiteral("若需要下拉框，请在“修改字段附加设置”界面中进行设置！  "));
     QCOMPARE(messenger_.lastCaption(), QStringLiteral("警告  "));
@@ -581,7 +606,12 @@ void TestMainForm::queryResults()
 
 void TestMainForm::navigatorFilters()
 {
-    db_->exec(QStringLiteral("UPDATE 商品b SET FSelect='食品'||char(13,10)||'O''Brien''s' WHERE FName='类别'"));
+    {
+        QSqlQuery q = db_->prepare(QStringLiteral("UPDATE 商品b SET %1=? WHERE %2='类别'")
+                                       .arg(db_->dialect().ident(QStringLiteral("FSelect")), db_->dialect().ident(QStringLiteral("FName"))));
+        q.addBindValue(QStringLiteral("食品\r\nO'Brien's"));
+        kesto::Database::run(q);
+    }
     db_->exec(QStringLiteral("INSERT INTO 商品(编号,名称,类别) VALUES('SP006','茶叶','O''Brien''s')"));
     auto form = started(UserRights::all());
     form->openTableItem(QStringLiteral("商品"));
@@ -681,7 +711,7 @@ void TestMainForm::layoutWrittenAtClose()
     // No table opened (no system granted): the layout is kept all the same, and the
     // last table stays as it was.
     const kesto::Dialect& d = db_->dialect();
-    db_->exec(QStringLiteral("INSERT INTO SysQx(FUser,SysName,Popedom) VALUES('clerk',%1,%2)")
+    insertGrants(QStringLiteral("('clerk',%1,%2)")
                   .arg(d.stringLiteral(Staff), d.boolLiteral(false)));
     {
         auto form = started(rights({&UserRights::input, &UserRights::sys}), QStringLiteral("clerk"));
@@ -798,7 +828,7 @@ void TestMainForm::updateSystemConfig()
     QCOMPARE(bytes(), saved);
 
     // An empty stored file would wipe every setting: refused without asking.
-    db_->exec(QStringLiteral("UPDATE SysIni SET FFile=NULL"));
+    execNamed(QStringLiteral("UPDATE SysIni SET FFile=NULL"));
     messenger_.answers = {kesto::Messenger::Answer::Yes};
     const qsizetype before = messenger_.shown.size();
     act(*form, "系统设置/更新系统配置")->trigger();
@@ -811,6 +841,8 @@ void TestMainForm::updateSystemConfig()
 // goes to the folder this session worked in, not the one chosen.
 void TestMainForm::connectNetworkDatabase()
 {
+    if (db_->kind() != kesto::DbKind::SQLite)
+        QSKIP("a data folder on the network is for the embedded kind");
     QTemporaryDir other;
     const QString chosen = other.path() + QStringLiteral("/sys.ini");
     {
@@ -844,6 +876,8 @@ void fakeShowDeveForm(quintptr window)
 
 void TestMainForm::libraryLoader()
 {
+    if (db_->kind() != kesto::DbKind::SQLite)
+        QSKIP("the development platform is for the embedded kind");
     kesto::LibraryLoader missing(QStringLiteral("devra"), QStringLiteral("ShowDeveForm"), dir_->path());
     QVERIFY(!missing.call(0));
     QCOMPARE(messenger_.lastText(), QStringLiteral("不能加载libdevra.so"));
