@@ -68,6 +68,12 @@ public:
 
 // The caption of every error message.
 inline const QString ErrorCaption = QStringLiteral("错误   ");
+inline const QString WarningCaption = QStringLiteral("警告  ");
+// An error's message under the error caption.
+inline void showError(const QString& message)
+{
+    Messenger::current().error(message, ErrorCaption);
+}
 
 // Runs a user's command: an Error stops it with its message (an override cursor is taken
 // back first), and so does any other exception, running out of memory included, instead

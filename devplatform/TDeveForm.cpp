@@ -44,8 +44,6 @@
 namespace kesto {
 namespace {
 
-const QString Warning = QStringLiteral("警告  ");
-
 bool isSqliteFile(const QString& suffix)
 {
     static const QStringList sqlite{QStringLiteral("DB"), QStringLiteral("DBI"), QStringLiteral("SQLITE"),
@@ -383,7 +381,7 @@ bool TDeveForm::openDatabaseFile(const QString& file)
     if (!mdb && !isSqliteFile(suffix))
         return false;
     if (mdb && !MdbSource::available()) {
-        Messenger::current().warning(QStringLiteral("本机没有安装mdbtools，不能打开ACCESS数据库文件！  "), Warning);
+        Messenger::current().warning(QStringLiteral("本机没有安装mdbtools，不能打开ACCESS数据库文件！  "), WarningCaption);
         return false;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -407,7 +405,7 @@ bool TDeveForm::openDatabaseFile(const QString& file)
     } catch (const Error&) {
         mdb_.reset();
         QGuiApplication::restoreOverrideCursor();
-        Messenger::current().warning(QStringLiteral("文件打开出错！  "), Warning);
+        Messenger::current().warning(QStringLiteral("文件打开出错！  "), WarningCaption);
         return false;
     }
     QGuiApplication::restoreOverrideCursor();
@@ -431,7 +429,7 @@ bool TDeveForm::openServerDatabase(const ConnectionSettings& settings)
     } catch (const Error&) {
         other_.reset();
         QGuiApplication::restoreOverrideCursor();
-        Messenger::current().warning(QStringLiteral("文件打开出错！  "), Warning);
+        Messenger::current().warning(QStringLiteral("文件打开出错！  "), WarningCaption);
         return false;
     }
     QGuiApplication::restoreOverrideCursor();
@@ -455,9 +453,9 @@ void TDeveForm::convertToTemplate()
     if (replace) {
         // Under the name of a live table the question names the table whose settings go.
         const bool agreed = db_->tableExists(name)
-            ? m.question(FieldDictionary::replaceTableDictionaryQuestion(name), Warning,
+            ? m.question(FieldDictionary::replaceTableDictionaryQuestion(name), WarningCaption,
                          Messenger::Buttons::YesNoDefaultNo) == Messenger::Answer::Yes
-            : m.question(QStringLiteral("数据库模板已经存在，是否要重新创建?  "), Warning, Messenger::Buttons::OkCancel)
+            : m.question(QStringLiteral("数据库模板已经存在，是否要重新创建?  "), WarningCaption, Messenger::Buttons::OkCancel)
                   == Messenger::Answer::Ok;
         if (!agreed)
             return;
@@ -518,9 +516,9 @@ void TDeveForm::includeTable(const QString& table)
     // Closed without including the table: no success to report, and the table belongs
     // to no system yet, which the user is told.
     if (DefinitionDialogs::addTableToSystem(this, *db_, table))
-        Messenger::current().warning(QStringLiteral("纳入完毕！  "), Warning);
+        Messenger::current().warning(QStringLiteral("纳入完毕！  "), WarningCaption);
     else
-        Messenger::current().warning(QStringLiteral("数据库表“%1”没有纳入任何信息系统！  ").arg(table), Warning);
+        Messenger::current().warning(QStringLiteral("数据库表“%1”没有纳入任何信息系统！  ").arg(table), WarningCaption);
     showSystemTable(table);
 }
 

@@ -32,10 +32,6 @@ namespace {
 const QStringList addableTypes{QStringLiteral("字符型"), QStringLiteral("整数型"), QStringLiteral("实数型"),
                                QStringLiteral("日期型"), QStringLiteral("时间型")};
 
-void reportError(const Error& e)
-{
-    Messenger::current().error(e.message(), QStringLiteral("错误   "));
-}
 
 } // namespace
 
@@ -139,7 +135,7 @@ void TReDBForm::reload()
             stored_ = dict.entries(t);
         model_->setRows(stored_);
     } catch (const Error& e) {
-        reportError(e);
+        showError(e.message());
     }
     if (model_->rowCount() > 0) {
         const int row = at.isValid() && at.row() < model_->rowCount() ? at.row() : 0;
@@ -172,7 +168,7 @@ void TReDBForm::storeRow(int row)
             o = dict.changeColumnType(t, retyped);
         }
     } catch (const Error& e) {
-        reportError(e);
+        showError(e.message());
     }
     if (!o)
         Messenger::current().warning(o.message, o.caption);
@@ -196,7 +192,7 @@ void TReDBForm::addField()
     try {
         o = FieldDictionary(db_).addColumn(t, c);
     } catch (const Error& e) {
-        reportError(e);
+        showError(e.message());
         return;
     }
     Messenger::current().warning(o.message, o.caption);
@@ -218,7 +214,7 @@ void TReDBForm::dropField()
     try {
         o = FieldDictionary(db_).dropColumn(t, model_->rows()[row].FName);
     } catch (const Error& e) {
-        reportError(e);
+        showError(e.message());
         return;
     }
     if (!o) {

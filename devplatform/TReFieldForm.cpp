@@ -24,16 +24,6 @@
 #include <QVBoxLayout>
 
 namespace kesto {
-namespace {
-
-const QString Warning = QStringLiteral("警告  ");
-
-void reportError(const Error& e)
-{
-    Messenger::current().error(e.message(), QStringLiteral("错误   "));
-}
-
-} // namespace
 
 TReFieldForm::TReFieldForm(Database& db, QWidget* parent)
     : QDialog(parent)
@@ -141,7 +131,7 @@ void TReFieldForm::tableChosen()
             if (dict.dictionaryExists(t))
                 model_->setRows(dict.entries(t));
         } catch (const Error& e) {
-            reportError(e);
+            showError(e.message());
         }
     }
     if (model_->rowCount() > 0)
@@ -197,7 +187,7 @@ void TReFieldForm::store()
         FieldDictionary(db_).writeEntries(table(), model_->rows());
         dirty_ = false;
     } catch (const Error& e) {
-        reportError(e);
+        showError(e.message());
     }
 }
 
@@ -214,7 +204,7 @@ void TReFieldForm::rowClicked(int row)
     updateChoiceAccess();
     const FieldEntry& e = model_->rows()[row];
     if (FStyles::isDropDown(e.FStyle) && e.FSelect.isEmpty())
-        Messenger::current().warning(QStringLiteral("下拉框选项不能为空！  "), Warning);
+        Messenger::current().warning(QStringLiteral("下拉框选项不能为空！  "), WarningCaption);
 }
 
 void TReFieldForm::confirm()
@@ -232,7 +222,7 @@ void TReFieldForm::confirm()
             problem = QStringLiteral("下拉框选项不能为空！  ");
         if (!problem.isEmpty()) {
             setCurrentRow(i);
-            Messenger::current().warning(problem, Warning);
+            Messenger::current().warning(problem, WarningCaption);
             return;
         }
     }

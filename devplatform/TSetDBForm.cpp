@@ -27,8 +27,6 @@
 namespace kesto {
 namespace {
 
-const QString Warning = QStringLiteral("警告  ");
-
 void tell(const Outcome& o)
 {
     if (o.message.isEmpty())
@@ -38,13 +36,13 @@ void tell(const Outcome& o)
 
 bool confirmed(const QString& text)
 {
-    return Messenger::current().question(text, Warning, Messenger::Buttons::OkCancel) == Messenger::Answer::Ok;
+    return Messenger::current().question(text, WarningCaption, Messenger::Buttons::OkCancel) == Messenger::Answer::Ok;
 }
 
 // Before rows or a live table's settings would be lost: "否" unless the user says "是".
 bool agreedToLoss(const QString& text)
 {
-    return Messenger::current().question(text, Warning, Messenger::Buttons::YesNoDefaultNo) == Messenger::Answer::Yes;
+    return Messenger::current().question(text, WarningCaption, Messenger::Buttons::YesNoDefaultNo) == Messenger::Answer::Yes;
 }
 
 } // namespace
@@ -301,7 +299,7 @@ void TSetDBForm::newTemplate()
     if (dict.isDictionary(name)) {
         Messenger::current().warning(QStringLiteral("“%1”是“%2”的字段字典，不能用作数据库表名称！  ")
                                          .arg(name, name.chopped(1)),
-                                     Warning);
+                                     WarningCaption);
         return;
     }
     closeDictionary();
@@ -381,7 +379,7 @@ void TSetDBForm::deleteTemplate()
 void TSetDBForm::openTemplate(const QString& name)
 {
     if (!FieldDictionary(db_).dictionaryExists(name)) {
-        Messenger::current().warning(QStringLiteral(" 模板不存在！ "), Warning);
+        Messenger::current().warning(QStringLiteral(" 模板不存在！ "), WarningCaption);
         return;
     }
     loadDictionary(name);

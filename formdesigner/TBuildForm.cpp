@@ -1,5 +1,6 @@
 #include "formdesigner/TBuildForm.h"
 
+#include "core/SourceText.h"
 #include "controls/Messenger.h"
 #include "controls/TInputDlg.h"
 #include "core/Error.h"
@@ -39,11 +40,6 @@
 
 namespace kesto::form {
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString Caption = QStringLiteral("界面设计器");
 const QString Warn2 = QStringLiteral("警告  ");

@@ -1,18 +1,17 @@
 #include "reportdesigner/PropertySheet.h"
 
+#include "core/SourceText.h"
 #include "core/config/ConfigFile.h"
 #include "reportdesigner/DesignGeometry.h"
 
 namespace kesto::report {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
 QStringList words(std::initializer_list<const char*> list)
 {
     QStringList out;
     for (const char* w : list)
-        out.append(u(w));
+        out.append(kesto::s(w));
     return out;
 }
 
@@ -47,7 +46,7 @@ QStringList wordsOf(const Coded (&table)[N])
 {
     QStringList out;
     for (const Coded& c : table)
-        out.append(u(c.word));
+        out.append(kesto::s(c.word));
     return out;
 }
 template <std::size_t N>
@@ -55,23 +54,23 @@ QString wordFor(const Coded (&table)[N], const QString& code)
 {
     for (const Coded& c : table)
         if (code == QLatin1String(c.code))
-            return u(c.word);
+            return kesto::s(c.word);
     return {};
 }
 template <std::size_t N>
 std::optional<QString> codeFor(const Coded (&table)[N], const QString& word)
 {
     for (const Coded& c : table)
-        if (word == u(c.word))
+        if (word == kesto::s(c.word))
             return QString::fromLatin1(c.code);
     return std::nullopt;
 }
 
-PropertyRow text(const char* name, const QString& value) { return {u(name), value, RowEditor::Text, {}}; }
-PropertyRow shown(const char* name, const QString& value) { return {u(name), value, RowEditor::ReadOnly, {}}; }
+PropertyRow text(const char* name, const QString& value) { return {kesto::s(name), value, RowEditor::Text, {}}; }
+PropertyRow shown(const char* name, const QString& value) { return {kesto::s(name), value, RowEditor::ReadOnly, {}}; }
 PropertyRow pick(const char* name, const QString& value, const QStringList& list)
 {
-    return {u(name), value, RowEditor::Pick, list};
+    return {kesto::s(name), value, RowEditor::Pick, list};
 }
 PropertyRow pickIndex(const char* name, int index, const QStringList& list)
 {
@@ -79,7 +78,7 @@ PropertyRow pickIndex(const char* name, int index, const QStringList& list)
 }
 PropertyRow yesNoRow(const char* name, bool on) { return pick(name, PropertySheet::yesNo()[on ? 0 : 1], PropertySheet::yesNo()); }
 PropertyRow cm(const char* name, int px) { return text(name, centimetres(px)); }
-PropertyRow color(const char* name, int c) { return {u(name), QString::number(c), RowEditor::Color, {}}; }
+PropertyRow color(const char* name, int c) { return {kesto::s(name), QString::number(c), RowEditor::Color, {}}; }
 
 std::optional<int> integer(const QString& value)
 {
@@ -179,7 +178,7 @@ QList<PropertyRow> PropertySheet::rows(const Subject& s) const
 QList<PropertyRow> PropertySheet::pageRows() const
 {
     const PageSetup& p = t_.page;
-    QList<PropertyRow> r{shown("名称", u("页面"))};
+    QList<PropertyRow> r{shown("名称", kesto::s("页面"))};
     const char* includes[] = {"包含页眉", "包含表头", "包含主表标题", "包含主表明细", "包含表尾", "包含页脚"};
     for (int i = 0; i < FixedBandCount; ++i)
         r.append(yesNoRow(includes[i], t_.fixed[std::size_t(i)].present));
@@ -207,7 +206,7 @@ QList<PropertyRow> PropertySheet::bandRows(const Subject& s) const
     const bool table = b->kind == BandKind::DetailTable;
     QString title;
     if (s.code >= 81 && s.code <= 86)
-        title = u(fixedBandInfo(b->kind).title);
+        title = kesto::s(fixedBandInfo(b->kind).title);
     else
         title = bandCaption(*b).trimmed();
     QList<PropertyRow> r{shown("名称", title)};
@@ -235,7 +234,7 @@ QList<PropertyRow> PropertySheet::bandRows(const Subject& s) const
     r.append(text("边框粗细", QString::number(b->pen.width)));
     r.append(color("边框颜色", b->pen.color));
     r.append(pickIndex("边框样式", b->pen.style, penStyles()));
-    r.append({u("字体"), fontText(b->fontName, b->fontSize), RowEditor::Font, {}});
+    r.append({kesto::s("字体"), fontText(b->fontName, b->fontSize), RowEditor::Font, {}});
     r.append(color("字体颜色", b->fontColor));
     const TopAlignment align = topAlignment_.value(b->id);
     if (table)
@@ -270,7 +269,7 @@ QList<PropertyRow> PropertySheet::elementRows(const Subject& s) const
     };
     if (e->textual()) {
         r.append(text("内容", e->text));
-        r.append({u("字体"), fontText(e->font.name, e->font.size), RowEditor::Font, {}});
+        r.append({kesto::s("字体"), fontText(e->font.name, e->font.size), RowEditor::Font, {}});
         r.append(color("字体颜色", e->font.color));
         r.append(yesNoRow("自动大小", e->autoSize));
         r.append(pickIndex("水平对齐", e->alignment, alignments()));
@@ -309,7 +308,7 @@ QList<PropertyRow> PropertySheet::elementRows(const Subject& s) const
         }
     } else if (e->kind == ElementKind::Pic) {
         r.append(pick("来源", e->source, sources()));
-        r.append({u("文件名称"), e->fileName, RowEditor::Picture, {}});
+        r.append({kesto::s("文件名称"), e->fileName, RowEditor::Picture, {}});
         r.append(text("关联数据表", e->tableName));
         r.append(pick("关联字段", e->fieldName, fieldsFor(e->tableName)));
         r.append(cm("左边距", e->left));
@@ -356,7 +355,7 @@ ApplyResult PropertySheet::applyPage(const QString& row, const QString& value)
     PageSetup& p = t_.page;
     const char* includes[] = {"包含页眉", "包含表头", "包含主表标题", "包含主表明细", "包含表尾", "包含页脚"};
     for (int i = 0; i < FixedBandCount; ++i) {
-        if (row != u(includes[i]))
+        if (row != kesto::s(includes[i]))
             continue;
         const int on = wordIndex(yesNo(), value);
         if (on < 0)
@@ -364,14 +363,14 @@ ApplyResult PropertySheet::applyPage(const QString& row, const QString& value)
         t_.setFixedBandPresent(BandKind(i), on == 0);
         return {true, true, {}, {}};
     }
-    if (row == u("首页页眉") || row == u("尾页页脚")) {
+    if (row == kesto::s("首页页眉") || row == kesto::s("尾页页脚")) {
         const int w = wordIndex(printing(), value);
         if (w < 0)
             return {};
-        (row == u("首页页眉") ? t_.firstPageHeader : t_.lastPageFooter) = w == 0;
+        (row == kesto::s("首页页眉") ? t_.firstPageHeader : t_.lastPageFooter) = w == 0;
         return done;
     }
-    if (row == u("大小")) {
+    if (row == kesto::s("大小")) {
         if (!papers().contains(value))
             return {};
         p.paper = value;
@@ -387,7 +386,7 @@ ApplyResult PropertySheet::applyPage(const QString& row, const QString& value)
         {"上边距", &p.topMargin, false}, {"下边距", &p.bottomMargin, false},
     };
     for (const auto& l : lengths) {
-        if (row != u(l.name))
+        if (row != kesto::s(l.name))
             continue;
         const auto px = pixelsFromCentimetres(value);
         if (!px || *px < 0 || (l.positive && *px == 0))
@@ -402,7 +401,7 @@ ApplyResult PropertySheet::applyPage(const QString& row, const QString& value)
     }
     const char* frames[] = {"左边框", "右边框", "上边框", "下边框"};
     for (int i = 0; i < 4; ++i)
-        if (row == u(frames[i])) {
+        if (row == kesto::s(frames[i])) {
             const int w = wordIndex(presence(), value);
             if (w < 0)
                 return {};
@@ -433,14 +432,14 @@ ApplyResult PropertySheet::applyBand(const Subject& s, const QString& row, const
     const ApplyResult done{true, false, {}, {}};
     const int yes = wordIndex(yesNo(), value);
     const int has = wordIndex(presence(), value);
-    if (row == u("有无")) {
+    if (row == kesto::s("有无")) {
         if (has < 0 || has == 0)
             return {};
         switch (b->kind) {
         case BandKind::DetailTable:
             switch (t_.removeDetailTable(s.index)) {
-            case BandChange::HasHeader: return {false, false, u("先删除其所属的从表表头，才能删除从表明细！  "), {}};
-            case BandChange::HasFooter: return {false, false, u("先删除其所属的从表表尾，才能删除从表明细！  "), {}};
+            case BandChange::HasHeader: return {false, false, kesto::s("先删除其所属的从表表头，才能删除从表明细！  "), {}};
+            case BandChange::HasFooter: return {false, false, kesto::s("先删除其所属的从表表尾，才能删除从表明细！  "), {}};
             default: return {true, true, {}, {}};
             }
         case BandKind::DetailHeader:
@@ -457,24 +456,24 @@ ApplyResult PropertySheet::applyBand(const Subject& s, const QString& row, const
             return {true, true, {}, {}};
         }
     }
-    if (b->kind == BandKind::DetailTable && (row == u("从表表头") || row == u("从表表尾"))) {
-        const bool header = row == u("从表表头");
+    if (b->kind == BandKind::DetailTable && (row == kesto::s("从表表头") || row == kesto::s("从表表尾"))) {
+        const bool header = row == kesto::s("从表表头");
         if (has == 0) {
             const BandChange c = header ? t_.addDetailHeader(s.index) : t_.addDetailFooter(s.index);
             return c == BandChange::Done ? ApplyResult{true, true, {}, {}} : ApplyResult{};
         }
         if (has == 1 && (header ? b->hasHeader : b->hasFooter))
             return {false, false,
-                    header ? u("在其所属的从表表头中删除从表表头！  ") : u("在其所属的从表表尾中删除从表表尾！  "), {}};
+                    header ? kesto::s("在其所属的从表表头中删除从表表头！  ") : kesto::s("在其所属的从表表尾中删除从表表尾！  "), {}};
         return {};
     }
-    if (row == u("列数") || row == u("列间距")) {
+    if (row == kesto::s("列数") || row == kesto::s("列间距")) {
         const auto n = integer(value);
-        if (!n || *n < 0 || (row == u("列数") && *n < 1))
+        if (!n || *n < 0 || (row == kesto::s("列数") && *n < 1))
             return {};
         if (b->kind == BandKind::Detail) {
             PageSetup before = t_.page;
-            (row == u("列数") ? t_.page.columns : t_.page.hInterval) = *n;
+            (row == kesto::s("列数") ? t_.page.columns : t_.page.hInterval) = *n;
             if (t_.detailWidth() <= 0) {
                 t_.page = before;
                 return {};
@@ -482,10 +481,10 @@ ApplyResult PropertySheet::applyBand(const Subject& s, const QString& row, const
             b->width = t_.detailWidth();
             return {true, true, {}, {}};
         }
-        (row == u("列数") ? b->columns : b->hInterval) = *n;
+        (row == kesto::s("列数") ? b->columns : b->hInterval) = *n;
         return done;
     }
-    if (row == u("高度")) {
+    if (row == kesto::s("高度")) {
         const auto px = positiveLength(value);
         if (!px)
             return {};
@@ -498,51 +497,51 @@ ApplyResult PropertySheet::applyBand(const Subject& s, const QString& row, const
     } frames[] = {{"左边框", &ReportBand::leftFrame}, {"右边框", &ReportBand::rightFrame},
                   {"上边框", &ReportBand::topFrame}, {"下边框", &ReportBand::bottomFrame}};
     for (const auto& f : frames)
-        if (row == u(f.name)) {
+        if (row == kesto::s(f.name)) {
             if (yes < 0)
                 return {};
             b->*f.flag = yes == 0;
             return done;
         }
-    if (row == u("边框粗细")) {
+    if (row == kesto::s("边框粗细")) {
         const auto n = integer(value);
         if (!n || *n <= 0)
             return {};
         b->pen.width = *n;
         return done;
     }
-    if (row == u("边框颜色") || row == u("字体颜色")) {
+    if (row == kesto::s("边框颜色") || row == kesto::s("字体颜色")) {
         const auto c = integer(value);
         return c ? applyColor(s, row, *c) : ApplyResult{};
     }
-    if (row == u("边框样式")) {
+    if (row == kesto::s("边框样式")) {
         const int style = wordIndex(penStyles(), value);
         if (style < 0)
             return {};
         b->pen.style = style;
         return done;
     }
-    if (row == u("从表数据表") && b->kind == BandKind::DetailTable) {
+    if (row == kesto::s("从表数据表") && b->kind == BandKind::DetailTable) {
         if (refusedTable(value))
             return {};
         b->tableName = value.trimmed();
         return {true, false, {}, b->tableName};
     }
-    if (row == u("数据表") && b->kind == BandKind::GroupHeader) {
+    if (row == kesto::s("数据表") && b->kind == BandKind::GroupHeader) {
         if (refusedTable(value))
             return {};
         b->tableName = value.trimmed();
         return done;
     }
-    if (row == u("分组字段") && b->kind == BandKind::GroupHeader) {
+    if (row == kesto::s("分组字段") && b->kind == BandKind::GroupHeader) {
         b->fieldName = value.trimmed();
         return done;
     }
-    const bool labels = row == u("标签上对齐") || row == u("标签上边距");
-    const bool fields = row == u("字段上对齐") || row == u("字段上边距");
+    const bool labels = row == kesto::s("标签上对齐") || row == kesto::s("标签上边距");
+    const bool fields = row == kesto::s("字段上对齐") || row == kesto::s("字段上边距");
     if (labels || fields) {
         TopAlignment& a = topAlignment_[b->id];
-        if (row.endsWith(u("对齐"))) {
+        if (row.endsWith(kesto::s("对齐"))) {
             if (yes < 0)
                 return {};
             a.on = yes == 0;
@@ -565,36 +564,36 @@ ApplyResult PropertySheet::applyElement(const Subject& s, const QString& row, co
         return {};
     const ApplyResult done{true, false, {}, {}};
     const int yes = wordIndex(yesNo(), value);
-    if (row == u("锁定部件") || row == u("自动大小") || row == u("左右对齐") || row == u("上下对齐")) {
+    if (row == kesto::s("锁定部件") || row == kesto::s("自动大小") || row == kesto::s("左右对齐") || row == kesto::s("上下对齐")) {
         if (yes < 0)
             return {};
         const bool on = yes == 0;
-        if (row == u("锁定部件"))
+        if (row == kesto::s("锁定部件"))
             e->locked = on;
-        else if (row == u("自动大小"))
+        else if (row == kesto::s("自动大小"))
             e->autoSize = on;
-        else if (row == u("左右对齐"))
+        else if (row == kesto::s("左右对齐"))
             e->spansWidth = on;
         else
             e->vAlignment = on;
         return done;
     }
-    if (row == u("内容")) {
+    if (row == kesto::s("内容")) {
         e->text = value;
         return done;
     }
-    if (row == u("水平对齐") || row == u("垂直对齐")) {
-        const int i = wordIndex(row == u("水平对齐") ? alignments() : verticals(), value);
+    if (row == kesto::s("水平对齐") || row == kesto::s("垂直对齐")) {
+        const int i = wordIndex(row == kesto::s("水平对齐") ? alignments() : verticals(), value);
         if (i < 0)
             return {};
-        (row == u("水平对齐") ? e->alignment : e->verticalAlignment) = i;
+        (row == kesto::s("水平对齐") ? e->alignment : e->verticalAlignment) = i;
         return done;
     }
-    if (row == u("左边距") || row == u("上边距")) {
+    if (row == kesto::s("左边距") || row == kesto::s("上边距")) {
         const auto px = pixelsFromCentimetres(value);
         if (!px || *px < 0)
             return {};
-        if (row == u("左边距")) {
+        if (row == kesto::s("左边距")) {
             e->right += *px - e->left;
             e->left = *px;
         } else {
@@ -603,72 +602,72 @@ ApplyResult PropertySheet::applyElement(const Subject& s, const QString& row, co
         }
         return done;
     }
-    if (row == u("宽度") || row == u("高度") || row == u("线条长度")) {
+    if (row == kesto::s("宽度") || row == kesto::s("高度") || row == kesto::s("线条长度")) {
         const auto px = positiveLength(value);
         if (!px)
             return {};
-        const bool down = row == u("高度") || (row == u("线条长度") && e->kind == ElementKind::VLine);
+        const bool down = row == kesto::s("高度") || (row == kesto::s("线条长度") && e->kind == ElementKind::VLine);
         if (down)
             e->bottom = e->top + *px;
         else
             e->right = e->left + *px;
         return done;
     }
-    if (row == u("线条粗细")) {
+    if (row == kesto::s("线条粗细")) {
         const auto n = integer(value);
         if (!n || *n <= 0)
             return {};
         e->pen.width = *n;
         return done;
     }
-    if (row == u("线条样式")) {
+    if (row == kesto::s("线条样式")) {
         const int style = wordIndex(penStyles(), value);
         if (style < 0)
             return {};
         e->pen.style = style;
         return done;
     }
-    if (row == u("关联数据表")) {
+    if (row == kesto::s("关联数据表")) {
         if (refusedTable(value))
             return {};
         e->tableName = value.trimmed();
         return done;
     }
-    if (row == u("关联字段") || row == u("统计字段")) {
+    if (row == kesto::s("关联字段") || row == kesto::s("统计字段")) {
         e->fieldName = value.trimmed();
         if (e->kind != ElementKind::Pic)
             e->text = e->fieldName;
         return done;
     }
-    if (row == u("数据类型")) {
+    if (row == kesto::s("数据类型")) {
         const auto code = e->kind == ElementKind::Label ? codeFor(LabelTypes, value) : codeFor(SysDataTypes, value);
         if (!code)
             return {};
         (e->kind == ElementKind::Label ? e->labelType : e->dataType) = *code;
         return done;
     }
-    if (row == u("统计类型")) {
+    if (row == kesto::s("统计类型")) {
         const auto code = codeFor(StatTypes, value);
         if (!code)
             return {};
         e->statType = *code;
         return done;
     }
-    if (row == u("前缀") || row == u("后缀")) {
-        (row == u("前缀") ? e->prefix : e->postfix) = value;
+    if (row == kesto::s("前缀") || row == kesto::s("后缀")) {
+        (row == kesto::s("前缀") ? e->prefix : e->postfix) = value;
         return done;
     }
-    if (row == u("来源")) {
+    if (row == kesto::s("来源")) {
         if (!sources().contains(value))
             return {};
         e->source = value;
         return done;
     }
-    if (row == u("文件名称")) {
+    if (row == kesto::s("文件名称")) {
         e->fileName = value.trimmed();
         return done;
     }
-    if (row == u("线条颜色") || row == u("字体颜色")) {
+    if (row == kesto::s("线条颜色") || row == kesto::s("字体颜色")) {
         const auto c = integer(value);
         return c ? applyColor(s, row, *c) : ApplyResult{};
     }
@@ -700,18 +699,18 @@ ApplyResult PropertySheet::applyColor(const Subject& s, const QString& row, int 
     if (winColor < 0 || winColor > 0xFFFFFF)
         return {};
     if (ReportElement* e = element(s)) {
-        if (row == u("字体颜色") && e->textual())
+        if (row == kesto::s("字体颜色") && e->textual())
             e->font.color = winColor;
-        else if (row == u("线条颜色") && !e->textual() && e->kind != ElementKind::Pic)
+        else if (row == kesto::s("线条颜色") && !e->textual() && e->kind != ElementKind::Pic)
             e->pen.color = winColor;
         else
             return {};
         return {true, false, {}, {}};
     }
     if (ReportBand* b = band(s)) {
-        if (row == u("边框颜色"))
+        if (row == kesto::s("边框颜色"))
             b->pen.color = winColor;
-        else if (row == u("字体颜色"))
+        else if (row == kesto::s("字体颜色"))
             b->fontColor = winColor;
         else
             return {};

@@ -1,5 +1,7 @@
 #include "reportdesigner/TBuildReportForm.h"
 
+#include "core/SourceText.h"
+
 #include "controls/Messenger.h"
 #include "reportdesigner/template/TemplateLimits.h"
 #include "core/Error.h"
@@ -26,7 +28,6 @@
 namespace kesto::report {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 const QString Title = QStringLiteral("报表设计器");
 
 // "宋体" 9, mapped to an installed Song/Ming face when the caller has not mapped it; the
@@ -100,35 +101,35 @@ void TBuildReportForm::buildMenus()
             try {
                 slot();
             } catch (const Error& e) {
-                Messenger::current().error(e.message(), u("错误   "));
+                Messenger::current().error(e.message(), kesto::s("错误   "));
             }
         });
         return a;
     };
-    QMenu* file = menuBar_->addMenu(u("文件"));
-    add(file, u("文件"), u("新建"), [this] { newReport(); });
-    add(file, u("文件"), u("打开"), [this] { openTemplate(); });
-    add(file, u("文件"), u("保存"), [this] { save(); });
-    add(file, u("文件"), u("另存为"), [this] { saveAs(); });
+    QMenu* file = menuBar_->addMenu(kesto::s("文件"));
+    add(file, kesto::s("文件"), kesto::s("新建"), [this] { newReport(); });
+    add(file, kesto::s("文件"), kesto::s("打开"), [this] { openTemplate(); });
+    add(file, kesto::s("文件"), kesto::s("保存"), [this] { save(); });
+    add(file, kesto::s("文件"), kesto::s("另存为"), [this] { saveAs(); });
     file->addSeparator();
-    add(file, u("文件"), u("退出"), [this] { close(); });
-    QMenu* edit = menuBar_->addMenu(u("编辑"));
-    add(edit, u("编辑"), u("复制"), [this] { copySelected(); });
-    add(edit, u("编辑"), u("剪切"), [this] { cutSelected(); });
-    add(edit, u("编辑"), u("粘贴"), [this] { armPaste(); });
-    add(edit, u("编辑"), u("删除"), [this] { deleteSelected(); });
-    QMenu* bands = menuBar_->addMenu(u("增加区域"));
-    add(bands, u("增加区域"), u("分组头"), [this] { addGroupHeader(); });
-    add(bands, u("增加区域"), u("分组尾"), [this] { addGroupFooter(); });
-    add(bands, u("增加区域"), u("从表明细"), [this] { addDetailTable(); });
-    QMenu* settings = menuBar_->addMenu(u("设置"));
-    add(settings, u("设置"), u("页面设置"), [this] { showPageSettings(); });
+    add(file, kesto::s("文件"), kesto::s("退出"), [this] { close(); });
+    QMenu* edit = menuBar_->addMenu(kesto::s("编辑"));
+    add(edit, kesto::s("编辑"), kesto::s("复制"), [this] { copySelected(); });
+    add(edit, kesto::s("编辑"), kesto::s("剪切"), [this] { cutSelected(); });
+    add(edit, kesto::s("编辑"), kesto::s("粘贴"), [this] { armPaste(); });
+    add(edit, kesto::s("编辑"), kesto::s("删除"), [this] { deleteSelected(); });
+    QMenu* bands = menuBar_->addMenu(kesto::s("增加区域"));
+    add(bands, kesto::s("增加区域"), kesto::s("分组头"), [this] { addGroupHeader(); });
+    add(bands, kesto::s("增加区域"), kesto::s("分组尾"), [this] { addGroupFooter(); });
+    add(bands, kesto::s("增加区域"), kesto::s("从表明细"), [this] { addDetailTable(); });
+    QMenu* settings = menuBar_->addMenu(kesto::s("设置"));
+    add(settings, kesto::s("设置"), kesto::s("页面设置"), [this] { showPageSettings(); });
     const char* bandEntries[] = {"页眉设置", "表头设置", "字段标题", "数据内容", "表尾设置", "页脚设置"};
     for (int id = 1; id <= FixedBandCount; ++id)
-        add(settings, u("设置"), u(bandEntries[id - 1]), [this, id] { showBandSettings(id); });
-    QMenu* view = menuBar_->addMenu(u("视图"));
+        add(settings, kesto::s("设置"), kesto::s(bandEntries[id - 1]), [this, id] { showBandSettings(id); });
+    QMenu* view = menuBar_->addMenu(kesto::s("视图"));
     // "×" hides the panel; this brings it back.
-    add(view, u("视图"), u("属性栏"), [this] {
+    add(view, kesto::s("视图"), kesto::s("属性栏"), [this] {
         panel_->show();
         panel_->raise();
     });
@@ -141,29 +142,29 @@ void TBuildReportForm::buildMenus()
             try {
                 slot();
             } catch (const Error& e) {
-                Messenger::current().error(e.message(), u("错误   "));
+                Messenger::current().error(e.message(), kesto::s("错误   "));
             }
         });
     };
-    tool(u("新建"), commandIcon(Command::New), [this] { newReport(); });
-    tool(u("打开"), commandIcon(Command::Open), [this] { openTemplate(); });
-    tool(u("保存"), commandIcon(Command::Save), [this] { save(); });
+    tool(kesto::s("新建"), commandIcon(Command::New), [this] { newReport(); });
+    tool(kesto::s("打开"), commandIcon(Command::Open), [this] { openTemplate(); });
+    tool(kesto::s("保存"), commandIcon(Command::Save), [this] { save(); });
     toolBar_->addSeparator();
-    tool(u("复制"), commandIcon(Command::Copy), [this] { copySelected(); });
-    tool(u("剪切"), commandIcon(Command::Cut), [this] { cutSelected(); });
-    tool(u("粘贴"), commandIcon(Command::Paste), [this] { armPaste(); });
-    tool(u("删除"), commandIcon(Command::Delete), [this] { deleteSelected(); });
+    tool(kesto::s("复制"), commandIcon(Command::Copy), [this] { copySelected(); });
+    tool(kesto::s("剪切"), commandIcon(Command::Cut), [this] { cutSelected(); });
+    tool(kesto::s("粘贴"), commandIcon(Command::Paste), [this] { armPaste(); });
+    tool(kesto::s("删除"), commandIcon(Command::Delete), [this] { deleteSelected(); });
     toolBar_->addSeparator();
     for (int code = 1; code <= ElementKindCount; ++code) {
         const auto kind = ElementKind(code);
         tool(kindHint(kind), toolIcon(kind), [this, kind] { armTool(kind); });
     }
     toolBar_->addSeparator();
-    tool(u("属性栏"), commandIcon(Command::Properties), [this] {
+    tool(kesto::s("属性栏"), commandIcon(Command::Properties), [this] {
         panel_->show();
         panel_->raise();
     });
-    tool(u("退出"), commandIcon(Command::Exit), [this] { close(); });
+    tool(kesto::s("退出"), commandIcon(Command::Exit), [this] { close(); });
 }
 
 QList<int> TBuildReportForm::stripOrder() const
@@ -211,7 +212,7 @@ QString TBuildReportForm::askFile(bool save)
         return chooseFile_(save);
     const QString folder = Folders::dataFolder();
     if (save) {
-        QFileDialog dialog(this, QString(), folder, u("模板文件 (*.prn)"));
+        QFileDialog dialog(this, QString(), folder, kesto::s("模板文件 (*.prn)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("prn"));
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
@@ -262,7 +263,7 @@ bool TBuildReportForm::openTemplateFile(const QString& path)
         QStringList lines;
         for (const OutOfRange& c : changed)
             lines << c.text() + QStringLiteral(" → %1").arg(c.clamped());
-        Messenger::current().warning(u("模板中以下尺寸超出范围，已调整：\n") + lines.join(QLatin1Char('\n')), u("警告   "));
+        Messenger::current().warning(kesto::s("模板中以下尺寸超出范围，已调整：\n") + lines.join(QLatin1Char('\n')), kesto::s("警告   "));
     }
     path_ = path;
     selected_ = -1;
@@ -281,7 +282,7 @@ bool TBuildReportForm::writeTo(const QString& path)
 {
     // The file and its registration are what every user prints from "特殊报表".
     if (!CurrentUser::instance().rights.type) {
-        Messenger::current().warning(u("只有管理员可以保存报表：它是每个用户打印的报表！  "), u("警告!   "));
+        Messenger::current().warning(kesto::s("只有管理员可以保存报表：它是每个用户打印的报表！  "), kesto::s("警告!   "));
         return false;
     }
     if (t_.page.columns >= 2)
@@ -290,7 +291,7 @@ bool TBuildReportForm::writeTo(const QString& path)
         ConfigFile registry = Folders::dataIni();
         saveTemplate(t_, path, registry, Folders::dataFolder());
     } catch (const Error& e) {
-        Messenger::current().error(e.message(), u("错误   "));
+        Messenger::current().error(e.message(), kesto::s("错误   "));
         return false;
     }
     path_ = path;
@@ -541,10 +542,10 @@ void TBuildReportForm::applyRow(const QString& row, const QString& value)
 {
     const ApplyResult r = sheet_.apply(subject_, row, value);
     if (!r.refusal.isEmpty())
-        Messenger::current().warning(r.refusal, u("警告   "));
+        Messenger::current().warning(r.refusal, kesto::s("警告   "));
     if (r.layoutChanged) {
         // A band that went takes its subject with it; elements may have gone too.
-        if (subject_.isBand() && row == u("有无") && r.refusal.isEmpty())
+        if (subject_.isBand() && row == kesto::s("有无") && r.refusal.isEmpty())
             subject_ = Subject::page();
         if (!subject_.isElement())
             selected_ = -1;

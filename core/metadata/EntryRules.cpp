@@ -5,10 +5,6 @@
 namespace kesto {
 namespace {
 
-Outcome refuse(const QString& message)
-{
-    return Outcome::failure(message, QStringLiteral("警告  "));
-}
 
 bool needsNoStyle(const QString& type)
 {
@@ -21,24 +17,24 @@ bool needsNoStyle(const QString& type)
 Outcome EntryRules::checkInput(const FieldEntry& row)
 {
     if (row.FName.isEmpty())
-        return refuse(QStringLiteral("字段名称不能为空！  "));
+        return Outcome::refusal(QStringLiteral("字段名称不能为空！  "));
     if (row.DType.isEmpty())
-        return refuse(QStringLiteral("数据类型不能为空！  "));
+        return Outcome::refusal(QStringLiteral("数据类型不能为空！  "));
     if (row.DType == dtypeName(DType::String) && row.FSize <= 0)
-        return refuse(QStringLiteral("字符型字段大小不能为空！  "));
+        return Outcome::refusal(QStringLiteral("字符型字段大小不能为空！  "));
     if (row.CType.isEmpty())
-        return refuse(QStringLiteral("计算类型不能为空！  "));
+        return Outcome::refusal(QStringLiteral("计算类型不能为空！  "));
     if (!needsNoStyle(row.DType) && row.FStyle.isEmpty())
-        return refuse(QStringLiteral("输入框样式不能为空！  "));
+        return Outcome::refusal(QStringLiteral("输入框样式不能为空！  "));
     if (FStyles::isDropDown(row.FStyle) && row.FSelect.isEmpty())
-        return refuse(QStringLiteral("输入框样式为下拉框时下拉框内容不能为空！  "));
+        return Outcome::refusal(QStringLiteral("输入框样式为下拉框时下拉框内容不能为空！  "));
     return Outcome::success();
 }
 
 Outcome EntryRules::check(FieldEntry& row)
 {
     if (!row.ID)
-        return refuse(QStringLiteral("序号不能为空！  "));
+        return Outcome::refusal(QStringLiteral("序号不能为空！  "));
     if (Outcome o = checkInput(row); !o)
         return o;
 
@@ -48,11 +44,11 @@ Outcome EntryRules::check(FieldEntry& row)
         ++keysMet_;
         if (keysMet_ == 1 && rowsChecked_ != 1) {
             reset();
-            return refuse(QStringLiteral("关键字段必须放在第一个字段位置！  "));
+            return Outcome::refusal(QStringLiteral("关键字段必须放在第一个字段位置！  "));
         }
         if (keysMet_ > 1 && rowsChecked_ != keysMet_) {
             reset();
-            return refuse(QStringLiteral("关键字段位置必须连续放在一起！  "));
+            return Outcome::refusal(QStringLiteral("关键字段位置必须连续放在一起！  "));
         }
     }
     row.FAlias = row.FName;

@@ -33,10 +33,6 @@ const std::array<DictionaryColumn, 9> layout = {{
 
 const QString warning = QStringLiteral("警告  ");
 
-Outcome refuse(const QString& message)
-{
-    return Outcome::failure(message, warning);
-}
 
 QString columnList(const Dialect& d)
 {
@@ -48,7 +44,7 @@ QString columnList(const Dialect& d)
 
 Outcome unknownType(const QString& type)
 {
-    return refuse(QStringLiteral("数据类型“%1”不正确！  ").arg(type));
+    return Outcome::refusal(QStringLiteral("数据类型“%1”不正确！  ").arg(type));
 }
 
 QString derivedStyle(kesto::DType type)
@@ -89,7 +85,7 @@ Outcome FieldDictionary::checkTableName(const QString& table) const
     if (Outcome o = checkStorableName(table, QStringLiteral("表名")); !o)
         return o;
     if (isSystemTableName(table))
-        return refuse(QStringLiteral("“%1”是系统表，不能用作数据库表名称！  ").arg(table));
+        return Outcome::refusal(QStringLiteral("“%1”是系统表，不能用作数据库表名称！  ").arg(table));
     return checkNameLength(db_.dialect(), table, QStringLiteral("表名"), QStringLiteral("b"));
 }
 
@@ -100,7 +96,7 @@ Outcome FieldDictionary::checkFieldName(const QString& name) const
     if (Outcome o = checkNameLength(db_.dialect(), name, QStringLiteral("字段名")); !o)
         return o;
     if (db_.dialect().enforcesTextWidth() && name.size() > nameWidth)
-        return refuse(QStringLiteral("字段名“%1”太长：字段字典最多保存%2个字符！  ").arg(name).arg(nameWidth));
+        return Outcome::refusal(QStringLiteral("字段名“%1”太长：字段字典最多保存%2个字符！  ").arg(name).arg(nameWidth));
     return Outcome::success();
 }
 
@@ -241,7 +237,7 @@ Outcome FieldDictionary::createDataTable(const QString& table, bool replaceRows)
 
     if (!replaceRows) {
         if (const int n = rowCount(table); n > 0)
-            return refuse(QStringLiteral("数据库表“%1”中有%2条记录，没有重新创建！  ").arg(table).arg(n));
+            return Outcome::refusal(QStringLiteral("数据库表“%1”中有%2条记录，没有重新创建！  ").arg(table).arg(n));
     }
 
     // One transaction: a table the database refuses to create leaves the old one in place.
@@ -257,7 +253,7 @@ Outcome FieldDictionary::createDataTable(const QString& table, bool replaceRows)
         }
         t.commit();
     } catch (const DbError& e) {
-        return refuse(e.message());
+        return Outcome::refusal(e.message());
     }
     return Outcome::success(QStringLiteral("数据库表创建成功！  "), warning);
 }
@@ -267,7 +263,7 @@ Outcome FieldDictionary::deriveDictionary(const QString& table, const QString& t
     if (Outcome o = checkStorableName(templateName, QStringLiteral("模板名")); !o)
         return o;
     if (!db_.tableExists(table))
-        return refuse(QStringLiteral("数据库表“%1”不存在！  ").arg(table));
+        return Outcome::refusal(QStringLiteral("数据库表“%1”不存在！  ").arg(table));
     return deriveDictionary(db_.columns(table), templateName, replace);
 }
 
@@ -314,7 +310,7 @@ Outcome FieldDictionary::addColumn(const QString& table, const NewColumn& column
     bool positionOk = false;
     const int position = column.position.trimmed().toInt(&positionOk);
     if (!positionOk)
-        return refuse(QStringLiteral("字段序数必须是整数！  "));
+        return Outcome::refusal(QStringLiteral("字段序数必须是整数！  "));
     e.ID = position;
     if (Outcome o = checkFieldName(column.name); !o)
         return o;
@@ -341,7 +337,7 @@ Outcome FieldDictionary::addColumn(const QString& table, const NewColumn& column
         insertRows(dictionaryName(table), {e});
         t.commit();
     } catch (const DbError&) {
-        return refuse(QStringLiteral("增加字段失败！  "));
+        return Outcome::refusal(QStringLiteral("增加字段失败！  "));
     }
     return Outcome::success(QStringLiteral("增加字段完毕！  "), warning);
 }
@@ -355,7 +351,7 @@ Outcome FieldDictionary::dropColumn(const QString& table, const QString& name)
         const auto column = std::find_if(columns.begin(), columns.end(),
                                          [&name](const ColumnInfo& c) { return c.name == name; });
         if (column == columns.end())
-            return refuse(QStringLiteral("删除字段失败！  "));
+            return Outcome::refusal(QStringLiteral("删除字段失败！  "));
         d.dropColumn(db_, table, *column);
         QList<FieldEntry> rows = entries(table);
         for (int i = 0; i < rows.size(); ++i) {
@@ -368,7 +364,7 @@ Outcome FieldDictionary::dropColumn(const QString& table, const QString& name)
         }
         t.commit();
     } catch (const DbError&) {
-        return refuse(QStringLiteral("删除字段失败！  "));
+        return Outcome::refusal(QStringLiteral("删除字段失败！  "));
     }
     return Outcome::success();
 }
@@ -438,7 +434,7 @@ std::optional<int> FieldDictionary::repairDictionary(const QString& table, const
 Outcome FieldDictionary::renameColumn(const QString& table, const QString& from, const QString& to)
 {
     if (to.isEmpty())
-        return refuse(QStringLiteral("字段名称不能为空！  "));
+        return Outcome::refusal(QStringLiteral("字段名称不能为空！  "));
     if (to == from)
         return Outcome::success();
     if (Outcome o = checkFieldName(to); !o)
@@ -458,7 +454,7 @@ Outcome FieldDictionary::renameColumn(const QString& table, const QString& from,
         insertRows(dictionaryName(table), rows);
         t.commit();
     } catch (const DbError& e) {
-        return refuse(QStringLiteral("字段“%1”不能改名为“%2”：%3  ").arg(from, to, e.message()));
+        return Outcome::refusal(QStringLiteral("字段“%1”不能改名为“%2”：%3  ").arg(from, to, e.message()));
     }
     return Outcome::success();
 }
@@ -472,9 +468,9 @@ Outcome FieldDictionary::changeColumnType(const QString& table, const FieldEntry
     const auto column = std::find_if(columns.begin(), columns.end(),
                                      [&entry](const ColumnInfo& c) { return c.name == entry.FName; });
     if (column == columns.end())
-        return refuse(QStringLiteral("数据库表“%1”中没有字段“%2”！  ").arg(table, entry.FName));
+        return Outcome::refusal(QStringLiteral("数据库表“%1”中没有字段“%2”！  ").arg(table, entry.FName));
     if (*type == DType::AutoInc && column->kind != FieldKind::AutoInc)
-        return refuse(QStringLiteral("字段“%1”不能改为自动型！  ").arg(entry.FName));
+        return Outcome::refusal(QStringLiteral("字段“%1”不能改为自动型！  ").arg(entry.FName));
     FieldEntry changed = entry;
     if (*type == DType::String && changed.FSize <= 0) // wide enough for every value, 20 at least
         changed.FSize = qMax(20, longestText(db_, table, entry.FName));
@@ -490,7 +486,7 @@ Outcome FieldDictionary::changeColumnType(const QString& table, const FieldEntry
         Transaction t(db_);
         if (!sameType) {
             if (const auto bad = firstUnconvertibleValue(db_, table, entry.FName, *type, changed.FSize))
-                return refuse(QStringLiteral("字段“%1”的值“%2”不能转换为%3，数据库表未作修改！  ")
+                return Outcome::refusal(QStringLiteral("字段“%1”的值“%2”不能转换为%3，数据库表未作修改！  ")
                                   .arg(entry.FName, *bad, entry.DType));
             const bool textBefore = column->kind == FieldKind::String || column->kind == FieldKind::Memo
                                     || column->kind == FieldKind::WideString;
@@ -504,7 +500,7 @@ Outcome FieldDictionary::changeColumnType(const QString& table, const FieldEntry
         insertRows(dictionaryName(table), rows);
         t.commit();
     } catch (const DbError& e) {
-        return refuse(QStringLiteral("字段“%1”不能改为%2，数据库表未作修改：%3  ").arg(entry.FName, entry.DType, e.message()));
+        return Outcome::refusal(QStringLiteral("字段“%1”不能改为%2，数据库表未作修改：%3  ").arg(entry.FName, entry.DType, e.message()));
     }
     return Outcome::success();
 }

@@ -19,6 +19,8 @@ struct Outcome {
     {
         return {false, message, caption};
     }
+    // A refusal shown as a warning.
+    static Outcome refusal(const QString& message) { return failure(message, QStringLiteral("警告  ")); }
     explicit operator bool() const { return ok; }
 };
 

@@ -1,14 +1,11 @@
 #include "core/relations/DetailCascade.h"
 
+#include "core/relations/BlankValue.h"
+
 #include "core/db/Database.h"
 
 namespace kesto {
 namespace {
-
-bool isBlank(const QVariant& v)
-{
-    return !v.isValid() || v.isNull() || v.toString().isEmpty();
-}
 
 // The related rows of one link value, read whole before any of them is deleted.
 QList<QVariantMap> relatedRows(Database& db, const DetailCascade::Detail& d, const QVariant& link)
@@ -39,7 +36,7 @@ void DetailCascade::afterWrite(Database& db, const Write& w)
         return;
     for (const Detail& d : details_) {
         const QVariant link = w.before.value(d.masterField);
-        if (isBlank(link) || !d.store->keyColumn().isValid())
+        if (isBlankValue(link) || !d.store->keyColumn().isValid())
             continue;
         for (const QVariantMap& row : relatedRows(db, d, link))
             d.store->remove(d.store->keyColumn().key(row.value(QStringLiteral("kesto_key"))), d.hooks.get());
@@ -51,7 +48,7 @@ qint64 DetailCascade::count(Database& db, const QVariantMap& row) const
     qint64 n = 0;
     for (const Detail& d : details_) {
         const QVariant link = row.value(d.masterField);
-        if (isBlank(link))
+        if (isBlankValue(link))
             continue;
         for (const QVariantMap& related : relatedRows(db, d, link)) {
             ++n;

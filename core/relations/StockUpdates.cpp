@@ -1,5 +1,7 @@
 #include "core/relations/StockUpdates.h"
 
+#include "core/relations/BlankValue.h"
+
 #include "core/Error.h"
 #include "core/db/Database.h"
 #include "core/editing/FieldValues.h"
@@ -8,11 +10,6 @@
 
 namespace kesto {
 namespace {
-
-bool isBlank(const QVariant& v)
-{
-    return !v.isValid() || v.isNull() || v.toString().isEmpty();
-}
 
 QString describe(const StockRule& r)
 {
@@ -47,7 +44,7 @@ QList<StockRule> loadStockRules(const Relations& relations, const QString& syste
 
 double StockUpdates::number(const QVariant& value)
 {
-    if (isBlank(value))
+    if (isBlankValue(value))
         return 0;
     bool ok = false;
     const double d = value.toDouble(&ok);
@@ -70,8 +67,8 @@ void StockUpdates::afterWrite(Database& db, const Write& w)
         const QVariant newKey = hasRow ? w.after.value(r.sourceKey) : QVariant();
         const double oldValue = hadRow ? number(w.before.value(r.sourceField)) : 0;
         const double newValue = hasRow ? number(w.after.value(r.sourceField)) : 0;
-        const bool fromOld = !isBlank(oldKey);
-        const bool toNew = !isBlank(newKey);
+        const bool fromOld = !isBlankValue(oldKey);
+        const bool toNew = !isBlankValue(newKey);
         if (fromOld && toNew && oldKey.toString() == newKey.toString()) {
             apply(db, r, w.after, newKey, sign * (newValue - oldValue), sign * newValue);
             continue;

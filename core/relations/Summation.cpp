@@ -1,16 +1,10 @@
 #include "core/relations/Summation.h"
 
+#include "core/relations/BlankValue.h"
+
 #include "core/db/Database.h"
 
 namespace kesto {
-namespace {
-
-bool isBlank(const QVariant& v)
-{
-    return !v.isValid() || v.isNull() || v.toString().isEmpty();
-}
-
-} // namespace
 
 std::optional<SummationRule> loadSummation(const Relations& relations, const QString& system,
                                            const QString& master, const QString& detail)
@@ -51,7 +45,7 @@ QVariantMap totals(Database& db, const SummationRule& rule, const QVariant& link
 
 void SummationUpdates::resum(Database& db, const QVariant& linkValue)
 {
-    if (isBlank(linkValue))
+    if (isBlankValue(linkValue))
         return;
     const Dialect& d = db.dialect();
     const QVariantMap sums = Summation::totals(db, rule_, linkValue, &cache_);
@@ -87,7 +81,7 @@ void SummationUpdates::afterWrite(Database& db, const Write& w)
         if (!changed)
             return;
     }
-    if (!isBlank(before) && (isBlank(after) || before.toString() != after.toString()))
+    if (!isBlankValue(before) && (isBlankValue(after) || before.toString() != after.toString()))
         resum(db, before);
     resum(db, after);
 }

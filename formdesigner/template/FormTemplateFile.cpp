@@ -1,5 +1,6 @@
 #include "formdesigner/template/FormTemplateFile.h"
 
+#include "core/SourceText.h"
 #include "core/Error.h"
 #include "core/config/TemplateIni.h"
 
@@ -10,11 +11,6 @@
 
 namespace kesto::form {
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString Extension = QStringLiteral(".frm");
 

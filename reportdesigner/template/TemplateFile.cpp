@@ -1,4 +1,6 @@
 #include "reportdesigner/template/TemplateFile.h"
+#include "core/SourceText.h"
+#include "reportdesigner/template/TemplateLimits.h"
 
 #include "core/Error.h"
 #include "core/text/TextCodec.h"
@@ -12,11 +14,9 @@
 namespace kesto::report {
 namespace {
 
-QString s(const char* latin) { return QString::fromLatin1(latin); }
 QString num(int n) { return QString::number(n); }
 
 const QString ReportSetup = QStringLiteral("ReportSetup");
-const QString PageSetupSection = QStringLiteral("PageSetup");
 const QString BandSection = QStringLiteral("Band");
 
 void readFrameFontPen(const TemplateSections& in, const QString& sec, ReportBand& b)

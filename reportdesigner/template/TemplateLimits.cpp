@@ -9,8 +9,6 @@
 namespace kesto::report {
 namespace {
 
-const QString PageSetupSection = QStringLiteral("PageSetup");
-
 // Each size with where the file keeps it; margins leave at least one pixel between them.
 template <typename Visit>
 void eachSize(ReportTemplate& t, Visit visit)

@@ -7,6 +7,9 @@
 
 namespace kesto::report {
 
+// The template file's section of page sizes and margins.
+inline const QString PageSetupSection = QStringLiteral("PageSetup");
+
 // The longest page side and the tallest band a template may give, in pixels (some 265
 // metres of continuous paper): a damaged key past it would overflow the sums of
 // positions on a page.

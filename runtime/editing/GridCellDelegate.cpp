@@ -1,5 +1,6 @@
 #include "runtime/editing/GridCellDelegate.h"
 
+#include "core/SourceText.h"
 #include "core/editing/FieldValues.h"
 
 #include <QAction>
@@ -14,11 +15,6 @@ namespace kesto {
 namespace {
 
 const char* const CommittedProperty = "kestoCommitted";
-
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // A trailing button inside a cell's text box.
 QAction* addTrailingButton(QLineEdit* edit, const QString& text, const char* name)

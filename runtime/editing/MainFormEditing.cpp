@@ -1,5 +1,6 @@
 #include "runtime/editing/MainFormEditing.h"
 
+#include "core/SourceText.h"
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/config/Folders.h"
@@ -26,15 +27,6 @@
 #include <QTableView>
 
 namespace kesto {
-namespace {
-
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
 {
     page_ = new StandardPage;

@@ -24,7 +24,6 @@
 namespace kesto {
 namespace {
 
-const QString WarningCaption = QStringLiteral("警告  ");
 const QString EmptyName;
 
 } // namespace

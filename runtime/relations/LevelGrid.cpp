@@ -25,7 +25,6 @@
 namespace kesto {
 namespace {
 
-const QString WarningCaption = QStringLiteral("警告  ");
 const QString EmptyCaption = QStringLiteral("警告   ");
 constexpr int MaxColumnWidth = 100;
 constexpr int SampledRows = 50;

@@ -1,5 +1,6 @@
 #include "runtime/reports/TPrintReporForm.h"
 
+#include "core/SourceText.h"
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "reportdesigner/render/PageSink.h"
@@ -57,7 +58,6 @@ protected:
 } // namespace report
 
 namespace {
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 
 TPrintReporForm::TPrintReporForm(Database& db, QString templatePath, report::ReportSource source, QString dataFolder,

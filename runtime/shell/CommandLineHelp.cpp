@@ -1,5 +1,6 @@
 #include "runtime/shell/CommandLineHelp.h"
 
+#include "core/SourceText.h"
 #include "core/config/Installation.h"
 
 #include <QFileInfo>
@@ -14,11 +15,6 @@ constexpr int Width = 79;
 constexpr int ActionIndent = 6;
 // Terms longer than this get their text on the next line.
 constexpr int MaxTermColumn = 24;
-
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Columns on a terminal: Chinese characters take two.
 int columns(const QString& text)

@@ -1,5 +1,6 @@
 #include "runtime/shell/MainFormTools.h"
 
+#include "core/SourceText.h"
 #include "controls/Messenger.h"
 #include "core/Error.h"
 #include "core/config/Folders.h"
@@ -19,15 +20,6 @@
 #include <QStandardPaths>
 
 namespace kesto {
-namespace {
-
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 DesktopLauncher DesktopLauncher::system()
 {
     return {[](const QUrl& url) { QDesktopServices::openUrl(url); },

@@ -1,5 +1,7 @@
 #include "runtime/shell/MainMenus.h"
 
+#include "core/SourceText.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMainWindow>
@@ -8,12 +10,6 @@
 #include <QToolBar>
 
 namespace kesto {
-namespace {
-
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-
-} // namespace
-
 MainMenus::MainMenus(QMainWindow* window)
     : window_(window)
 {

@@ -2,6 +2,7 @@
 
 // What the parts of TMainForm's implementation share: captions and sizes of the window.
 
+#include "core/SourceText.h"
 #include "core/db/Dialect.h"
 #include "core/db/OrderClause.h"
 
@@ -9,8 +10,6 @@
 #include <QStringList>
 
 namespace kesto::mainform {
-
-inline QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 inline const QString Warning2 = QStringLiteral("警告  ");
 inline const QString Warning3 = QStringLiteral("警告   ");
