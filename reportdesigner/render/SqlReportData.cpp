@@ -256,20 +256,28 @@ QString SqlReportData::inList(const Detail& d, int n) const
         + marks.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+QSqlQuery& SqlReportData::runOverBlock(const QString& sql, const LinkBlock& b)
+{
+    QSqlQuery& q = blockStatements_.prepared(db_, sql);
+    for (int i = 0; i < b.values.size(); ++i)
+        q.bindValue(i, b.values[i]);
+    Database::run(q);
+    return q;
+}
+
 void SqlReportData::countBlock(Detail& d, int first)
 {
     const LinkBlock& b = linkBlock(d, first);
     QHash<QString, int> counts;
     if (!b.values.isEmpty()) {
         const QString link = db_.dialect().ident(d.detailField);
-        QSqlQuery q = db_.prepare(QStringLiteral("SELECT ") + link + QStringLiteral(", COUNT(*) FROM ")
-                                  + db_.dialect().ident(d.name) + inList(d, int(b.values.size()))
-                                  + QStringLiteral(" GROUP BY ") + link);
-        for (const QVariant& v : b.values)
-            q.addBindValue(v);
-        Database::run(q);
+        QSqlQuery& q = runOverBlock(QStringLiteral("SELECT ") + link + QStringLiteral(", COUNT(*) FROM ")
+                                        + db_.dialect().ident(d.name) + inList(d, int(b.values.size()))
+                                        + QStringLiteral(" GROUP BY ") + link,
+                                    b);
         while (q.next())
             counts[linkKey(q.value(0))] += q.value(1).toInt();
+        q.finish();
     }
     for (int i = 0; i < b.keys.size(); ++i)
         d.counts[std::size_t(first + i)] = b.keys[i].isNull() ? 0 : counts.value(b.keys[i], 0);
@@ -282,16 +290,15 @@ void SqlReportData::readBlock(Detail& d, int first)
     const LinkBlock& b = linkBlock(d, first);
     if (b.values.isEmpty())
         return;
-    QSqlQuery q = db_.prepare(QStringLiteral("SELECT ") + d.fields + QStringLiteral(" FROM ") + db_.dialect().ident(d.name)
-                              + inList(d, int(b.values.size())) + d.order);
-    for (const QVariant& v : b.values)
-        q.addBindValue(v);
-    Database::run(q);
+    QSqlQuery& q = runOverBlock(QStringLiteral("SELECT ") + d.fields + QStringLiteral(" FROM ")
+                                    + db_.dialect().ident(d.name) + inList(d, int(b.values.size())) + d.order,
+                                b);
     const int columns = q.record().count();
     while (q.next()) {
         RowValues row = valuesOf(q, columns);
         d.blockRows[linkKey(row.at(0))].append(std::move(row));
     }
+    q.finish();
 }
 
 int SqlReportData::detailCount(int row, int table)
@@ -410,14 +417,14 @@ StatValues SqlReportData::blockStats(Detail& d, const QList<int>& elements, int 
         const LinkBlock& b = linkBlock(d, first);
         if (!b.values.isEmpty()) {
             const QString link = db_.dialect().ident(d.detailField);
-            QSqlQuery q = db_.prepare(QStringLiteral("SELECT ") + link + QLatin1Char(',') + terms.terms.join(QLatin1Char(','))
-                                      + QStringLiteral(" FROM ") + db_.dialect().ident(d.name)
-                                      + inList(d, int(b.values.size())) + QStringLiteral(" GROUP BY ") + link);
-            for (const QVariant& v : b.values)
-                q.addBindValue(v);
-            Database::run(q);
+            QSqlQuery& q = runOverBlock(QStringLiteral("SELECT ") + link + QLatin1Char(',')
+                                            + terms.terms.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
+                                            + db_.dialect().ident(d.name) + inList(d, int(b.values.size()))
+                                            + QStringLiteral(" GROUP BY ") + link,
+                                        b);
             while (q.next())
                 d.blockStats.insert(linkKey(q.value(0)), statValues(terms, q, 1));
+            q.finish();
         }
     }
     const auto it = d.blockStats.constFind(linkOf(d, row));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/db/StatementCache.h"
 #include "reportdesigner/render/MasterRows.h"
 #include "reportdesigner/render/ReportData.h"
 #include "reportdesigner/template/ReportTemplate.h"
@@ -99,6 +100,8 @@ private:
     const QString& linkOf(Detail& d, int row);
     // " WHERE link IN (?, ...)" for `n` values.
     QString inList(const Detail& d, int n) const;
+    // `sql` over the link values of a block, run; read it through before the next.
+    QSqlQuery& runOverBlock(const QString& sql, const LinkBlock& b);
     void countBlock(Detail& d, int first);
     void readBlock(Detail& d, int first);
     const QList<RowValues>* linkedRows(Detail& d, int row);
@@ -124,6 +127,9 @@ private:
     const ReportTemplate& t_;
     ReportSource source_;
     std::unique_ptr<MasterRows> master_;
+    // Blocks of master rows mostly have as many link values as rows: their statements
+    // are the same text, compiled once.
+    StatementCache blockStatements_;
     QHash<QString, int> masterColumns_;
     std::vector<Detail> details_;
     QHash<QString, QHash<QString, FieldKind>> kinds_;
