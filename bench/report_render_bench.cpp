@@ -2,6 +2,9 @@
 // files, beside the bare work any renderer must do: one query of the master rows, one
 // prepared detail query per master row, the same texts and frames drawn with the same
 // fonts into pictures with the same page breaks, saved as page files.
+// On a shared machine count instructions instead of time (one iteration each):
+//   valgrind --tool=callgrind build/bin/report_render_bench --benchmark_filter='^BM_RenderReport/1000$'
+//   valgrind --tool=callgrind build/bin/report_render_bench --benchmark_filter='^BM_BareQueryAndDraw/1000$'
 
 #include "bench/BenchMain.h"
 #include "core/config/ConfigFile.h"

@@ -1,9 +1,21 @@
 #include "reportdesigner/render/MasterRows.h"
 
+#include <QSqlRecord>
 #include <atomic>
 
 namespace kesto::report {
 namespace {
+
+void appendRows(QSqlQuery& q, std::deque<RowValues>& rows, int limit)
+{
+    const int columns = q.record().count();
+    for (int i = 0; i < limit && q.next(); ++i) {
+        RowValues& row = rows.emplace_back();
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(q.value(c));
+    }
+}
 
 constexpr int Chunk = 256;
 
@@ -69,21 +81,19 @@ bool MasterRows::readChunk()
         return false;
     const std::size_t before = window_.size();
     if (cursor_.isEmpty()) {
-        for (int i = 0; i < Chunk && stream_.next(); ++i)
-            window_.push_back(stream_.record());
+        appendRows(stream_, window_, Chunk);
     } else {
         QSqlQuery fetch = db_.query(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Chunk).arg(cursor_));
-        while (fetch.next())
-            window_.push_back(fetch.record());
+        appendRows(fetch, window_, Chunk);
     }
     const int read = int(window_.size() - before);
     exhausted_ = read < Chunk;
     return read > 0;
 }
 
-const QSqlRecord& MasterRows::at(int row)
+const RowValues& MasterRows::at(int row)
 {
-    static const QSqlRecord none;
+    static const RowValues none;
     if (row < 0 || row >= count_)
         return none;
     if (row < first_)

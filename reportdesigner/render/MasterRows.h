@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "reportdesigner/render/ReportData.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <deque>
 #include <optional>
@@ -25,9 +25,9 @@ public:
     MasterRows& operator=(const MasterRows&) = delete;
 
     int count() const { return count_; }
-    // An empty record past the end. The reference stays valid until a row more than
-    // keptRows() further on is asked for.
-    const QSqlRecord& at(int row);
+    // The row's values in the statement's column order; none past the end. The
+    // reference stays valid until a row more than keptRows() further on is asked for.
+    const RowValues& at(int row);
     // Rows kept behind the furthest row asked for.
     static int keptRows();
 
@@ -45,7 +45,7 @@ private:
     int count_ = 0;
     int first_ = 0;
     bool exhausted_ = false;
-    std::deque<QSqlRecord> window_;
+    std::deque<RowValues> window_;
 };
 
 } // namespace kesto::report

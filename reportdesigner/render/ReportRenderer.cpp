@@ -67,17 +67,30 @@ int present(const ReportBand& b) { return b.present ? b.height : AbsentBand; }
 
 } // namespace
 
-ReportRenderer::ReportRenderer(Database& db, ReportTemplate t, const ReportSource& source, QString folder,
-                               Clock clock)
-    : t_((requirePrintable(t), std::move(t))), data_(db, t_, source), folder_(std::move(folder)),
-      clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+ReportRenderer::ReportRenderer(ReportTemplate t, const DataSource& data, QString folder, Clock clock)
+    : t_((requirePrintable(t), std::move(t))), data_(data(t_)), folder_(std::move(folder)),
+      clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
+      fieldRefs_(std::size_t(t_.elements.size()))
 {
-    for (int i = 0; i < t_.elements.size(); ++i)
+    for (int i = 0; i < t_.elements.size(); ++i) {
         elementsOfBand_[t_.elements[i].bandId].append(i);
+        if (t_.elements[i].kind == ElementKind::Stat)
+            statsOfBand_[t_.elements[i].bandId].append(i);
+        fieldRefs_[std::size_t(i)].master = t_.elements[i].tableName == t_.tableName;
+    }
     for (QList<int>& list : elementsOfBand_)
         std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
             return drawRank(t_.elements[a].kind) < drawRank(t_.elements[b].kind);
         });
+    const ReportBand& footer = t_.fixedBand(BandKind::PageFooter);
+    bodyClip_ = QRect(0, 0, t_.page.width, t_.page.height - t_.page.bottomMargin - (footer.present ? footer.height : 0) + 1);
+}
+
+ReportRenderer::ReportRenderer(Database& db, ReportTemplate t, const ReportSource& source, QString folder, Clock clock)
+    : ReportRenderer(
+          std::move(t), [&](const ReportTemplate& own) { return std::make_unique<SqlReportData>(db, own, source); },
+          std::move(folder), std::move(clock))
+{
 }
 
 ReportRenderer::~ReportRenderer() = default;
@@ -109,8 +122,8 @@ PageHeights ReportRenderer::heightsOf(const ReportTemplate& t)
 
 Paginator ReportRenderer::paginator()
 {
-    return Paginator(heightsOf(t_), data_.masterCount(),
-                     [this](int row, int table) { return data_.detailCount(row, table); });
+    return Paginator(heightsOf(t_), data_->masterCount(),
+                     [this](int row, int table) { return data_->detailCount(row, table); });
 }
 
 int ReportRenderer::pageCount()
@@ -136,6 +149,8 @@ int ReportRenderer::render(PageSink& sink)
     for (Page page = p.nextPage(); !page.isEmpty(); page = p.nextPage()) {
         QPainter& painter = sink.beginPage(t_.page.width, t_.page.height);
         painter.fillRect(QRect(0, 0, t_.page.width, t_.page.height), colorOf(t_.page.backgroundColor));
+        painter.setClipping(false); // a page that goes on drawing with the last one's painter
+        clipped_ = false;
         ++n;
         for (const Placement& place : page) {
             if (const ReportBand* band = bandOf(place))
@@ -191,24 +206,24 @@ void ReportRenderer::drawFrames(QPainter& painter, const ReportBand& band, int t
 void ReportRenderer::drawBand(QPainter& painter, const ReportBand& band, int top, const Context& c)
 {
     if (c.table >= 0)
-        lastTable_ = data_.tableName(c.table);
-    painter.save();
+        lastTable_ = data_->tableName(c.table);
     // A band taller than the free page is clipped at the page footer.
-    if (band.kind != BandKind::PageFooter) {
-        const ReportBand& footer = t_.fixedBand(BandKind::PageFooter);
-        const int footerTop = t_.page.height - t_.page.bottomMargin - (footer.present ? footer.height : 0);
-        painter.setClipRect(QRect(0, 0, t_.page.width, footerTop + 1));
+    const bool clip = band.kind != BandKind::PageFooter;
+    if (clip != clipped_) {
+        if (clip)
+            painter.setClipRect(bodyClip_);
+        else
+            painter.setClipping(false);
+        clipped_ = clip;
     }
     drawFrames(painter, band, top);
-    const QList<int> elements = elementsOfBand_.value(band.id);
-    QList<int> statElements;
-    for (int i : elements)
-        if (t_.elements[i].kind == ElementKind::Stat)
-            statElements.append(i);
+    static const QList<int> none;
+    const auto listed = elementsOfBand_.constFind(band.id);
+    const QList<int>& elements = listed == elementsOfBand_.constEnd() ? none : *listed;
     StatValues stats;
-    if (!statElements.isEmpty())
-        stats = band.kind == BandKind::DetailFooter ? data_.detailStats(statElements, c.masterRow, c.table)
-                                                    : data_.masterStats(statElements);
+    if (const auto statElements = statsOfBand_.constFind(band.id); statElements != statsOfBand_.constEnd())
+        stats = band.kind == BandKind::DetailFooter ? data_->detailStats(*statElements, c.masterRow, c.table)
+                                                    : data_->masterStats(*statElements);
     const int l = t_.page.leftMargin;
     for (int i : elements) {
         const ReportElement& e = t_.elements[i];
@@ -228,14 +243,14 @@ void ReportRenderer::drawBand(QPainter& painter, const ReportBand& band, int top
         switch (e.kind) {
         case ElementKind::Text:
             if (!e.fieldName.isEmpty())
-                text(fieldText(e, c, false), alignmentOf(e.alignment) | (e.alignment == 0 ? Qt::TextDontClip : 0));
+                text(fieldText(i, c, false), alignmentOf(e.alignment) | (e.alignment == 0 ? Qt::TextDontClip : 0));
             break;
         case ElementKind::PMemo:
             if (band.kind == BandKind::ColumnHeader)
                 break;
             style();
             painter.drawText(QRect(QPoint(box.left() + 2, box.top() + 2), QPoint(box.right() - 2, box.bottom())),
-                             Qt::AlignLeft | Qt::TextWordWrap | Qt::TextExpandTabs, fieldText(e, c, true));
+                             Qt::AlignLeft | Qt::TextWordWrap | Qt::TextExpandTabs, fieldText(i, c, true));
             break;
         case ElementKind::Label: text(e.text, alignmentOf(e.alignment)); break;
         case ElementKind::SysData: text(sysText(e, c), alignmentOf(e.alignment)); break;
@@ -277,21 +292,46 @@ void ReportRenderer::drawBand(QPainter& painter, const ReportBand& band, int top
         }
         }
     }
-    painter.restore();
 }
 
-QString ReportRenderer::fieldText(const ReportElement& e, const Context& c, bool memo)
+const ReportRenderer::FieldRef& ReportRenderer::fieldRef(int element, int table)
 {
-    const bool master = e.tableName == t_.tableName;
-    if (!master && c.detailRow < 0)
+    FieldRef& f = fieldRefs_[std::size_t(element)];
+    if (f.master)
+        table = -1;
+    if (f.table != table) {
+        const QString& field = t_.elements[element].fieldName;
+        f.table = table;
+        f.column = data_->column(table, field);
+        f.kind = data_->kindOf(table, field);
+    }
+    return f;
+}
+
+// The value of an element's field in the row being drawn; null when the row has none.
+const QVariant* ReportRenderer::fieldValue(int element, const Context& c, FieldKind* kind)
+{
+    if (!fieldRefs_[std::size_t(element)].master && c.detailRow < 0)
+        return nullptr;
+    const FieldRef& f = fieldRef(element, c.table);
+    if (f.column < 0)
+        return nullptr;
+    const RowValues& row =
+        f.master ? data_->masterRow(c.masterRow) : data_->detailRow(c.masterRow, c.table, c.detailRow);
+    if (f.column >= row.size())
+        return nullptr;
+    if (kind)
+        *kind = f.kind;
+    return &row[f.column];
+}
+
+QString ReportRenderer::fieldText(int element, const Context& c, bool memo)
+{
+    FieldKind kind = FieldKind::String;
+    const QVariant* found = fieldValue(element, c, &kind);
+    if (!found)
         return {};
-    const QSqlRecord& record = master ? data_.masterRow(c.masterRow) : data_.detailRow(c.masterRow, c.table, c.detailRow);
-    const QString table = master ? t_.tableName : data_.tableName(c.table);
-    const int column = record.indexOf(e.fieldName);
-    if (column < 0)
-        return {};
-    const QVariant value = record.value(column);
-    const FieldKind kind = data_.kindOf(table, e.fieldName);
+    const QVariant& value = *found;
     if (memo || kind == FieldKind::Memo || kind == FieldKind::Currency)
         return value.isNull() ? QString() : value.toString();
     if (kind == FieldKind::Graphic || kind == FieldKind::Blob)
@@ -320,7 +360,7 @@ QString ReportRenderer::sysText(const ReportElement& e, const Context& c) const
     else if (type == QLatin1String("dtDTableName"))
         value = lastTable_;
     else if (type == QLatin1String("dtDetailCount"))
-        value = QString::number(data_.masterCount());
+        value = QString::number(data_->masterCount());
     else if (type == QLatin1String("dtDetailNo"))
         value = QString::number(c.masterRow + 1);
     return e.prefix + value + e.postfix;
@@ -350,12 +390,10 @@ const QImage& ReportRenderer::picture(int element, const Context& c)
         return *it;
     }
     fieldPicture_ = QImage();
-    const bool master = e.tableName == t_.tableName;
-    if (e.fieldName.isEmpty() || (!master && c.detailRow < 0))
+    if (e.fieldName.isEmpty())
         return fieldPicture_;
-    const QSqlRecord& record = master ? data_.masterRow(c.masterRow) : data_.detailRow(c.masterRow, c.table, c.detailRow);
-    if (record.indexOf(e.fieldName) >= 0)
-        fieldPicture_ = QImage::fromData(record.value(e.fieldName).toByteArray());
+    if (const QVariant* value = fieldValue(element, c))
+        fieldPicture_ = QImage::fromData(value->toByteArray());
     return fieldPicture_;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reportdesigner/render/PreviewZoom.h"
-#include "reportdesigner/render/ReportData.h"
+#include "reportdesigner/render/SqlReportData.h"
 #include "runtime/reports/PrintPages.h"
 
 #include <QDialog>

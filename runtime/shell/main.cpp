@@ -14,7 +14,7 @@
 #include "core/setup/DemoSystem.h"
 #include "core/setup/SystemSetup.h"
 #include "reportdesigner/render/PdfReport.h"
-#include "reportdesigner/render/ReportData.h"
+#include "reportdesigner/render/SqlReportData.h"
 #include "reportdesigner/template/DemoReport.h"
 #include "reportdesigner/template/TemplateFile.h"
 #include "runtime/editing/MainFormEditing.h"

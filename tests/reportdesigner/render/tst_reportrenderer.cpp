@@ -125,6 +125,58 @@ TEST_P(ReportRendererTest, MasterValuesWithQuotesLinkTheirRowsAndNullLinksNone)
                                  QStringLiteral("sum 3")}));
 }
 
+// A detail footer's counts, and sums, maxima and minima of whole numbers, are added up
+// over the rows read for printing; a band that also asks for what only the database
+// adds up the same way (an average, a sum of fractions) is queried whole. Either way
+// the texts are the database's.
+TEST_P(ReportRendererTest, DetailStatisticsAreTheSameAddedUpOrQueried)
+{
+    const QString pieces = QStringLiteral("件数");
+    db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(dialect().ident(Lines), dialect().ident(pieces)));
+    db().exec(QStringLiteral("UPDATE %1 SET %2 = CASE WHEN %3 = 2.5 THEN 4 WHEN %3 = 10 THEN -9 ELSE 7 END")
+                  .arg(dialect().ident(Lines), dialect().ident(pieces), dialect().ident(QStringLiteral("数量"))));
+    db().insertRow(Lines, {QStringLiteral("订单号"), QStringLiteral("数量")}, {QStringLiteral("O'Brien"), 1.0});
+    struct Case {
+        const char* type;
+        const char* field;
+        const char* oBrien; // over 件数 4, -9, NULL and 数量 2.5, 10, 1
+        const char* b2;     // over 件数 7 and 数量 3
+    } cases[] = {
+        {"stCOUNT", "件数", "2", "1"}, {"stSUM", "件数", "-5", "7"}, {"stMAX", "件数", "4", "7"},
+        {"stMIN", "件数", "-9", "7"},  {"stCOUNT", "数量", "3", "1"}, {"stSUM", "客户", "", ""},
+    };
+    for (const bool queried : {false, true}) {
+        SCOPED_TRACE(queried);
+        ReportTemplate t = design();
+        t.page.height = 100000;
+        const int footer = t.detailFooters[0].id;
+        t.elements.removeIf([&](const ReportElement& e) { return e.bandId == footer; });
+        QStringList expected[2];
+        auto stat = [&](const char* type, const char* field, const QString& prefix) {
+            ReportElement& e = t.addElement(ElementKind::Stat, footer, 0, 0, {});
+            e.statType = QString::fromUtf8(type);
+            e.fieldName = QString::fromUtf8(field);
+            e.prefix = prefix;
+        };
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            stat(cases[i].type, cases[i].field, QStringLiteral("%1=").arg(i));
+            expected[0] << QStringLiteral("%1=%2").arg(i).arg(QString::fromUtf8(cases[i].oBrien));
+            expected[1] << QStringLiteral("%1=%2").arg(i).arg(QString::fromUtf8(cases[i].b2));
+        }
+        if (queried) {
+            stat("stAVG", "数量", QStringLiteral("avg="));
+            expected[0] << QStringLiteral("avg=4.5");
+            expected[1] << QStringLiteral("avg=3");
+        }
+        QStringList printed;
+        for (const QStringList& page : render(t))
+            for (const QString& text : page)
+                if (text.contains(QLatin1Char('=')))
+                    printed << text;
+        EXPECT_EQ(printed, expected[0] + expected[1]);
+    }
+}
+
 TEST_P(ReportRendererTest, PageOfCountMatchesThePagesWritten)
 {
     int counted = 0;
