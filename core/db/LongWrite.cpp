@@ -35,6 +35,10 @@ constexpr int ShowAfterMs = 1000;
 // How long a writer waits for another one that left no note (Qt's own default).
 constexpr int PlainBusyMs = 5000;
 
+// Long writes this thread holds: a write of this thread on another connection would wait
+// for itself, so it waits no longer than a plain write.
+thread_local int heldHere = 0;
+
 struct Waiting {
     std::function<void(const QString&)> observer;
     QElapsedTimer clock;
@@ -148,7 +152,7 @@ int busyHandler(void* context, int count)
         waited = w.clock.elapsed();
     }
     std::optional<HolderNote> note;
-    if (waited >= ShowAfterMs) {
+    if (waited >= ShowAfterMs && heldHere == 0) {
         note = readNote(notePath(*db));
         if (note)
             tell(*db, note->waitText());
@@ -184,10 +188,12 @@ LongWrite::LongWrite(Database& db, HolderNote note) : db_(db)
         transaction_ = std::make_unique<Transaction>(db);
         writeNote(notePath(db), note);
         noted_ = true;
+        ++heldHere;
         return;
     }
     waitForLock(db, QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(Key));
     locked_ = true;
+    ++heldHere;
     try {
         // Committed at once, so that the waiting users read it; a user who may not make
         // the table is shown by name of the server's role.
@@ -225,6 +231,8 @@ void LongWrite::commit()
 
 void LongWrite::withdraw()
 {
+    if (locked_ || (noted_ && db_.kind() == DbKind::SQLite))
+        --heldHere;
     if (noted_ && db_.kind() == DbKind::SQLite)
         QFile::remove(notePath(db_));
     try {
@@ -272,7 +280,11 @@ namespace LongWrites {
 
 void beginWrite(Database& db)
 {
-    waitForLock(db, QStringLiteral("SELECT pg_try_advisory_xact_lock_shared(%1)").arg(Key));
+    const QString take = QStringLiteral("SELECT pg_try_advisory_xact_lock_shared(%1)").arg(Key);
+    if (heldHere > 0)
+        tryLock(db, take); // this thread's own long write holds it: never wait for it
+    else
+        waitForLock(db, take);
 }
 
 void waited(Database& db)

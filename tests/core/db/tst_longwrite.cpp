@@ -93,6 +93,27 @@ TEST_P(LongWriteCases, ARolledBackLongWriteLeavesNoHolder)
     again.commit();
 }
 
+// A write on another connection of the holder's own thread would wait for itself: it
+// waits no longer than any write (SQLite then refuses it as before; the server lets it
+// through, its rows apart).
+TEST_P(LongWriteCases, AWriteOfTheHoldersOwnThreadDoesNotWaitForIt)
+{
+    db().exec(QStringLiteral("CREATE TABLE 单(单号 Varchar(20))"));
+    db().exec(QStringLiteral("CREATE TABLE 账(单号 Varchar(20))"));
+    LongWrite write(db(), {QStringLiteral("张三"), QStringLiteral("全部删除"), QStringLiteral("单"), {}});
+    auto second = reconnect();
+    const auto other = [&] {
+        Transaction t(*second);
+        second->exec(QStringLiteral("INSERT INTO 账 VALUES('D1')"));
+        t.commit();
+    };
+    if (GetParam() == DbKind::SQLite)
+        EXPECT_THROW(other(), DbError);
+    else
+        EXPECT_NO_THROW(other());
+    write.commit();
+}
+
 TEST(HolderNote, SaysWhoWhatAndHowLong)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
