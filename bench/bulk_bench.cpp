@@ -2,8 +2,7 @@
 // summation (金额 into 单.合计) and a formula (金额 = 数量*单价).
 // - BM_ImportPlain: a CSV file into the table without rules (one prepared statement or COPY);
 // - BM_ImportWithRules: the same file with the rules, kept by BulkInsert's set statements;
-// - BM_DeleteAllWithRules: "全部删除" of the lines through BulkRules (the stock given back,
-//   the orders summed again);
+// - BM_DeleteAllWithRules: "全部删除" of the lines through BulkRules (the stock given back);
 // - BM_DeleteAllBare: the baseline, a bare DELETE plus one grouped stock UPDATE.
 // Arguments: rows, backend (0 SQLite file in the temporary folder, 1 the PostgreSQL
 // server named by KESTO_TEST_PG_HOST, as the tests use it). Every iteration starts from
@@ -183,7 +182,8 @@ void deleteAll(benchmark::State& state, bool withRules)
         CsvSource source(csv);
         ImportWriter(*db, QStringLiteral("明细"), lineFields()).run(source, Mapping);
         LevelRules rules = rulesOf(*db);
-        // As the main table the lines have no master to sum into: only the stock.
+        // The stock alone, as the bare baseline keeps it (the orders' sums are measured by
+        // the import).
         rules.summation.reset();
         state.ResumeTiming();
         if (withRules) {

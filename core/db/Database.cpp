@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/config/Folders.h"
 #include "core/config/FormSettings.h"
+#include "core/db/LongWrite.h"
 #include "core/db/NativeHandles.h"
 
 #include <QAtomicInt>
@@ -164,6 +165,7 @@ void Database::close()
 {
     if (name_.isEmpty())
         return;
+    LongWrites::forget(*this);
     {
         QMutexLocker lock(&ownersLock);
         owners().remove(db_.driver());
@@ -329,11 +331,22 @@ void Database::begin(bool forWriting)
 {
     checkUsable(QStringLiteral("BEGIN"));
     if (depth_ == 0) {
-        const QString statement = forWriting && !settings_.readOnly ? dialect().beginWriteStatement() : QString();
-        if (!statement.isEmpty())
+        const bool writing = forWriting && !settings_.readOnly;
+        const QString statement = writing ? dialect().beginWriteStatement() : QString();
+        if (!statement.isEmpty()) {
             exec(statement);
-        else if (!db_.transaction())
+            LongWrites::waited(*this);
+        } else if (!db_.transaction()) {
             throw DbError(afterFailure(errorText(db_.lastError())), QStringLiteral("BEGIN"));
+        } else if (writing && kind() == DbKind::PostgreSQL) {
+            // A long write of another user holds the system: wait for it, saying who.
+            try {
+                LongWrites::beginWrite(*this);
+            } catch (...) {
+                db_.rollback();
+                throw;
+            }
+        }
     } else {
         exec(QStringLiteral("SAVEPOINT ") + savepointName(depth_));
     }

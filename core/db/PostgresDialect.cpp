@@ -59,7 +59,7 @@ QStringList PostgresDialect::tableNames(Database& db) const
     QStringList out;
     QSqlQuery q = db.query(QStringLiteral(
         "SELECT table_name FROM information_schema.tables "
-        "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'"));
+        "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE' AND table_name <> 'kesto_holders'"));
     while (q.next())
         out.append(q.value(0).toString());
     return out;

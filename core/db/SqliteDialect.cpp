@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/db/Database.h"
+#include "core/db/LongWrite.h"
 #include "core/db/SqliteFunctions.h"
 
 #include <QRegularExpression>
@@ -156,6 +157,7 @@ void SqliteDialect::prepare(Database& db) const
                           statement);
     }
     registerSqliteFunctions(db.connection());
+    LongWrites::installBusyHandler(db);
 }
 
 void SqliteDialect::lockName(Database& db, const QString&) const

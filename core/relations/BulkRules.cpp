@@ -224,6 +224,42 @@ void BulkRules::resum(const QString& links)
                  .arg(master, sets.join(QStringLiteral(", ")), d.ident(rule.masterLink), links));
 }
 
+bool BulkRules::sumsPlainly() const
+{
+    return rules_.summation && writesPlainly(rules_.master.get(), rules_.summation->masterHooks());
+}
+
+void BulkRules::resumWith(const QString& newRows)
+{
+    const SummationRule& rule = rules_.summation->rule();
+    const Dialect& d = db_.dialect();
+    const QString master = d.ident(rule.masterTable);
+    const QString detail = d.ident(rule.detailTable);
+    const QString link = d.ident(rule.detailLink);
+    QStringList batch, stored, sums, sets;
+    for (int i = 0; i < rule.pairs.size(); ++i) {
+        const SummationPair& p = rule.pairs.at(i);
+        batch << QStringLiteral("SUM(kb_r.%1) AS kb_a%2").arg(d.ident(p.accumulatedField)).arg(i);
+        stored << QStringLiteral("%1.%2 AS kb_a%3").arg(detail, d.ident(p.accumulatedField)).arg(i);
+        sums << QStringLiteral("SUM(kb_a%1) AS kb_s%1").arg(i);
+        QString total = QStringLiteral("kb_t.kb_s%1").arg(i);
+        if (kindOf(rule.masterTable, p.totalField) == FieldKind::Currency)
+            total = d.currencyValue(total);
+        sets << d.ident(p.totalField) + QStringLiteral(" = ") + total;
+    }
+    // The batch's sums per master in one pass over it, then each master's total over
+    // them and its stored rows.
+    const QString part = tempName();
+    db_.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT kb_r.%2 AS kb_link, %3 FROM %4 AS kb_r WHERE %5 GROUP BY kb_r.%2")
+                 .arg(part, link, batch.join(QStringLiteral(", ")), newRows,
+                      nonBlank(QStringLiteral("kb_r.") + link, kindOf(rules_.table, rule.detailLink))));
+    db_.exec(QStringLiteral("UPDATE %1 SET %2 FROM (SELECT kb_link, %3 FROM (SELECT %4.%5 AS kb_link, %6 FROM %4 WHERE %4.%5 IN "
+                            "(SELECT kb_link FROM %7) UNION ALL SELECT * FROM %7) AS kb_u GROUP BY kb_link) AS kb_t "
+                            "WHERE %1.%8 = kb_t.kb_link")
+                 .arg(master, sets.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")), detail, link,
+                      stored.join(QStringLiteral(", ")), part, d.ident(rule.masterLink)));
+}
+
 void BulkRules::findRepeats(const QString& newRows)
 {
     repeated_.clear();
@@ -257,23 +293,31 @@ qint64 BulkRules::remove(const QString& condition)
         links = QStringLiteral("SELECT kb_link FROM ") + kept;
     }
     const QString oldRows = QStringLiteral("(SELECT * FROM %1%2)").arg(table, where);
-    for (const StockRule& r : rules_.stock)
+    for (const StockRule& r : rules_.stock) {
+        checkpoint();
         stock(r, {}, oldRows);
+    }
     for (const LevelRules::Detail& detail : rules_.details) {
         if (!detail.rules || detail.masterField.isEmpty() || detail.detailField.isEmpty())
             continue;
+        checkpoint();
         const QString master = d.ident(detail.masterField);
-        BulkRules(db_, *detail.rules)
-            .remove(QStringLiteral("%1 IN (SELECT %2 FROM %3%4)")
+        BulkRules below(db_, *detail.rules);
+        below.setProgress(goOn_);
+        below.remove(QStringLiteral("%1 IN (SELECT %2 FROM %3%4)")
                         .arg(d.ident(detail.detailField), master, table,
                              also(nonBlank(master, kindOf(rules_.table, detail.masterField)))));
     }
+    checkpoint();
     QSqlQuery q = db_.prepare(QStringLiteral("DELETE FROM ") + table + where);
     Database::run(q);
     const qint64 gone = q.numRowsAffected();
-    if (!links.isEmpty())
+    if (!links.isEmpty()) {
+        checkpoint();
         resum(links);
+    }
     dropTemps();
+    checkpoint();
     t.commit();
     return gone;
 }
@@ -311,23 +355,30 @@ qint64 BulkRules::update(const QString& assignments, const QString& condition, c
                             .arg(table, sets, keys),
                         binds);
     };
+    checkpoint();
     const qint64 changed = touch(assignments, bindings);
     const QStringList fields = rules_.store->fields().names;
     for (const FormulaLine& f : rules_.formulas) {
         if (f.expression.trimmed().isEmpty() || rules_.store->fields().indexOf(f.resultField) < 0)
             continue;
+        checkpoint();
         QString value = QStringLiteral("(%1)").arg(SqlFragment::rewriteExpression(d, f.expression, fields));
         if (rules_.store->kindOf(f.resultField) == FieldKind::Currency)
             value = d.currencyValue(value);
         touch(d.ident(f.resultField) + QStringLiteral(" = ") + value, {});
     }
     const QString newRows = QStringLiteral("(SELECT *, %1 AS %2 FROM %3 WHERE %4)").arg(key.column, OrderColumn, table, batch);
-    for (const StockRule& r : rules_.stock)
+    for (const StockRule& r : rules_.stock) {
+        checkpoint();
         stock(r, newRows, oldRows);
-    if (rules_.summation)
+    }
+    if (rules_.summation) {
+        checkpoint();
         resum(linksOf(newRows) + QStringLiteral(" UNION ") + linksOf(oldRows));
+    }
     findRepeats(newRows);
     dropTemps();
+    checkpoint();
     t.commit();
     return changed;
 }
@@ -348,12 +399,7 @@ BulkInsert::BulkInsert(Database& db, const LevelRules& rules, QStringList column
     stage_ = bulk_.tempName();
     const Dialect& d = db.dialect();
     db.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM %2 WHERE 1 = 0").arg(stage_, d.ident(rules.table)));
-    // On SQLite the rows' order is the work table's rowid, which orders and finds
-    // without a sort or an index; the server's rows carry their number.
-    ordered_ = db.kind() == DbKind::PostgreSQL;
-    if (ordered_)
-        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 BIGINT").arg(stage_, OrderColumn));
-    inserter_ = std::make_unique<RowInserter>(db, stage_, ordered_ ? columns_ + QStringList{OrderColumn} : columns_);
+    inserter_ = std::make_unique<RowInserter>(db, stage_, columns_);
 }
 
 BulkInsert::~BulkInsert() = default;
@@ -361,8 +407,6 @@ BulkInsert::~BulkInsert() = default;
 void BulkInsert::endRow()
 {
     ++rows_;
-    if (ordered_)
-        inserter_->setInteger(int(columns_.size()), rows_);
     inserter_->insertRow();
 }
 
@@ -375,8 +419,6 @@ void BulkInsert::insert(QVariantList values)
             values << numbers_->take({});
     }
     ++rows_;
-    if (ordered_)
-        values << rows_;
     inserter_->insert(values);
 }
 
@@ -396,8 +438,12 @@ qint64 BulkInsert::finish()
     };
     // The calculated fields as the rows go in: each formula over the row as the ones
     // before it left it.
-    QString rows = QStringLiteral("(SELECT %1, %2 FROM %3)")
-                       .arg(quotedExcept({}), ordered_ ? OrderColumn : QStringLiteral("rowid AS ") + OrderColumn, stage_);
+    // The rows' order is the work table's own row address (rowid, or ctid on the server):
+    // it was filled in that order and nothing moved in it since. It orders and finds a
+    // row without a column, a sort or an index of its own.
+    const bool server = db_.kind() == DbKind::PostgreSQL;
+    QString rows = QStringLiteral("(SELECT %1, %2 AS %3 FROM %4)")
+                       .arg(quotedExcept({}), server ? QStringLiteral("ctid") : QStringLiteral("rowid"), OrderColumn, stage_);
     QStringList written = columns_;
     const QStringList fields = rules.store->fields().names;
     int level = 0;
@@ -417,14 +463,24 @@ qint64 BulkInsert::finish()
     QStringList quoted;
     for (const QString& c : written)
         quoted << d.ident(c);
-    QSqlQuery q = db_.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 AS kb_b ORDER BY %4")
-                                  .arg(d.ident(rules.table), quoted.join(QStringLiteral(", ")), rows, OrderColumn));
+    // The masters summed before the rows go in, over the stored rows of the batch's
+    // masters and the batch itself: no master's rows are looked up after the insert.
+    bool sumFirst = bulk_.sumsPlainly();
+    for (const StockRule& r : rules.stock)
+        sumFirst = sumFirst && r.targetTable != rules.summation->rule().masterTable;
+    if (sumFirst)
+        bulk_.resumWith(rows);
+    // The server reads the work table (temporary: never in parallel, never from the middle)
+    // in the order of its row addresses, which needs no sort; SQLite's rowid order is free.
+    QSqlQuery q = db_.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 AS kb_b%4")
+                                  .arg(d.ident(rules.table), quoted.join(QStringLiteral(", ")), rows,
+                                       server ? QString() : QStringLiteral(" ORDER BY ") + OrderColumn));
     Database::run(q);
     const qint64 inserted = q.numRowsAffected();
     q.finish();
     for (const StockRule& r : rules.stock)
         bulk_.stock(r, rows, {});
-    if (rules.summation)
+    if (rules.summation && !sumFirst)
         bulk_.resum(bulk_.linksOf(rows));
     bulk_.findRepeats(rows);
     bulk_.dropTemps();

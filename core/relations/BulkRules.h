@@ -7,12 +7,16 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace kesto {
 
 class RowInserter;
+
+// Thrown when the user stopped a bulk write: its transaction rolls back.
+struct BulkCancelled {};
 
 // The rules of one level (LevelRules) applied to many rows at once: a few set-based
 // statements over the batch, inside the caller's transaction (or one of its own), with
@@ -41,6 +45,9 @@ public:
 
     // Whether the level has any rule a bulk write must keep.
     static bool hasRules(const LevelRules& rules);
+    // Asked before each step (a statement or a rule over the rows): false stops the
+    // write with BulkCancelled, before it commits.
+    void setProgress(std::function<bool()> goOn) { goOn_ = std::move(goOn); }
 
 private:
     friend class BulkInsert;
@@ -49,6 +56,11 @@ private:
     // names, `newRows` also with the order column kesto_n) or empty.
     void stock(const StockRule& r, const QString& newRows, const QString& oldRows);
     void resum(const QString& links);
+    // Whether the master's sums are written by a statement of their own (no rules of the
+    // master's act on them).
+    bool sumsPlainly() const;
+    // Before `newRows` go in: their masters summed over their stored rows and them.
+    void resumWith(const QString& newRows);
     void findRepeats(const QString& newRows);
     QString linksOf(const QString& rows);
     // The columns of a table, read once per batch.
@@ -64,6 +76,12 @@ private:
     QStringList temps_;
     QHash<QString, QList<ColumnInfo>> columns_;
     QStringList repeated_;
+    std::function<bool()> goOn_;
+    void checkpoint() const
+    {
+        if (goOn_ && !goOn_())
+            throw BulkCancelled{};
+    }
 };
 
 // New rows for a table with rules, streamed into a work table first and then written in
@@ -90,7 +108,6 @@ private:
     BulkRules bulk_;
     QStringList columns_;     // as given, then the number field when it is not among them
     int numberColumn_ = -1;   // its place in columns_
-    bool ordered_ = false;    // the work table holds the rows' order (else its rowid is it)
     QString stage_;
     std::unique_ptr<RowInserter> inserter_;
     std::optional<AutoNumbering::NumberSequence> numbers_;

@@ -8,6 +8,7 @@
 #include "core/editing/DropDownChoices.h"
 #include "core/editing/FileFields.h"
 #include "core/grid/TableWindowModel.h"
+#include "core/relations/BulkCommands.h"
 #include "core/relations/BulkRules.h"
 #include "core/relations/DetailCascade.h"
 #include "core/relations/Indexes.h"
@@ -15,6 +16,7 @@
 #include "runtime/editing/BatchModifyDialog.h"
 #include "runtime/editing/SqlEditDialog.h"
 #include "runtime/editing/RecordPage.h"
+#include "runtime/shell/WorkProgress.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -127,18 +129,29 @@ const LevelRules* RecordEditor::bulkRules() const
     return rules_;
 }
 
-bool RecordEditor::runBulk(const std::function<void()>& work)
+bool RecordEditor::runBulk(const QString& work, const std::function<void(const BulkCommand&)>& command)
 {
     QStringList made;
+    bool cancelled = false;
+    QWidget* parent = page_ ? page_->window() : nullptr;
+    WorkProgress progress(parent, work + QStringLiteral("  "), QStringLiteral("正在%1表%2……").arg(work, store_->table()));
     const bool ok = report([&] {
-        if (const LevelRules* rules = bulkRules())
+        const LevelRules* rules = bulkRules();
+        if (rules)
             made = Indexes::ensureForRules(db_, *rules);
-        work();
+        try {
+            command({db_, *store_, rules, CurrentUser::instance().name, [&] { return progress.step(); }});
+        } catch (const BulkCancelled&) {
+            cancelled = true;
+        }
     });
+    progress.close();
     if (!made.isEmpty())
         Messenger::current().info(QStringLiteral("为保持关联和规则，已建立缺少的索引：%1").arg(made.join(QStringLiteral("、"))),
                                   QStringLiteral("提示   "));
-    return ok;
+    if (cancelled)
+        Messenger::current().info(QStringLiteral("%1已取消，没有修改任何记录。").arg(work), QStringLiteral("提示   "));
+    return ok && !cancelled;
 }
 
 void RecordEditor::setEntryMode(bool on)
@@ -532,12 +545,7 @@ bool RecordEditor::deleteAll()
         return false;
     // The stock the rows took is given back, the masters summed again and the related
     // rows go with them, all in one transaction.
-    const bool ok = runBulk([&] {
-        if (const LevelRules* rules = bulkRules())
-            BulkRules(db_, *rules).remove();
-        else
-            store_->removeAll();
-    });
+    const bool ok = runBulk(QStringLiteral("全部删除"), [](const BulkCommand& c) { BulkCommands::deleteAll(c); });
     if (!ok)
         return false;
     setState(State::Browse);
@@ -578,15 +586,8 @@ bool RecordEditor::batchModify(const QString& field, const QString& newValue, co
         return false;
     if (state_ != State::Browse && !post())
         return false;
-    const bool ok = runBulk([&] {
-        const BoundStatement statement = BatchStatements::batchModify(db_.dialect(), store_->table(), field,
-                                                                      store_->kindOf(field), newValue, oldValue);
-        if (statement.isEmpty())
-            return;
-        if (const LevelRules* rules = bulkRules())
-            BulkRules(db_, *rules).update(statement.assignments, statement.condition, statement.bindings);
-        else
-            BatchStatements::run(db_, statement);
+    const bool ok = runBulk(QStringLiteral("批量修改"), [&](const BulkCommand& c) {
+        BulkCommands::batchModify(c, field, newValue, oldValue);
     });
     if (ok && model_) {
         report([&] { model_->refresh(); });
@@ -602,19 +603,8 @@ bool RecordEditor::advancedBatchModify(const QList<BatchStatements::Assignment>&
         return false;
     if (state_ != State::Browse && !post())
         return false;
-    const bool ok = runBulk([&] {
-        QList<BatchStatements::Assignment> typed = rows;
-        for (auto& a : typed)
-            a.kind = store_->kindOf(a.field);
-        if (const LevelRules* rules = bulkRules()) {
-            const QString list = BatchStatements::advancedAssignments(db_.dialect(), typed);
-            if (!list.isEmpty())
-                BulkRules(db_, *rules).update(list, condition);
-            return;
-        }
-        const QString sql = BatchStatements::advancedBatchModify(db_.dialect(), store_->table(), typed, condition);
-        if (!sql.isEmpty())
-            db_.exec(sql);
+    const bool ok = runBulk(QStringLiteral("高级批量修改"), [&](const BulkCommand& c) {
+        BulkCommands::advancedBatchModify(c, rows, condition);
     });
     if (ok && model_) {
         report([&] { model_->refresh(); });

@@ -22,6 +22,7 @@ class Database;
 class RecordPage;
 class TableWindowModel;
 struct LevelRules;
+struct BulkCommand;
 
 // The editing commands of the entry system on the open table: "增加", "插入", "修改",
 // "写入", "删除", "复制记录", "选择多行", "全部删除", "利用SQL编辑", "批量修改",
@@ -169,8 +170,9 @@ private:
     bool write(bool follow);
     // The open table's rules, when a bulk command must keep them.
     const LevelRules* bulkRules() const;
-    // Runs a bulk command's work; indexes the rules need are made first and named.
-    bool runBulk(const std::function<void()>& work);
+    // Runs a bulk command under a progress window whose "取消" writes nothing; indexes
+    // the rules need are made first and named.
+    bool runBulk(const QString& work, const std::function<void(const BulkCommand&)>& command);
 
     Database& db_;
     std::unique_ptr<RecordStore> store_;

@@ -2,38 +2,36 @@
 
 #include "controls/Messenger.h"
 #include "core/Error.h"
+#include "core/auth/UserRights.h"
 #include "core/config/ConfigFile.h"
+#include "core/db/LongWrite.h"
 #include "core/relations/LevelRules.h"
+#include "runtime/shell/WorkProgress.h"
 
 #include <QApplication>
-#include <QProgressDialog>
 
 namespace kesto {
 
 qint64 runImport(QWidget* parent, const ImportTarget& target, ImportSource& source, const ImportMapping& mapping,
                  const ImportRange& range)
 {
-    QProgressDialog progress(QStringLiteral("正在导入……"), QStringLiteral("取消"), 0, 0, parent);
-    progress.setWindowTitle(QStringLiteral("导入  "));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(800);
+    WorkProgress progress(parent, QStringLiteral("导入  "), QStringLiteral("正在导入……"));
     try {
         LevelRules rules = loadWriteRules(*target.db, ConfigFile(target.dataIniPath), target.system, target.fields,
                                           target.table);
         ImportWriter writer(*target.db, target.table, target.fields);
         writer.setRules(&rules);
         writer.setProgress(
-            [&](qint64 read) {
-                progress.setLabelText(QStringLiteral("正在导入……已读%1行").arg(read));
-                progress.setValue(0);
-                QApplication::processEvents();
-                return !progress.wasCanceled();
-            },
+            [&](qint64 read) { return progress.step(QStringLiteral("正在导入……已读%1行").arg(read)); },
             500);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ImportResult result;
         try {
+            // The other users' writes wait for the import, told who holds the system.
+            LongWrite write(*target.db, {CurrentUser::instance().name, QStringLiteral("导入"), target.table, {}});
             result = writer.run(source, mapping, range);
+            if (!result.cancelled)
+                write.commit();
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;

@@ -220,7 +220,8 @@ void RelationView::rebuild()
     const ConfigFile ini = Folders::dataIni();
     runShowingErrors([&] {
         Indexes::ensureForTable(db, ini, form_.currentSystem(), table);
-        main_ = loadLevelRules(db, ini, form_.currentSystem(), form_.fields(), table, 1, std::nullopt);
+        // Lines opened on their own still sum into their master, single and bulk writes alike.
+        main_ = loadWriteRules(db, ini, form_.currentSystem(), form_.fields(), table);
     });
     editor_.setRules(&main_);
     // A copied order has no lines yet: its totals start empty, not as the original's.

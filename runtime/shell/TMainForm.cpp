@@ -7,6 +7,7 @@
 #include "core/auth/UserRights.h"
 #include "core/config/Folders.h"
 #include "core/db/Database.h"
+#include "core/db/LongWrite.h"
 #include "core/grid/DisplayText.h"
 #include "core/grid/TableWindowModel.h"
 #include "core/query/QuerySettings.h"
@@ -62,9 +63,21 @@ TMainForm::TMainForm(Database& db, QWidget* parent)
     menus_->apply(states_);
     applySettings();
     tools_ = new MainFormTools(*this);
+    // A write that waits for another user's long write says who holds the system. The
+    // wait blocks this thread: the bar is painted at once, no other event is taken.
+    setWaitObserver(db_, [this](const QString& text) {
+        if (text.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(text);
+        statusBar()->repaint();
+    });
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    setWaitObserver(db_, {});
+}
 
 // 799 x 572, centred with room for a task bar of 26 pixels below.
 void TMainForm::placeOnScreen()

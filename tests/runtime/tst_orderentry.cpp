@@ -43,6 +43,7 @@ private Q_SLOTS:
     void randomCommandsKeepTheInvariants_data();
     void randomCommandsKeepTheInvariants();
     void twoWritersEnterOrdersAtOnce();
+    void bulkCommandsOnTheLinesSumTheOrders();
 
 private:
     struct Step {
@@ -306,6 +307,42 @@ void TestOrderEntry::randomCommandsKeepTheInvariants()
     // Whatever is still typed is written or dropped; the invariants hold at the end too.
     act("tool/写入")->trigger();
     QCOMPARE(checkInvariants(), QString());
+}
+
+// The inbound lines opened as the main table: each bulk command sums the orders it
+// touched again (a line moved to another order changes both totals) and keeps the stock,
+// in the same transaction as the lines.
+void TestOrderEntry::bulkCommandsOnTheLinesSumTheOrders()
+{
+    const QString first = db_->scalar(QStringLiteral("SELECT MIN(单号) FROM 入库单")).toString();
+    const QString second = db_->scalar(QStringLiteral("SELECT MAX(单号) FROM 入库单")).toString();
+    const auto total = [&](const QString& order) {
+        return db_->scalar(QStringLiteral("SELECT COALESCE(合计金额, 0) FROM 入库单 WHERE 单号 = '%1'").arg(order)).toDouble();
+    };
+    form_->openTableItem(QStringLiteral("入库明细"));
+    form_->enterEntrySystem();
+    RecordEditor& editor = *editing_->editor();
+    QCOMPARE(editor.table(), QStringLiteral("入库明细"));
+    QCOMPARE(total(first), 966.0);
+
+    QVERIFY(editor.batchModify(QStringLiteral("单号"), first, second));
+    QCOMPARE(checkInvariants(), QString());
+    QCOMPARE(total(first), 1216.0);
+    QCOMPARE(total(second), 0.0);
+
+    QVERIFY(editor.batchModify(QStringLiteral("数量"), QStringLiteral("2"), QString()));
+    QCOMPARE(checkInvariants(), QString());
+    QCOMPARE(total(first), 2 * (45.5 + 28.0 + 2.5));
+
+    QVERIFY(editor.advancedBatchModify({{QStringLiteral("单价"), FieldKind::Float, QStringLiteral("10")}},
+                                       QStringLiteral("商品编号 = 'SP001'")));
+    QCOMPARE(checkInvariants(), QString());
+    QCOMPARE(total(first), 2 * (10 + 28.0 + 2.5));
+
+    messenger_.answers << Messenger::Answer::Ok;
+    QVERIFY(editor.deleteAll());
+    QCOMPARE(checkInvariants(), QString());
+    QCOMPARE(total(first), 0.0);
 }
 
 // Two programs enter orders with lines at the same time, each through the rules the

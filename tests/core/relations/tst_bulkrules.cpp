@@ -254,4 +254,37 @@ TEST_P(BulkRulesTest, AFailingRuleLeavesNothingChanged)
     EXPECT_EQ(state(), before);
 }
 
+// Stopped by the user at any step, a bulk write leaves every table as it was.
+TEST_P(BulkRulesTest, AWriteStoppedAtAnyStepLeavesNothingChanged)
+{
+    makeTables();
+    db().exec(QStringLiteral("INSERT INTO 行 VALUES('H0008', 'D1', 'G1', '钉', 3, 1, 3, 0.3)"));
+    db().exec(QStringLiteral("INSERT INTO 批 VALUES('H0007', 'G1', 5)"));
+    const QStringList before = state();
+    const QList<std::pair<const char*, std::function<void(BulkRules&)>>> writes = {
+        {"remove", [](BulkRules& b) { b.remove(); }},
+        {"update", [](BulkRules& b) { b.update(QStringLiteral("数量 = 数量 + 1, 单号 = 'D2'"), {}); }},
+    };
+    for (const auto& [name, write] : writes) {
+        int steps = 0;
+        for (int stopAt = 1;; ++stopAt) {
+            BulkRules bulk(db(), rules);
+            int asked = 0;
+            bulk.setProgress([&] { return ++asked < stopAt; });
+            try {
+                write(bulk);
+            } catch (const BulkCancelled&) {
+                EXPECT_EQ(state(), before) << name << " stopped at step " << stopAt;
+                continue;
+            }
+            steps = stopAt - 1;
+            break;
+        }
+        EXPECT_GE(steps, 3) << name; // the rules ask between their statements
+        makeTables();
+        db().exec(QStringLiteral("INSERT INTO 行 VALUES('H0008', 'D1', 'G1', '钉', 3, 1, 3, 0.3)"));
+        db().exec(QStringLiteral("INSERT INTO 批 VALUES('H0007', 'G1', 5)"));
+    }
+}
+
 KESTO_ON_EVERY_BACKEND(BulkRulesTest);
