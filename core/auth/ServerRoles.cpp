@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/auth/PasswordHash.h"
 #include "core/db/Database.h"
+#include "core/db/LongWrite.h"
 #include "core/db/NativeHandles.h"
 
 #include <QCryptographicHash>
@@ -163,6 +164,7 @@ void prepareDatabase(Database& db)
     db.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, users));
     db.exec(QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM PUBLIC").arg(schema));
     createTable(db);
+    LongWrites::ensureHolderTable(db);
 
     QSqlQuery tables = db.query(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()"));
     QStringList names;
@@ -194,6 +196,8 @@ void prepareDatabase(Database& db)
         if (c.name.compare(QLatin1String("FPass"), Qt::CaseInsensitive) != 0)
             visible.append(quoted(c.name));
     db.exec(QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(visible.join(QLatin1Char(',')), id(db, UserStore::Table), users));
+    // A long writer's note is read by everyone who waits for it.
+    db.exec(QStringLiteral("GRANT SELECT, INSERT, DELETE ON kesto_holders TO %1").arg(users));
     for (const QString& table : {QStringLiteral("SysQx"), QStringLiteral("SQLMemo"), QStringLiteral("Special")})
         if (db.tableExists(table))
             db.exec(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(id(db, table), users));

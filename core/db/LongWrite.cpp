@@ -197,8 +197,7 @@ LongWrite::LongWrite(Database& db, HolderNote note) : db_(db)
     try {
         // Committed at once, so that the waiting users read it; a user who may not make
         // the table is shown by name of the server's role.
-        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS kesto_holders (pid INTEGER, user_name VARCHAR(100), "
-                               "work VARCHAR(40), table_name VARCHAR(200), started TIMESTAMP WITH TIME ZONE)"));
+        LongWrites::ensureHolderTable(db);
         db.exec(QStringLiteral("DELETE FROM kesto_holders WHERE pid = pg_backend_pid()"));
         QSqlQuery q = db.prepare(QStringLiteral("INSERT INTO kesto_holders VALUES (pg_backend_pid(), ?, ?, ?, ?)"));
         q.bindValue(0, note.user);
@@ -277,6 +276,13 @@ void setWaitObserver(Database& db, std::function<void(const QString&)> observer)
 }
 
 namespace LongWrites {
+
+void ensureHolderTable(Database& db)
+{
+    if (db.scalar(QStringLiteral("SELECT to_regclass('kesto_holders')")).isNull())
+        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS kesto_holders (pid INTEGER, user_name VARCHAR(100), "
+                               "work VARCHAR(40), table_name VARCHAR(200), started TIMESTAMP WITH TIME ZONE)"));
+}
 
 void beginWrite(Database& db)
 {

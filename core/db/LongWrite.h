@@ -57,6 +57,9 @@ private:
 void setWaitObserver(Database& db, std::function<void(const QString&)> observer);
 
 namespace LongWrites {
+// The server's table of long writers' notes, made when missing (by whoever may make
+// tables: users with a role of their own only write its rows).
+void ensureHolderTable(Database& db);
 // Database::begin: the server's shared hold, waiting for a long writer first.
 void beginWrite(Database& db);
 // After SQLite's write lock was taken: a wait shown ends.
