@@ -551,7 +551,8 @@ LevelGrid::Reread LevelGrid::rereadChanged(const QVariant& key)
     }
     if (gone)
         row = std::min(std::max(before, 0), model_->rowCount() - 1);
-    if (row >= 0 && row != before)
+    // Rows read again may leave the view without a current cell: it gets its row back.
+    if (row >= 0 && (row != before || !view_->currentIndex().isValid()))
         showStoredRow(row);
     else if (gone)
         Q_EMIT currentRowChanged(currentRow()); // another row under the same index

@@ -132,7 +132,11 @@ void TestLiveGrids::aDeletedCurrentRecordGivesWayToItsNeighbour()
     // Moving on clears the notice.
     otherExec(QStringLiteral("INSERT INTO 入库单 (单号) VALUES ('RK-NEXT')"));
     QTRY_COMPARE(model()->rowCount(), 2);
-    form_->moveLast();
+    QVERIFY(!form_->notice().isEmpty());
+    if (form_->currentRow() == 0)
+        form_->moveLast();
+    else
+        form_->moveFirst();
     QCOMPARE(form_->notice(), QString());
 }
 

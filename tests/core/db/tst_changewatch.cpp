@@ -156,7 +156,7 @@ TEST_P(ChangeWatchTest, AUserWithoutTheRightLeavesTheTableAlone)
     if (!server())
         GTEST_SKIP() << "the embedded file needs nothing in the table";
     const QString role = QStringLiteral("kesto_live_reader_%1").arg(QCoreApplication::applicationPid());
-    const auto as = [&](const QString& sql) { db().exec(sql.arg(role, schema_)); };
+    const auto as = [&](QString sql) { db().exec(sql.replace(QStringLiteral("%1"), role).replace(QStringLiteral("%2"), schema_)); };
     db().exec(QStringLiteral("CREATE TABLE owned (v VARCHAR(20))"));
     as(QStringLiteral("DROP ROLE IF EXISTS %1"));
     as(QStringLiteral("CREATE ROLE %1"));
