@@ -17,7 +17,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <ctime>
@@ -180,10 +181,9 @@ void idleView(benchmark::State& state, Database& db, int seconds)
     const int started = watch->statementCount();
     for (auto _ : state) {
         const double cpu = processCpuMs();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < seconds * 1000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QEventLoop idle;
+        QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
+        idle.exec();
         state.counters["cpu_ms_per_minute"] = (processCpuMs() - cpu) * 60.0 / seconds;
     }
     state.counters["statements_per_minute"] = double(watch->statementCount() - started) * 60.0 / seconds;
