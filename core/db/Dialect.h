@@ -15,6 +15,7 @@ class QSqlDatabase;
 
 namespace kesto {
 
+class ChangeWatch;
 class Database;
 
 enum class DbKind { SQLite, PostgreSQL };
@@ -153,6 +154,24 @@ public:
     // A second connection to the same database and schema for a read that streams while
     // the caller goes on writing over `db`; null where one connection serves both.
     virtual std::unique_ptr<Database> separateReader(Database& db) const;
+
+    // Live grids (ChangeWatch). Makes `table` announce every committed change to the
+    // watches of other connections; idempotent, inside the caller's transaction. Where the
+    // watch needs nothing in the table (the embedded file) it does nothing.
+    virtual void installChangeNotice(Database& db, const QString& table) const
+    {
+        Q_UNUSED(db);
+        Q_UNUSED(table);
+    }
+    // Whether `table` announces its changes already.
+    virtual bool hasChangeNotice(Database& db, const QString& table) const
+    {
+        Q_UNUSED(db);
+        Q_UNUSED(table);
+        return true;
+    }
+    // A watch over `db` (not started).
+    virtual std::unique_ptr<ChangeWatch> changeWatch(Database& db) const = 0;
 
     static std::unique_ptr<Dialect> create(DbKind kind);
 };

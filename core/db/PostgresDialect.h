@@ -52,6 +52,9 @@ public:
     }
     bool fetchesThroughCursors() const override { return true; }
     std::unique_ptr<Database> separateReader(Database& db) const override;
+    void installChangeNotice(Database& db, const QString& table) const override;
+    bool hasChangeNotice(Database& db, const QString& table) const override;
+    std::unique_ptr<ChangeWatch> changeWatch(Database& db) const override;
     QString statementTimeoutStatement(int ms) const override
     {
         return QStringLiteral("SET LOCAL statement_timeout = ") + QString::number(ms);

@@ -1,6 +1,7 @@
 #include "core/db/SqliteDialect.h"
 
 #include "core/Error.h"
+#include "core/db/ChangeWatch.h"
 #include "core/db/Database.h"
 #include "core/db/LongWrite.h"
 #include "core/db/SqliteFunctions.h"
@@ -215,6 +216,11 @@ QString SqliteDialect::insertionOrder(const QString& idColumn) const
 {
     Q_UNUSED(idColumn);
     return QStringLiteral("rowid");
+}
+
+std::unique_ptr<ChangeWatch> SqliteDialect::changeWatch(Database& db) const
+{
+    return ChangeWatch::polling(db);
 }
 
 } // namespace kesto

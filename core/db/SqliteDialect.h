@@ -37,6 +37,7 @@ public:
     KeyColumn keyColumn(Database& db, const QString& table) const override;
     QString insertionOrder(const QString& idColumn) const override;
     bool keepsInsertionOrder() const override { return true; }
+    std::unique_ptr<ChangeWatch> changeWatch(Database& db) const override;
     Qt::CaseSensitivity tableNameCase() const override { return Qt::CaseInsensitive; }
 
     // Classification of a declared column type (exposed for tests).

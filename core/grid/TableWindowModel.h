@@ -146,6 +146,9 @@ public:
     // order, or -1 when the condition leaves it out: counted by the database, no rows
     // read. Raises DbError when the statement fails.
     int rowOfKey(const QVariant& key) const;
+    // Whether an update gives a row another key (the server kind's ctid): a key not found
+    // again then names a row changed or deleted, not only deleted.
+    bool keysMoveOnUpdate() const { return source_.keyColumn == QLatin1String("ctid"); }
 
     void setWindowSize(int rows); // drops the cache
     void setMaxWindows(int count);

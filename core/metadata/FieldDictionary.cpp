@@ -247,6 +247,8 @@ Outcome FieldDictionary::createDataTable(const QString& table, bool replaceRows)
             db_.exec(QStringLiteral("DROP Table ") + d.ident(table));
         db_.exec(QStringLiteral("Create Table ") + d.ident(table) + QLatin1Char('(')
                  + defs.join(QLatin1Char(',')) + QLatin1Char(')'));
+        // The grids of other users show what is written here next.
+        d.installChangeNotice(db_, table);
         if (rows != stored) { // rows that passed carry their display name
             db_.exec(QStringLiteral("DELETE FROM ") + d.ident(dictionaryName(table)));
             insertRows(dictionaryName(table), rows);

@@ -8,6 +8,7 @@
 #include "core/grid/TableWindowModel.h"
 #include "runtime/editing/DropDownOptionsDialog.h"
 #include "runtime/editing/GridCellEditing.h"
+#include "runtime/editing/LiveGrids.h"
 #include "runtime/editing/RecordEditor.h"
 #include "runtime/editing/RecordWindow.h"
 #include "runtime/editing/StandardPage.h"
@@ -74,6 +75,8 @@ MainFormEditing::MainFormEditing(TMainForm& form) : QObject(&form), form_(form)
     relations_ = new RelationView(form_, *editor_, *page_);
     // "写入" follows whichever level holds an edit.
     connect(relations_, &RelationView::levelsEditingChanged, this, &MainFormEditing::updateWriteCommands);
+    // Other users' changes come into the grids of the view.
+    live_ = new LiveGrids(form_, *editor_, *relations_, cells_);
 }
 
 void MainFormEditing::updateWriteCommands()

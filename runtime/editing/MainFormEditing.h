@@ -11,6 +11,7 @@ namespace kesto {
 
 class CustomPage;
 class GridCellEditing;
+class LiveGrids;
 class RecordPage;
 class RecordEditor;
 class RelationView;
@@ -42,6 +43,7 @@ public:
     RecordEditor* editor() const { return editor_; }
     GridCellEditing* cells() const { return cells_; }
     RelationView* relations() const { return relations_; }
+    LiveGrids* live() const { return live_; }
 
     // "背景色": "默认色" is the button face, "自定义" the colour the chooser returns.
     void setFormColor(WinColor color);
@@ -83,6 +85,7 @@ private:
     RecordEditor* editor_;
     GridCellEditing* cells_ = nullptr;
     RelationView* relations_ = nullptr;
+    LiveGrids* live_ = nullptr;
     std::function<QColor(const QColor&)> chooseColor_;
 };
 

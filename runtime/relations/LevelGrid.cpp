@@ -519,6 +519,45 @@ bool LevelGrid::applyValues(const QVariantMap& values)
     return true;
 }
 
+bool LevelGrid::isTyping() const
+{
+    return editing_ || rows_->hasPending() || cells_->openEditor();
+}
+
+QVariant LevelGrid::currentKey() const
+{
+    const int s = rows_->sourceRow(currentRow());
+    return s >= 0 ? model_->rowKey(s) : QVariant();
+}
+
+LevelGrid::Reread LevelGrid::rereadChanged(const QVariant& key)
+{
+    if (!isOpen() || model_->table().isEmpty())
+        return Reread::Done;
+    if (isTyping())
+        return Reread::Deferred;
+    const int before = rows_->sourceRow(currentRow());
+    int row = before;
+    bool gone = false;
+    try {
+        model_->invalidate();
+        if (key.isValid() && !key.isNull()) {
+            row = model_->rowOfKey(key);
+            gone = row < 0;
+        }
+    } catch (const Error&) {
+        return Reread::Done; // nothing the user asked for: the next command reports it
+    }
+    if (gone)
+        row = std::min(std::max(before, 0), model_->rowCount() - 1);
+    // Rows read again may leave the view without a current cell: it gets its row back.
+    if (row >= 0 && (row != before || !view_->currentIndex().isValid()))
+        showStoredRow(row);
+    else if (gone)
+        Q_EMIT currentRowChanged(currentRow()); // another row under the same index
+    return gone ? Reread::CurrentGone : Reread::Done;
+}
+
 void LevelGrid::reread()
 {
     const int row = currentRow();

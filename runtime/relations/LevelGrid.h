@@ -74,6 +74,17 @@ public:
     void showStoredRow(int sourceRow);
     QVariantMap currentValues() const;
     bool isEditing() const { return editing_; }
+    // A row is being typed here: edited, new, or a cell's editor open.
+    bool isTyping() const;
+    // The key of the current stored row; invalid on a new row or none.
+    QVariant currentKey() const;
+
+    // Rows another user changed. Unless a row is being typed here, the rows shown are
+    // read again in place (no reset: the scroll position stays) and the row of `key`
+    // stays current wherever it is now; when that row is gone, its neighbour takes its
+    // place. While a row is typed nothing is read: the typing stays.
+    enum class Reread { Done, Deferred, CurrentGone };
+    Reread rereadChanged(const QVariant& key);
     // A new row is being stored: the rows shown move meanwhile.
     bool isPosting() const { return posting_; }
 

@@ -182,11 +182,24 @@ void TMainForm::buildStatusBar()
         status_[i]->setFrameShadow(QFrame::Sunken);
         bar->addWidget(status_[i]);
     }
+    notice_ = new QLabel(bar);
+    notice_->setObjectName(QStringLiteral("NoticePanel"));
+    bar->addWidget(notice_, 1);
 }
 
 QString TMainForm::statusText(int panel) const
 {
     return panel >= 0 && panel < 3 ? status_[panel]->text() : QString();
+}
+
+void TMainForm::showNotice(const QString& text)
+{
+    notice_->setText(text);
+}
+
+QString TMainForm::notice() const
+{
+    return notice_->text();
 }
 
 void TMainForm::connectCommands()

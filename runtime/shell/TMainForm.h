@@ -177,6 +177,13 @@ public:
     QWidget* rightArea() const { return rightArea_; }
     QWidget* bottomPanel() const { return bottomPanel_; }
     QString statusText(int panel) const;
+    // A passing notice beside the status panels (other users' changes); empty clears it.
+    void showNotice(const QString& text);
+    QString notice() const;
+    // After the rows were read again in place: `row` becomes current, and the status
+    // texts and the page show it as stored now, also when it was current already
+    // (`reread` false: it is as it was, only the count is shown again).
+    void showRowAgain(int row, bool reread = true);
     int currentRow() const;
     QSqlRecord currentRecord() const;
 
@@ -222,6 +229,8 @@ private:
     QString combinedCondition() const;
     void capColumnWidths();
     void updateCurrentRecordText();
+    // The count in status panel 1 replaced, the rest of its text kept.
+    void replaceShownCount(int rows);
     void moveTo(int row);
     void placeGrid(QVBoxLayout* into);
     CommandStates::TableContext tableContext() const;
@@ -277,6 +286,7 @@ private:
     QWidget* bottomPanel_ = nullptr;
     QVBoxLayout* bottomLayout_ = nullptr;
     QLabel* status_[3] = {};
+    QLabel* notice_ = nullptr;
 };
 
 } // namespace kesto

@@ -179,15 +179,7 @@ void TMainForm::setModel(TableWindowModel* model)
             [](const QString& message) { Messenger::current().error(message, ErrorCaption); },
             Qt::QueuedConnection);
         // A count that follows the first rows corrects the status text.
-        connect(model_, &TableWindowModel::rowCountKnown, this, [this](int rows) {
-            const QString text = status_[1]->text();
-            if (text.isEmpty())
-                return;
-            const qsizetype digits = std::find_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }) - text.begin();
-            const qsizetype end = text.indexOf(s("个"), digits);
-            if (end > digits)
-                status_[1]->setText(text.left(digits) + QString::number(rows) + text.mid(end));
-        });
+        connect(model_, &TableWindowModel::rowCountKnown, this, [this](int rows) { replaceShownCount(rows); });
     }
     // The old model goes last: those who hear of the change may still write a pending
     // record through it or let go of it.

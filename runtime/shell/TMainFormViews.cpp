@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kesto {
 
@@ -82,6 +83,27 @@ void TMainForm::updateCurrentRecordText()
         shown.append(displayText(values[i], model_->columnKind(i)));
     status_[0]->setText(s("当前记录: ") + shown.join(QStringLiteral("  ")));
     Q_EMIT currentRecordChanged(row);
+}
+
+void TMainForm::showRowAgain(int row, bool reread)
+{
+    if (model_)
+        replaceShownCount(model_->rowCount());
+    if (row >= 0 && row != currentRow() && model_ && row < model_->rowCount())
+        moveTo(row);
+    else if (reread)
+        updateCurrentRecordText();
+}
+
+void TMainForm::replaceShownCount(int rows)
+{
+    const QString text = status_[1]->text();
+    if (text.isEmpty())
+        return;
+    const qsizetype digits = std::find_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }) - text.begin();
+    const qsizetype end = text.indexOf(s("个"), digits);
+    if (end > digits)
+        status_[1]->setText(text.left(digits) + QString::number(rows) + text.mid(end));
 }
 
 void TMainForm::refreshRecordCount()
