@@ -21,12 +21,6 @@
 
 namespace kesto {
 
-namespace {
-
-const QString Warning = QStringLiteral("警告  ");
-
-} // namespace
-
 MainFormExchange::MainFormExchange(TMainForm& form) : QObject(&form), form_(form)
 {
     connect(&form, &TMainForm::commandRequested, this, [this](Cmd command) {
@@ -151,7 +145,7 @@ void MainFormExchange::saveTableAs()
         return;
     }
     if (!exchange::existingTable(db, copy.target).isEmpty()) {
-        if (Messenger::current().question(QStringLiteral("数据库表已经存在，是否要覆盖?  "), Warning,
+        if (Messenger::current().question(QStringLiteral("数据库表已经存在，是否要覆盖?  "), WarningCaption,
                                           Messenger::Buttons::OkCancel)
             != Messenger::Answer::Ok)
             return;
@@ -165,7 +159,7 @@ void MainFormExchange::saveTableAs()
         return;
     }
     exchange::registerTable(Folders::dataIni(), Folders::programIni(), dialog.system(), copy.target, true);
-    Messenger::current().warning(QStringLiteral("保存完毕！  "), Warning);
+    Messenger::current().warning(QStringLiteral("保存完毕！  "), WarningCaption);
 }
 
 void MainFormExchange::backup(int mode)
@@ -204,7 +198,7 @@ void MainFormExchange::compact()
     if (!failure.isEmpty())
         Messenger::current().error(failure, ErrorCaption);
     else
-        Messenger::current().warning(QStringLiteral("压缩完毕！  "), Warning);
+        Messenger::current().warning(QStringLiteral("压缩完毕！  "), WarningCaption);
 }
 
 } // namespace kesto

@@ -9,8 +9,6 @@
 namespace kesto {
 namespace {
 
-const QString Warning = QStringLiteral("警告  ");
-
 QStringList headerTexts(MappingGrid::Kind kind)
 {
     switch (kind) {
@@ -174,18 +172,18 @@ bool MappingGrid::choose(int line, int entry)
     const QString position = QString::number(entry + 1);
     for (int other = 0; other < lineCount(); ++other) {
         if (other != line && cell(other, 2)->text() == position) {
-            Messenger::current().warning(QStringLiteral("此字段已被设置！  "), Warning);
+            Messenger::current().warning(QStringLiteral("此字段已被设置！  "), WarningCaption);
             return false;
         }
     }
     const QString why = ImportMappings::refusal(targets_, target, columns_.value(line), fromDatabaseFile_);
     if (!why.isEmpty()) {
-        Messenger::current().warning(why, Warning);
+        Messenger::current().warning(why, WarningCaption);
         return false;
     }
     const QString question = ImportMappings::typeQuestion(targets_.typeNames.value(target), kind_ == Kind::Database);
     if (!question.isEmpty()
-        && Messenger::current().question(question, Warning, Messenger::Buttons::YesNo) != Messenger::Answer::Yes)
+        && Messenger::current().question(question, WarningCaption, Messenger::Buttons::YesNo) != Messenger::Answer::Yes)
         return false;
     setCellText(line, 1, targets_.aliases.value(target, targets_.names.value(target)));
     setCellText(line, 2, position);

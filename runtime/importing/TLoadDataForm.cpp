@@ -25,7 +25,6 @@
 namespace kesto {
 namespace {
 
-const QString Warning = QStringLiteral("警告  ");
 const QString OpenFailed = QStringLiteral("文件打开出错！  ");
 constexpr int PreviewRows = 200;
 
@@ -147,11 +146,11 @@ bool TLoadDataForm::openFile(SourceKind kind, const QString& path)
                 throw Error(QStringLiteral("本机没有安装mdbtools，不能打开ACCESS数据库文件！  "));
             names = MdbTools::tables(path);
         } catch (const Error&) {
-            Messenger::current().warning(OpenFailed, Warning);
+            Messenger::current().warning(OpenFailed, WarningCaption);
             return false;
         }
         if (names.isEmpty()) {
-            Messenger::current().warning(QStringLiteral("这是一个空的无数据表的数据库！  "), Warning);
+            Messenger::current().warning(QStringLiteral("这是一个空的无数据表的数据库！  "), WarningCaption);
             return false;
         }
         tables_->addItems(names);
@@ -180,10 +179,10 @@ bool TLoadDataForm::showSource()
             text = e.message();
         else if (QFileInfo::exists(path_))
             text += QLatin1Char('\n') + e.message();
-        Messenger::current().warning(text, Warning);
+        Messenger::current().warning(text, WarningCaption);
         return false;
     } catch (const std::bad_alloc&) {
-        Messenger::current().warning(outOfMemoryMessage(path_), Warning);
+        Messenger::current().warning(outOfMemoryMessage(path_), WarningCaption);
         return false;
     }
     if (const auto* dbf = dynamic_cast<const DbfSource*>(source.get()))
@@ -260,10 +259,10 @@ qint64 TLoadDataForm::importRows()
     try {
         source = reopen();
     } catch (const Error& e) {
-        Messenger::current().warning(e.message(), Warning);
+        Messenger::current().warning(e.message(), WarningCaption);
         return 0;
     } catch (const std::bad_alloc&) {
-        Messenger::current().warning(outOfMemoryMessage(path_), Warning);
+        Messenger::current().warning(outOfMemoryMessage(path_), WarningCaption);
         return 0;
     }
     return runImport(this, target_, *source, mapping, range);

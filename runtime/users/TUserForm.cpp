@@ -21,12 +21,6 @@
 #include <QVBoxLayout>
 
 namespace kesto {
-namespace {
-
-const QString Warning = QStringLiteral("警告  ");
-
-} // namespace
-
 TUserForm::TUserForm(Database& db, QStringList systems, QWidget* parent)
     : QDialog(parent)
     , db_(db)
@@ -259,7 +253,7 @@ void TUserForm::find()
             return;
         }
     }
-    Messenger::current().warning(QStringLiteral("没有此用户！  "), Warning);
+    Messenger::current().warning(QStringLiteral("没有此用户！  "), WarningCaption);
 }
 
 void TUserForm::add()
@@ -291,7 +285,7 @@ void TUserForm::remove()
     // The first user can never go: whoever set the system up keeps a way in.
     if (current_ <= 0)
         return;
-    if (Messenger::current().question(QStringLiteral("确实要删除吗?  "), Warning, Messenger::Buttons::OkCancel)
+    if (Messenger::current().question(QStringLiteral("确实要删除吗?  "), WarningCaption, Messenger::Buttons::OkCancel)
         != Messenger::Answer::Ok)
         return;
     guarded([this] {
