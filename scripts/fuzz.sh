@@ -28,8 +28,8 @@ fi
 
 # The reader sources each target instruments; everything else comes from the libraries.
 declare -A SOURCES=(
-  [xls]="core/importing/XlsSource.cpp core/importing/BiffWorkbook.cpp"
-  [xlsx]="core/importing/XlsxSource.cpp"
+  [xls]="core/importing/XlsSource.cpp core/importing/BiffWorkbook.cpp core/importing/NumberFormats.cpp"
+  [xlsx]="core/importing/XlsxSource.cpp core/importing/XmlScanner.cpp core/importing/NumberFormats.cpp"
   [dbf]="core/importing/DbfSource.cpp"
   [csv]="core/importing/CsvSource.cpp core/importing/TextChunks.cpp"
   [text]="core/importing/TextSource.cpp core/importing/TextSplit.cpp core/importing/TextChunks.cpp"

@@ -14,12 +14,15 @@ constexpr quint32 LastSectorId = 0xFFFFFFFA; // ids from here on mark free or sp
 enum Record : quint16 {
     Formula = 0x0006,
     Eof = 0x000A,
+    DateMode = 0x0022,
     Continue = 0x003C,
     Window1 = 0x003D,
     CodePage = 0x0042,
     BoundSheet = 0x0085,
+    Xf = 0x00E0,
     BoolErr = 0x0205,
     String = 0x0207,
+    Format = 0x041E,
     Bof = 0x0809,
 };
 
@@ -173,10 +176,29 @@ BiffWorkbook::BiffWorkbook(const QByteArray& file)
         return; // BIFF2-4: a single sheet, nothing FreeXL leaves out that we read
     biff8_ = u16(r.body(), 0) == 0x0600;
     bool window = false;
+    QHash<int, NumberShown> customFormats;
     while (r.next() && r.type() != Eof) {
         const QByteArray& b = r.body();
         if (r.type() == CodePage) {
             codePage_ = u16(b, 0);
+        } else if (r.type() == DateMode) {
+            if (u16(b, 0) == 1)
+                epoch_ = QDate(1904, 1, 1);
+        } else if (r.type() == Format && b.size() >= 3) {
+            QString code;
+            if (biff8_) {
+                const int length = u16(b, 2);
+                const bool wide = b.size() > 4 && (b.at(4) & 1);
+                code = wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + 5),
+                                                 std::min<qsizetype>(length, (b.size() - 5) / 2))
+                            : QString::fromLatin1(b.mid(5, length));
+            } else {
+                code = text(b.mid(3, quint8(b.at(2))));
+            }
+            customFormats.insert(u16(b, 0), formatCodeShows(code));
+        } else if (r.type() == Xf && b.size() >= 4) {
+            const int format = u16(b, 2);
+            formats_ << numberFormatShows(format, customFormats.value(format, NumberShown::Number));
         } else if (r.type() == Window1 && !window) {
             active_ = u16(b, 10);
             window = true;
@@ -235,7 +257,9 @@ BiffWorkbook::Cells BiffWorkbook::cells(int index) const
             const quint32 row = u16(b, 0), column = u16(b, 2);
             pendingText = -1;
             if (u16(b, 12) != 0xFFFF) {
-                put(row, column, qFromLittleEndian<double>(b.constData() + 6));
+                const double v = qFromLittleEndian<double>(b.constData() + 6);
+                const QVariant date = serialDateValue(v, formats_.value(u16(b, 4), NumberShown::Number), epoch_);
+                put(row, column, date.isValid() ? date : QVariant(v));
             } else if (b.at(6) == 0) {
                 pendingText = key(row, column); // the text follows in a STRING record
                 put(row, column, QVariant());

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/importing/NumberFormats.h"
+
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -10,8 +13,9 @@ namespace kesto {
 
 // What FreeXL leaves out of an old Excel workbook (.xls, BIFF5/7/8), read from its records
 // by our own small reader: the sheet names and which one the workbook shows, the stored
-// results of formula cells (the FORMULA record keeps the last computed value) and
-// TRUE/FALSE cells as truth values. Raises Error when the container or the record stream
+// results of formula cells (the FORMULA record keeps the last computed value; a number
+// whose cell format shows a date is a date, as FreeXL gives other cells) and TRUE/FALSE
+// cells as truth values. Raises Error when the container or the record stream
 // is damaged.
 class BiffWorkbook {
 public:
@@ -40,6 +44,8 @@ private:
     QStringList sheets_;
     QList<quint32> offsets_;
     int active_ = 0;
+    QList<NumberShown> formats_; // what the number format of each cell format (XF) shows
+    QDate epoch_{1899, 12, 30};
 };
 
 // The named stream of an OLE2 compound file ("Workbook", "Book"), case ignored; raises

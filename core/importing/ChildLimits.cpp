@@ -13,18 +13,20 @@ namespace {
 
 std::atomic<qint64> memoryLimit{ChildLimits{}.memoryBytes};
 std::atomic<int> secondsLimit{ChildLimits{}.seconds};
+std::atomic<int> cpuLimit{ChildLimits{}.cpuSeconds};
 
 } // namespace
 
 ChildLimits ChildLimits::current()
 {
-    return {memoryLimit.load(), secondsLimit.load()};
+    return {memoryLimit.load(), secondsLimit.load(), cpuLimit.load()};
 }
 
 void ChildLimits::set(const ChildLimits& limits)
 {
     memoryLimit = limits.memoryBytes;
     secondsLimit = limits.seconds;
+    cpuLimit = limits.cpuSeconds;
 }
 
 void startLimited(QProcess& process, const QString& program, const QStringList& args)
@@ -34,7 +36,7 @@ void startLimited(QProcess& process, const QString& program, const QStringList& 
     process.setChildProcessModifier([limits] {
         const rlimit memory{rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
         setrlimit(RLIMIT_AS, &memory);
-        const rlimit cpu{rlim_t(limits.seconds), rlim_t(limits.seconds) + 5};
+        const rlimit cpu{rlim_t(limits.processorSeconds()), rlim_t(limits.processorSeconds()) + 5};
         setrlimit(RLIMIT_CPU, &cpu);
         const rlimit core{0, 0};
         setrlimit(RLIMIT_CORE, &core);
@@ -55,9 +57,9 @@ QString childFailure(const QProcess& process, const QString& file)
         return {};
     }
     if (process.exitCode() == SIGXCPU)
-        return QStringLiteral("文件打开出错！  读取%1超过了%2秒的时间限制，没有导入任何记录")
+        return QStringLiteral("文件打开出错！  读取%1用的处理器时间超过了%2秒的限制，没有导入任何记录")
             .arg(name)
-            .arg(ChildLimits::current().seconds);
+            .arg(ChildLimits::current().processorSeconds());
     return QStringLiteral("文件打开出错！  读取%1时读取程序异常终止（信号%2），文件可能已损坏，没有导入任何记录")
         .arg(name)
         .arg(process.exitCode());

@@ -12,7 +12,9 @@ namespace kesto {
 // never the program.
 struct ChildLimits {
     qint64 memoryBytes = qint64(1) << 30;
-    int seconds = 120;
+    int seconds = 120;   // the wait for output
+    int cpuSeconds = 0;  // processor time; 0: `seconds`
+    int processorSeconds() const { return cpuSeconds > 0 ? cpuSeconds : seconds; }
 
     static ChildLimits current();
     static void set(const ChildLimits& limits); // for tests and tools

@@ -22,8 +22,13 @@ namespace {
 constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
 constexpr quint32 MaxMessage = 256u << 20;
 
+// kesto-import-reader beside the program, or the program KESTO_IMPORT_READER names (the
+// tests put a stand-in that runs away in its place).
 QString readerProgram()
 {
+    const QString chosen = qEnvironmentVariable("KESTO_IMPORT_READER");
+    if (!chosen.isEmpty())
+        return chosen;
     const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                      : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     return dir + QStringLiteral("/kesto-import-reader");

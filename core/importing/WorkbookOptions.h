@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -18,6 +19,7 @@ struct WorkbookOptions {
 
 // The sheet's column letters ("A", "AB") as a 0-based index; -1 when not letters or
 // past the last column a workbook can have.
-int workbookColumnIndex(const QStringView letters);
+int workbookColumnIndex(QByteArrayView letters);
+int workbookColumnIndex(QStringView letters);
 
 } // namespace kesto

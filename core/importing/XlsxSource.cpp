@@ -1,10 +1,12 @@
 #include "core/importing/XlsxSource.h"
 
 #include "core/Error.h"
+#include "core/importing/XmlScanner.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <cmath>
 #include <functional>
 #include <quazip/quazip.h>
@@ -16,149 +18,100 @@ namespace {
 constexpr int MaxColumns = 16384;
 constexpr qint64 MaxRows = 1048576;
 // What one workbook may ask of memory, so a small file that unpacks to gigabytes is
-// refused with a message: the text of one cell, the input one XML token may span, all
-// shared strings together (characters, and 32 for each string's own entry), cell styles and
-// sheets.
+// refused with a message: the text of one cell, all shared strings together (characters,
+// and 32 for each string's own entry), cell styles and sheets; the scanner caps the input
+// one tag may span.
 constexpr qsizetype MaxCellChars = 1 << 20;
-constexpr qint64 MaxTokenBytes = 16 << 20;
 constexpr qint64 MaxSharedChars = qint64(1) << 27;
 constexpr int MaxStyles = 65536;
 constexpr int MaxSheets = 4096;
 
-bool isBuiltInDate(int id)
+// A whole number as programs write most of them ("12", "-3"), read without the general
+// conversion; false for anything else.
+bool wholeNumber(QByteArrayView raw, qint64& out)
 {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
-}
-
-bool isBuiltInTimeOnly(int id)
-{
-    return (id >= 18 && id <= 21) || (id >= 45 && id <= 47);
-}
-
-// What a custom number format shows, read from its code with quoted text, escapes and
-// colour or locale brackets left out.
-struct FormatKind {
-    bool date = false;
-    bool timeOnly = false;
-};
-
-FormatKind formatKind(const QString& code)
-{
-    QString tokens;
-    bool quoted = false, bracket = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code.at(i);
-        if (quoted) {
-            quoted = c != QLatin1Char('"');
-        } else if (bracket) {
-            if (c == QLatin1Char(']'))
-                bracket = false;
-            else if (QStringLiteral("hHmMsS").contains(c))
-                tokens += c.toLower(); // [h]:mm elapsed time
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char('[')) {
-            bracket = true;
-        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
-            ++i;
-        } else if (c == QLatin1Char(';')) {
-            break; // the format for positive numbers decides
-        } else {
-            tokens += c.toLower();
-        }
+    const bool negative = raw.startsWith('-');
+    const qsizetype digits = raw.size() - negative;
+    if (digits == 0 || digits > 15)
+        return false;
+    qint64 v = 0;
+    for (qsizetype i = negative; i < raw.size(); ++i) {
+        const char c = raw.data()[i];
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
     }
-    if (tokens.contains(QLatin1String("general")))
-        return {};
-    const bool date = tokens.contains(QLatin1Char('y')) || tokens.contains(QLatin1Char('d'));
-    const bool time = tokens.contains(QLatin1Char('h')) || tokens.contains(QLatin1Char('s'));
-    if (date || time || tokens.contains(QLatin1Char('m')))
-        return {true, time && !date};
-    return {};
-}
-
-QString attribute(const QXmlStreamReader& xml, QLatin1String name)
-{
-    return xml.attributes().value(name).toString();
+    out = negative ? -v : v;
+    return true;
 }
 
 } // namespace
 
-// One part of the zip read as XML piece by piece: no part is ever held whole, and a token
-// (a text, a tag) that would span more than MaxTokenBytes of input is refused, as is a
-// damaged entry, never a reader waiting for data that will not come.
+// One part of the zip read by the XmlScanner piece by piece: no part is ever held whole,
+// a damaged entry is refused, never a reader waiting for data that will not come.
 class XlsxSource::Part {
 public:
-    Part(QuaZip& zip, const QString& name, const std::function<void(const QString&)>& fail) : name_(name), fail_(fail)
+    Part(QuaZip& zip, const QString& name, const std::function<void(const QString&)>& fail) : fail_(fail)
     {
         if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
             return;
         file_ = std::make_unique<QuaZipFile>(&zip);
         if (!file_->open(QIODevice::ReadOnly))
             fail_(QStringLiteral("%1不能解压").arg(name));
+        xml_ = std::make_unique<XmlScanner>(
+            name,
+            [this, name](char* into, qsizetype max) {
+                const qint64 got = file_->read(into, max);
+                if (got < 0 || file_->getZipError() != 0 || (got == 0 && !file_->atEnd()))
+                    fail_(QStringLiteral("%1不能解压").arg(name));
+                return qsizetype(got);
+            },
+            fail_);
     }
     bool exists() const { return file_ != nullptr; }
-    QXmlStreamReader& xml() { return xml_; }
-    QXmlStreamReader::TokenType next()
-    {
-        while (true) {
-            const auto token = xml_.readNext();
-            if (token != QXmlStreamReader::Invalid) {
-                pending_ = 0;
-                return token;
-            }
-            if (xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-                fail_(QStringLiteral("%1：%2").arg(name_, xml_.errorString()));
-            if (done_)
-                fail_(QStringLiteral("%1不完整").arg(name_));
-            if (pending_ > MaxTokenBytes)
-                fail_(QStringLiteral("%1中有超过%2 MB的文字").arg(name_).arg(MaxTokenBytes >> 20));
-            const QByteArray more = file_->read(1 << 16);
-            if (file_->getZipError() != 0 || (more.isEmpty() && !file_->atEnd()))
-                fail_(QStringLiteral("%1不能解压").arg(name_));
-            if (more.isEmpty()) {
-                done_ = true;
-                xml_.addData(QByteArray());
-            } else {
-                pending_ += more.size();
-                xml_.addData(more);
-            }
-        }
-    }
-    // The text of the current token added to `out`, which may hold at most `cap`
-    // characters; `what` names the place for the message.
+    XmlScanner& xml() { return *xml_; }
+    // The current piece of text added to `out`, which may hold at most `cap` characters;
+    // `what` names the place for the message.
     template <class What>
-    void appendText(QString& out, qsizetype cap, What what)
+    void appendText(Text& out, qsizetype cap, What what)
     {
-        const QStringView text = xml_.text();
-        if (out.size() + text.size() > cap)
+        const QByteArrayView piece = xml_->text();
+        qsizetype length = 0;
+        for (const char c : piece) // UTF-16 units: a lead byte, and one more past U+FFFF
+            length += ((c & 0xC0) != 0x80) + (uchar(c) >= 0xF0);
+        if (out.length + length > cap)
             fail_(QStringLiteral("%1的文字超过%2个字符").arg(what()).arg(cap));
-        if (out.isEmpty())
-            out = xml_.text().toString(); // shares the reader's string, no copy
+        if (piece.size() <= 16) // most values: a few digits, no call to memcpy
+            for (const char c : piece)
+                out.bytes.push_back(c);
         else
-            out += text;
+            out.bytes.append(piece.data(), size_t(piece.size()));
+        out.length += length;
     }
 
 private:
-    QString name_;
     std::function<void(const QString&)> fail_;
     std::unique_ptr<QuaZipFile> file_;
-    QXmlStreamReader xml_;
-    qint64 pending_ = 0;
-    bool done_ = false;
+    std::unique_ptr<XmlScanner> xml_;
 };
 
-int workbookColumnIndex(const QStringView letters)
+int workbookColumnIndex(QByteArrayView letters)
 {
     int index = 0;
     qsizetype n = 0;
-    for (const QChar c : letters) {
-        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+    for (const char c : letters) {
+        if (c < 'A' || c > 'Z')
             break;
-        index = index * 26 + (c.unicode() - 'A' + 1);
+        index = index * 26 + (c - 'A' + 1);
         if (++n > 3 || index > MaxColumns)
             return -1;
     }
     return n == 0 ? -1 : index - 1;
+}
+
+int workbookColumnIndex(QStringView letters)
+{
+    return workbookColumnIndex(QByteArrayView(letters.toLatin1()));
 }
 
 XlsxSource::XlsxSource(const QString& path, const WorkbookOptions& options) : path_(path), options_(options)
@@ -218,29 +171,27 @@ std::unique_ptr<XlsxSource::Part> XlsxSource::part(const QString& name, bool req
 
 void XlsxSource::readWorkbook(QString& sheetPath)
 {
-    using T = QXmlStreamReader;
+    using T = XmlScanner;
     QStringList sheetIds, names;
     int active = 0;
     {
         const auto wb = part(QStringLiteral("xl/workbook.xml"), true);
-        QXmlStreamReader& x = wb->xml();
-        for (auto token = wb->next(); token != T::EndDocument; token = wb->next()) {
+        XmlScanner& x = wb->xml();
+        for (auto token = x.next(); token != T::EndDocument; token = x.next()) {
             if (token != T::StartElement)
                 continue;
-            if (x.name() == QLatin1String("workbookView"))
-                active = attribute(x, QLatin1String("activeTab")).toInt();
-            else if (x.name() == QLatin1String("workbookPr")
-                     && (attribute(x, QLatin1String("date1904")) == QLatin1String("1")
-                         || attribute(x, QLatin1String("date1904")) == QLatin1String("true")))
-                epoch_ = QDate(1904, 1, 1);
-            else if (x.name() == QLatin1String("sheet")) {
+            if (x.nameIs("workbookView")) {
+                active = x.attribute("activeTab").toInt();
+            } else if (x.nameIs("workbookPr")) {
+                const QByteArrayView date1904 = x.attribute("date1904");
+                if (date1904 == "1" || date1904 == "true")
+                    epoch_ = QDate(1904, 1, 1);
+            } else if (x.nameIs("sheet")) {
                 if (sheetIds.size() >= MaxSheets)
                     malformed(QStringLiteral("工作表太多"));
-                sheetIds << x.attributes()
-                                .value(QLatin1String("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
-                                       QLatin1String("id"))
-                                .toString();
-                names << attribute(x, QLatin1String("name"));
+                // r:id, the relationship; the scanner leaves prefixes out ("sheetId" is another).
+                sheetIds << QString::fromUtf8(x.attribute("id"));
+                names << QString::fromUtf8(x.attribute("name"));
             }
         }
     }
@@ -256,16 +207,14 @@ void XlsxSource::readWorkbook(QString& sheetPath)
             throw Error(QStringLiteral("文件打开出错！  %1中没有工作表%2，它的工作表有：%3")
                             .arg(QFileInfo(path_).fileName(), options_.sheet, names.join(QStringLiteral("、"))));
     }
-    const QString id = sheetIds.at(chosen);
+    const QByteArray id = sheetIds.at(chosen).toUtf8();
 
     const auto rels = part(QStringLiteral("xl/_rels/workbook.xml.rels"), true);
-    for (auto token = rels->next(); token != T::EndDocument; token = rels->next()) {
-        QXmlStreamReader& x = rels->xml();
-        if (token != T::StartElement || x.name() != QLatin1String("Relationship"))
+    XmlScanner& x = rels->xml();
+    for (auto token = x.next(); token != T::EndDocument; token = x.next()) {
+        if (token != T::StartElement || !x.nameIs("Relationship") || x.attribute("Id") != id)
             continue;
-        if (attribute(x, QLatin1String("Id")) != id)
-            continue;
-        const QString target = attribute(x, QLatin1String("Target"));
+        const QString target = QString::fromUtf8(x.attribute("Target"));
         sheetPath = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
     }
     if (sheetPath.isEmpty())
@@ -277,34 +226,40 @@ void XlsxSource::readSharedStrings()
     const auto strings = part(QStringLiteral("xl/sharedStrings.xml"), false);
     if (!strings->exists())
         return; // a workbook of inline strings or numbers only
-    using T = QXmlStreamReader;
-    QXmlStreamReader& x = strings->xml();
-    QString current;
+    using T = XmlScanner;
+    XmlScanner& x = strings->xml();
+    Text current;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     qint64 total = 0;
     bool inItem = false, inText = false, inPhonetic = false;
-    for (auto token = strings->next(); token != T::EndDocument; token = strings->next()) {
+    for (auto token = x.next(); token != T::EndDocument; token = x.next()) {
         if (token == T::StartElement) {
-            if (x.name() == QLatin1String("si")) {
+            if (x.nameIs("si")) {
                 inItem = true;
                 current.clear();
-            } else if (x.name() == QLatin1String("rPh")) {
+            } else if (x.nameIs("rPh")) {
                 inPhonetic = true; // reading aids, not the text
-            } else if (x.name() == QLatin1String("t")) {
+            } else if (x.nameIs("t")) {
                 inText = inItem && !inPhonetic;
             }
-        } else if (token == T::Characters) {
+        } else if (token == T::Text) {
             if (inText)
-                strings->appendText(current, MaxCellChars, [&] { return QStringLiteral("共享文字%1").arg(shared_.size() + 1); });
+                strings->appendText(current, MaxCellChars, [&] { return QStringLiteral("共享文字%1").arg(sharedEnds_.size() + 1); });
         } else if (token == T::EndElement) {
-            if (x.name() == QLatin1String("si")) {
-                total += current.size() + 32; // a string costs its list entry too
+            if (x.nameIs("si")) {
+                total += current.length + 32; // a string costs its list entry too
                 if (total > MaxSharedChars)
                     malformed(QStringLiteral("共享文字超过%1个字符").arg(MaxSharedChars));
-                shared_ << current;
+                // Decoded in place: a string never has more UTF-16 units than UTF-8 bytes.
+                const qsizetype at = sharedText_.size();
+                sharedText_.resize(at + qsizetype(current.bytes.size()));
+                const QChar* end = decoder.appendToBuffer(sharedText_.data() + at, current.view());
+                sharedText_.resize(end - sharedText_.constData());
+                sharedEnds_.push_back(quint32(sharedText_.size()));
                 inItem = false;
-            } else if (x.name() == QLatin1String("rPh")) {
+            } else if (x.nameIs("rPh")) {
                 inPhonetic = false;
-            } else if (x.name() == QLatin1String("t")) {
+            } else if (x.nameIs("t")) {
                 inText = false;
             }
         }
@@ -316,70 +271,63 @@ void XlsxSource::readStyles()
     const auto styles = part(QStringLiteral("xl/styles.xml"), false);
     if (!styles->exists())
         return; // no styles: every number is a number
-    using T = QXmlStreamReader;
-    QXmlStreamReader& x = styles->xml();
+    using T = XmlScanner;
+    XmlScanner& x = styles->xml();
     bool inCellXfs = false;
-    for (auto token = styles->next(); token != T::EndDocument; token = styles->next()) {
+    for (auto token = x.next(); token != T::EndDocument; token = x.next()) {
         if (token == T::StartElement) {
-            if (x.name() == QLatin1String("numFmt")) {
-                if (dateFormats_.size() + timeOnlyFormats_.size() >= MaxStyles)
+            if (x.nameIs("numFmt")) {
+                if (customFormats_.size() >= MaxStyles)
                     malformed(QStringLiteral("数字格式太多"));
-                const int id = attribute(x, QLatin1String("numFmtId")).toInt();
-                const FormatKind k = formatKind(attribute(x, QLatin1String("formatCode")));
-                if (k.date)
-                    dateFormats_.insert(id);
-                if (k.timeOnly)
-                    timeOnlyFormats_.insert(id);
-            } else if (x.name() == QLatin1String("cellXfs")) {
+                customFormats_.insert(x.attribute("numFmtId").toInt(),
+                                      formatCodeShows(QString::fromUtf8(x.attribute("formatCode"))));
+            } else if (x.nameIs("cellXfs")) {
                 inCellXfs = true;
-            } else if (x.name() == QLatin1String("xf") && inCellXfs) {
-                if (styleFormats_.size() >= MaxStyles)
+            } else if (x.nameIs("xf") && inCellXfs) {
+                if (styleShows_.size() >= MaxStyles)
                     malformed(QStringLiteral("单元格样式太多"));
-                const int format = attribute(x, QLatin1String("numFmtId")).toInt();
-                styleFormats_ << format;
-                styleKinds_ << char(isBuiltInTimeOnly(format) || timeOnlyFormats_.contains(format) ? 't'
-                                    : isBuiltInDate(format) || dateFormats_.contains(format)    ? 'd'
-                                                                                                : 'n');
+                const int format = x.attribute("numFmtId").toInt();
+                styleShows_ << numberFormatShows(format, customFormats_.value(format, NumberShown::Number));
             }
-        } else if (token == T::EndElement && x.name() == QLatin1String("cellXfs")) {
+        } else if (token == T::EndElement && x.nameIs("cellXfs")) {
             inCellXfs = false;
         }
     }
 }
 
-QVariant XlsxSource::cellValue(char type, int style, QStringView raw, const QString& inlineText) const
+QVariant XlsxSource::cellValue(char type, int style, QByteArrayView raw, QByteArrayView inlineText) const
 {
     if (type == 'i')
-        return inlineText.isEmpty() ? QVariant() : QVariant(inlineText);
+        return inlineText.isEmpty() ? QVariant() : QVariant(QString::fromUtf8(inlineText));
     if (raw.isEmpty())
         return {};
     if (type == 's') {
-        bool ok = false;
-        const int i = raw.toInt(&ok);
-        if (!ok || i < 0 || i >= shared_.size())
-            malformed(QStringLiteral("共享文字序号%1不存在").arg(raw));
-        return shared_.at(i).isEmpty() ? QVariant() : QVariant(shared_.at(i));
+        qint64 i = -1;
+        if (!wholeNumber(raw, i) || i < 0 || i >= qint64(sharedEnds_.size()))
+            malformed(QStringLiteral("共享文字序号%1不存在").arg(QString::fromUtf8(raw)));
+        const quint32 from = i == 0 ? 0 : sharedEnds_[size_t(i - 1)];
+        const quint32 to = sharedEnds_[size_t(i)];
+        return from == to ? QVariant() : QVariant(QString(sharedText_.constData() + from, qsizetype(to - from)));
     }
     if (type == 't')
-        return raw.toString();
+        return QString::fromUtf8(raw);
     if (type == 'b')
-        return raw == QLatin1String("1") || raw == QLatin1String("true");
-    bool ok = false;
-    const double v = raw.toDouble(&ok);
+        return raw == "1" || raw == "true";
+    qint64 whole = 0;
+    const bool isWhole = wholeNumber(raw, whole);
+    bool ok = isWhole;
+    const double v = isWhole ? double(whole) : raw.toDouble(&ok);
     if (!ok || !std::isfinite(v))
-        return raw.toString();
-    const char kind = style >= 0 && style < styleKinds_.size() ? styleKinds_.at(style) : 'n';
-    if (kind == 'n' || v < 0 || v > 2958465) // past 9999-12-31: not a date after all
-        return (v == std::floor(v) && std::fabs(v) < 9.0e15) ? QVariant(qlonglong(v)) : QVariant(v);
-    const qint64 days = qint64(std::floor(v));
-    const qint64 seconds = std::llround((v - double(days)) * 86400.0);
-    const QTime time = QTime(0, 0).addSecs(seconds % 86400);
-    const QDate day = epoch_.addDays(days + seconds / 86400);
-    if (kind == 't')
-        return time;
-    if (seconds == 0 && v == std::floor(v))
-        return day;
-    return QDateTime(day, time);
+        return QString::fromUtf8(raw);
+    const NumberShown shown = style >= 0 && style < styleShows_.size() ? styleShows_.at(style) : NumberShown::Number;
+    if (shown != NumberShown::Number) {
+        const QVariant date = serialDateValue(v, shown, epoch_);
+        if (date.isValid())
+            return date;
+    }
+    if (isWhole)
+        return qlonglong(whole);
+    return (v == std::floor(v) && std::fabs(v) < 9.0e15) ? QVariant(qlonglong(v)) : QVariant(v);
 }
 
 bool XlsxSource::readSheetRow(qint64& number, QVariantList& cells)
@@ -388,15 +336,15 @@ bool XlsxSource::readSheetRow(qint64& number, QVariantList& cells)
     const bool fixed = !options_.headerRow || !columns_.isEmpty();
     if (fixed)
         cells.resize(columns_.size());
-    using T = QXmlStreamReader;
-    QXmlStreamReader& x = sheet_->xml();
-    for (auto token = sheet_->next(); token != T::EndDocument; token = sheet_->next()) {
-        if (token != T::StartElement || x.name() != QLatin1String("row"))
+    using T = XmlScanner;
+    XmlScanner& x = sheet_->xml();
+    for (auto token = x.next(); token != T::EndDocument; token = x.next()) {
+        if (token != T::StartElement || !x.nameIs("row"))
             continue;
-        const QStringView r = x.attributes().value(QLatin1String("r"));
+        const QByteArrayView r = x.attribute("r");
         number = r.isEmpty() ? number + 1 : r.toLongLong();
         if (number <= 0 || number > MaxRows)
-            malformed(QStringLiteral("行号%1不对").arg(r));
+            malformed(QStringLiteral("行号%1不对").arg(QString::fromUtf8(r)));
         int next = 0; // a cell without a reference follows the one before
         int column = -1;
         char type = 'n';
@@ -404,51 +352,51 @@ bool XlsxSource::readSheetRow(qint64& number, QVariantList& cells)
         raw_.clear();
         inline_.clear();
         enum class In { Nothing, Value, Text } in = In::Nothing;
-        for (token = sheet_->next(); token != T::EndDocument; token = sheet_->next()) {
+        bool phonetic = false; // in a reading aid of rich text, not part of it
+        for (token = x.next(); token != T::EndDocument; token = x.next()) {
             if (token == T::StartElement) {
-                const auto name = x.name();
-                if (name == QLatin1String("c")) {
-                    const QXmlStreamAttributes a = x.attributes();
-                    const QStringView ref = a.value(QLatin1String("r"));
+                if (x.nameIs("c")) {
+                    const QByteArrayView ref = x.attribute("r");
                     column = ref.isEmpty() ? next : workbookColumnIndex(ref);
                     if (column < 0)
-                        malformed(QStringLiteral("单元格%1的位置不对").arg(ref));
+                        malformed(QStringLiteral("单元格%1的位置不对").arg(QString::fromUtf8(ref)));
                     next = column + 1;
-                    const QStringView t = a.value(QLatin1String("t"));
-                    type = t.isEmpty() || t == QLatin1String("n") ? 'n'
-                           : t == QLatin1String("s")              ? 's'
-                           : t == QLatin1String("b")              ? 'b'
-                           : t == QLatin1String("inlineStr")      ? 'i'
-                                                                  : 't'; // str, e, d: as written
-                    const QStringView s = a.value(QLatin1String("s"));
+                    const QByteArrayView t = x.attribute("t");
+                    type = t.isEmpty() || XmlScanner::same(t, "n") ? 'n'
+                           : XmlScanner::same(t, "s")              ? 's'
+                           : XmlScanner::same(t, "b")              ? 'b'
+                           : XmlScanner::same(t, "inlineStr")      ? 'i'
+                                                                   : 't'; // str, e, d: as written
+                    const QByteArrayView s = x.attribute("s");
                     style = s.isEmpty() ? 0 : s.toInt();
                     raw_.clear();
                     inline_.clear();
-                } else if (name == QLatin1String("v")) {
+                } else if (x.nameIs("v")) {
                     in = In::Value;
-                } else if (name == QLatin1String("t")) {
-                    in = In::Text;
-                } else if (name == QLatin1String("rPh")) {
-                    in = In::Nothing;
+                } else if (x.nameIs("t")) {
+                    in = phonetic ? In::Nothing : In::Text;
+                } else if (x.nameIs("rPh")) {
+                    phonetic = true;
                 }
-            } else if (token == T::Characters) {
+            } else if (token == T::Text) {
                 const auto where = [&] { return QStringLiteral("第%1行的单元格").arg(number); };
                 if (in == In::Value)
                     sheet_->appendText(raw_, MaxCellChars, where);
                 else if (in == In::Text)
                     sheet_->appendText(inline_, MaxCellChars, where);
             } else if (token == T::EndElement) {
-                const auto name = x.name();
-                if (name == QLatin1String("v") || name == QLatin1String("t")) {
+                if (x.nameIs("v") || x.nameIs("t")) {
                     in = In::Nothing;
-                } else if (name == QLatin1String("c") && column >= 0) {
+                } else if (x.nameIs("rPh")) {
+                    phonetic = false;
+                } else if (x.nameIs("c") && column >= 0) {
                     if (!(fixed && column >= cells.size())) {
                         if (column >= cells.size())
                             cells.resize(column + 1);
-                        cells[column] = cellValue(type, style, raw_, inline_);
+                        cells[column] = cellValue(type, style, raw_.view(), inline_.view());
                     }
                     column = -1;
-                } else if (name == QLatin1String("row")) {
+                } else if (x.nameIs("row")) {
                     return true;
                 }
             }

@@ -10,6 +10,8 @@
 #include "ImportFixtures.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kesto;
@@ -73,6 +75,39 @@ TEST(IsolatedReading, MemoryLimitIsAMessageNamingTheFile)
         EXPECT_TRUE(e.message().contains(QStringLiteral("bomb.xls"))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("内存"))) << e.message().toStdString();
     }
+}
+
+// A reader that runs away (a stand-in that only spins, in the reader's place) is stopped
+// by its processor time limit long before the wait for its output runs out: a message
+// naming the file, and this process reads the next file as before.
+TEST(IsolatedReading, ProcessorTimeLimitIsAMessageNamingTheFile)
+{
+    QTemporaryDir dir;
+    const QString spinner = dir.filePath(QStringLiteral("spinner"));
+    {
+        QFile f(spinner);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nwhile :; do :; done\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    {
+        const LimitsFor limits({ChildLimits{}.memoryBytes, 600, 1}); // a busy machine gives it little time
+        struct Reader { // the stand-in for this block only
+            explicit Reader(const QString& program) { qputenv("KESTO_IMPORT_READER", program.toLocal8Bit()); }
+            ~Reader() { qunsetenv("KESTO_IMPORT_READER"); }
+        } reader(spinner);
+        try {
+            IsolatedSource s(IsolatedSource::Kind::Workbook, Data + QStringLiteral("/goods.xls"));
+            ADD_FAILURE() << "the stand-in gave columns";
+        } catch (const Error& e) {
+            for (const QString& part : {QStringLiteral("文件打开出错！"), QStringLiteral("goods.xls"), QStringLiteral("处理器时间超过了1秒")})
+                EXPECT_TRUE(e.message().contains(part)) << e.message().toStdString();
+        }
+    }
+    IsolatedSource s(IsolatedSource::Kind::Workbook, Data + QStringLiteral("/goods.xls"));
+    EXPECT_EQ(columnNames(s).value(0), QStringLiteral("品名"));
+    EXPECT_EQ(allRows(s).size(), 3);
 }
 
 // Files that crash FreeXL or pxlib themselves (found by fuzzing, kept in fuzz/crashers):

@@ -16,8 +16,8 @@ using kesto::test::writeFile;
 
 namespace {
 
-// goods.xls is made by make_goods_xls.py beside it, formulas.xls and wide.xls by
-// make_biff_xls.py.
+// goods.xls is made by make_goods_xls.py beside it, formulas.xls, wide.xls, dates.xls and
+// dates1904.xls by make_biff_xls.py.
 const QString Goods = QStringLiteral(KESTO_IMPORT_TEST_DATA "/goods.xls");
 const QString Formulas = QStringLiteral(KESTO_IMPORT_TEST_DATA "/formulas.xls");
 const QString Wide = QStringLiteral(KESTO_IMPORT_TEST_DATA "/wide.xls");
@@ -62,6 +62,25 @@ TEST(XlsReading, FormulaResultsAndTruthValuesOfTheActiveSheet)
     ASSERT_TRUE(xls.next(row));
     EXPECT_EQ(row, (QVariantList{4.0, false, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), true}));
     EXPECT_FALSE(xls.next(row));
+}
+
+// A formula's stored number is a date, a date and time or a time when its cell's format
+// (built-in or the workbook's own) shows one, as for a plain number with a date format;
+// the workbook says whether its days count from 1900 or 1904.
+TEST(XlsReading, FormulaResultsShownAsDatesAreDates)
+{
+    const struct {
+        const char* file;
+        QDate day;
+    } cases[] = {{"dates.xls", QDate(2000, 10, 12)}, {"dates1904.xls", QDate(2004, 10, 13)}};
+    for (const auto& c : cases) {
+        XlsSource xls(QStringLiteral(KESTO_IMPORT_TEST_DATA "/") + QLatin1String(c.file));
+        EXPECT_EQ(columnNames(xls), (QStringList{"日期", "时刻", "时间", "自定", "数", "原样"}));
+        QVariantList row;
+        ASSERT_TRUE(xls.next(row));
+        EXPECT_EQ(row, (QVariantList{c.day, QDateTime(c.day, QTime(12, 29, 10)), QTime(12, 29, 10), c.day, 7.5, c.day}))
+            << c.file;
+    }
 }
 
 TEST(XlsReading, SheetChosenByNameWhateverTheLetterCase)

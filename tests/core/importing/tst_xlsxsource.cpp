@@ -20,8 +20,8 @@ using kesto::test::writeFile;
 namespace {
 
 // A workbook as spreadsheet programs write it, parts zipped one by one: a header row,
-// text as shared strings (one of them rich, with a reading aid that is not part of the
-// text) or as inline strings, numbers, booleans, dates by built-in and custom formats,
+// text as shared strings or as inline strings (one of them rich, with a reading aid that
+// is not part of the text), numbers, booleans, dates by built-in and custom formats,
 // a date-time and an elapsed time, a row left out, and a second sheet that is not the
 // active one.
 QString makeWorkbook(const QString& folder, bool inlineStrings)
@@ -29,6 +29,10 @@ QString makeWorkbook(const QString& folder, bool inlineStrings)
     const QString path = folder + (inlineStrings ? QStringLiteral("/inline.xlsx") : QStringLiteral("/shared.xlsx"));
     QStringList shared;
     auto text = [&](const char* ref, const QString& t) {
+        if (inlineStrings && t == QStringLiteral("品名")) // rich text with a reading aid
+            return QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><r><t>品</t></r><r><t>名</t></r>"
+                                  "<rPh sb=\"0\" eb=\"1\"><t>pin</t></rPh></is></c>")
+                .arg(QLatin1String(ref));
         if (inlineStrings)
             return QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(QLatin1String(ref), t);
         shared << t;
@@ -98,6 +102,32 @@ QString makeWorkbook(const QString& folder, bool inlineStrings)
         QuaZipFile f(&zip);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("xl/sharedStrings.xml"))));
         f.write(sst.toUtf8());
+    }
+    zip.close();
+    return path;
+}
+
+// A workbook of one sheet: `sheet` is the sheet's XML, `more` any other parts.
+QString smallWorkbook(const QString& path, const QByteArray& sheet, const QList<std::pair<QString, QByteArray>>& more = {})
+{
+    QList<std::pair<QString, QByteArray>> parts{
+        {"xl/workbook.xml", "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                            "<sheets><sheet name=\"a\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet}};
+    for (const auto& part : more) {
+        auto same = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == part.first; });
+        if (same != parts.end())
+            same->second = part.second;
+        else
+            parts.append(part);
+    }
+    QuaZip zip(path);
+    EXPECT_TRUE(zip.open(QuaZip::mdCreate));
+    for (const auto& [name, body] : parts) {
+        QuaZipFile f(&zip);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+        f.write(body);
     }
     zip.close();
     return path;
@@ -177,6 +207,89 @@ TEST(XlsxLargeSheet, ReadsEveryRow)
         ASSERT_DOUBLE_EQ(row.at(1).toDouble(), n * 1.5);
     }
     EXPECT_EQ(n, 20000);
+}
+
+// Formula cells keep their last result: a number shown with a date format is a date like
+// any other, a text result and an error as written.
+TEST(XlsxReading, FormulaResultsShownAsDatesAreDates)
+{
+    QTemporaryDir dir;
+    const QByteArray styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;\"/>"
+                              "</numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"22\"/>"
+                              "<xf numFmtId=\"164\"/><xf numFmtId=\"20\"/></cellXfs></styleSheet>";
+    const QByteArray sheet = "<worksheet><sheetData><row r=\"1\">"
+                             "<c r=\"A1\" s=\"1\"><f>TODAY()</f><v>36811</v></c>"
+                             "<c r=\"B1\" s=\"2\"><f>A1+0.52</f><v>36811.520254629627</v></c>"
+                             "<c r=\"C1\" s=\"3\"><f t=\"shared\" ref=\"C1:C2\" si=\"0\">A1</f><v>36811</v></c>"
+                             "<c r=\"D1\" s=\"4\"><f>NOW()-TODAY()</f><v>0.52025462962962965</v></c>"
+                             "<c r=\"E1\"><f>A1*2</f><v>73622</v></c>"
+                             "<c r=\"F1\" t=\"str\"><f>TEXT(A1,\"yyyy\")</f><v>2000</v></c>"
+                             "<c r=\"G1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row></sheetData></worksheet>";
+    XlsxSource xlsx(smallWorkbook(dir.filePath(QStringLiteral("f.xlsx")), sheet, {{"xl/styles.xml", styles}}),
+                    WorkbookOptions{false, 7, {}});
+    QVariantList row;
+    ASSERT_TRUE(xlsx.next(row));
+    const QDate day(2000, 10, 12);
+    EXPECT_EQ(row, (QVariantList{day, QDateTime(day, QTime(12, 29, 10)), day, QTime(12, 29, 10), qlonglong(73622),
+                                 QStringLiteral("2000"), QStringLiteral("#DIV/0!")}));
+}
+
+// The XML as programs other than Excel write it: a declaration and byte order mark,
+// prefixed names, comments, entities and character references, CDATA, empty cells, cells
+// without a reference that follow the one before, references that skip columns, a text
+// long enough to arrive in many pieces with entities and characters cut between them.
+TEST(XlsxReading, XmlAsOtherProgramsWriteIt)
+{
+    QTemporaryDir dir;
+    const QByteArray longText = QByteArray("&amp;中").repeated(300000);
+    const QByteArray sheet = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                             "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                             "<!-- written by hand --><x:sheetData>"
+                             "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>A &amp; B &lt;&#x4E2D;&#25991;&gt;</x:t>"
+                             "</x:is></x:c><x:c t=\"inlineStr\"><x:is><x:t><![CDATA[<b>&amp;</b>]]></x:t></x:is></x:c>"
+                             "<x:c r=\"D1\"/><x:c><x:v>4</x:v></x:c><x:c r=\"G1\" t='b'><x:v>0</x:v></x:c></x:row>"
+                             "<x:row><x:c t=\"inlineStr\"><x:is><x:t>" + longText + "</x:t></x:is></x:c></x:row>"
+                             "</x:sheetData></x:worksheet>";
+    XlsxSource xlsx(smallWorkbook(dir.filePath(QStringLiteral("o.xlsx")), sheet), WorkbookOptions{false, 7, {}});
+    QVariantList row;
+    ASSERT_TRUE(xlsx.next(row));
+    EXPECT_EQ(row, (QVariantList{QStringLiteral("A & B <中文>"), QStringLiteral("<b>&amp;</b>"), QVariant(), QVariant(),
+                                 qlonglong(4), QVariant(), false}));
+    ASSERT_TRUE(xlsx.next(row));
+    EXPECT_EQ(row.at(0).toString(), QStringLiteral("&中").repeated(300000));
+    EXPECT_FALSE(xlsx.next(row));
+}
+
+// XML that is not well formed: refused with a message naming the file and the place.
+TEST(XlsxCorruption, BadXmlIsRefusedNamingTheFileAndPart)
+{
+    const struct {
+        const char* name;
+        QString part;
+        QByteArray body;
+        const char* says;
+    } cases[] = {
+        {"tags that do not pair", "xl/worksheets/sheet1.xml",
+         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</c></row></sheetData></worksheet>", "结束标记c不配对"},
+        {"a cut sheet", "xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v>", "不完整"},
+        {"an unknown entity", "xl/sharedStrings.xml", "<sst><si><t>&nbsp;</t></si></sst>", "不认识的实体&nbsp;"},
+        {"a document type", "xl/workbook.xml", "<!DOCTYPE workbook [<!ENTITY a \"b\">]><workbook/>", "文档类型"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        try {
+            XlsxSource xlsx(smallWorkbook(dir.filePath(QStringLiteral("bad.xlsx")),
+                                          "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>",
+                                          {{c.part, c.body}}));
+            QVariantList row;
+            while (xlsx.next(row)) {
+            }
+            ADD_FAILURE() << c.name;
+        } catch (const Error& e) {
+            for (const QString& part : {QStringLiteral("bad.xlsx"), c.part, QString::fromUtf8(c.says)})
+                EXPECT_TRUE(e.message().contains(part)) << c.name << ": " << e.message().toStdString();
+        }
+    }
 }
 
 TEST(XlsxReading, SheetChosenByName)

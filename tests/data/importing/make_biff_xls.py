@@ -7,6 +7,10 @@
 #   wide.xls      one sheet, 256 columns: header c1..c256, one row 1..256.
 #   bomb.xls      a few KB that declare 65536 x 256 cells (two cells at opposite corners):
 #                 FreeXL sets aside memory for every declared cell.
+#   dates.xls, dates1904.xls
+#                 formulas whose cells have date, date-time, time and custom date formats
+#                 and one with General, beside a plain number with a date format; the
+#                 second workbook counts its days from 1904.
 import struct
 
 
@@ -28,8 +32,8 @@ def bof(kind):
     return rec(0x0809, struct.pack("<HHHHII", 0x0600, kind, 0x0DBB, 0x07CC, 0, 0x06))
 
 
-def number(r, c, v):
-    return rec(0x0203, struct.pack("<HHHd", r, c, 15, v))
+def number(r, c, v, xf=15):
+    return rec(0x0203, struct.pack("<HHHd", r, c, xf, v))
 
 
 def label(r, c, s):
@@ -40,7 +44,7 @@ def boolerr(r, c, value, error=False):
     return rec(0x0205, struct.pack("<HHHBB", r, c, 15, value, 1 if error else 0))
 
 
-def formula(r, c, result):
+def formula(r, c, result, xf=15):
     # `result`: a float, or ("text", s), ("bool", b), ("error", code), ("empty",).
     tokens = bytes([0x1E]) + struct.pack("<H", 1)  # ptgInt 1: the stored result is what counts
     if isinstance(result, float):
@@ -49,17 +53,20 @@ def formula(r, c, result):
         kind = {"text": 0, "bool": 1, "error": 2, "empty": 3}[result[0]]
         arg = int(result[1]) if kind in (1, 2) else 0
         value = bytes([kind, 0, arg, 0, 0, 0, 0xFF, 0xFF])
-    out = rec(0x0006, struct.pack("<HHH", r, c, 15) + value + struct.pack("<HIH", 0, 0, len(tokens)) + tokens)
+    out = rec(0x0006, struct.pack("<HHH", r, c, xf) + value + struct.pack("<HIH", 0, 0, len(tokens)) + tokens)
     if not isinstance(result, float) and result[0] == "text":
         out += rec(0x0207, text16(result[1]))
     return out
 
 
-def xfs():
-    # 15 style XFs and one cell XF, all with the General format.
+def xfs(cell_formats=()):
+    # 15 style XFs and one cell XF, all with the General format, then one cell XF (16, 17,
+    # ...) for each number format given.
     body = struct.pack("<HHHBBBBIIH", 0, 0, 0xFFF5, 0x20, 0, 0, 0, 0, 0, 0x20C0)
-    cell = struct.pack("<HHHBBBBIIH", 0, 0, 0x0001, 0x20, 0, 0, 0, 0, 0, 0x20C0)
-    return b"".join(rec(0x00E0, body) for _ in range(15)) + rec(0x00E0, cell)
+    out = b"".join(rec(0x00E0, body) for _ in range(15))
+    for f in (0,) + tuple(cell_formats):
+        out += rec(0x00E0, struct.pack("<HHHBBBBIIH", 0, f, 0x0001, 0x20, 0, 0, 0, 0, 0, 0x20C0))
+    return out
 
 
 def font():
@@ -71,14 +78,17 @@ def sheet_stream(cells, rows, cols):
             + b"".join(cells) + rec(0x000A))
 
 
-def workbook(sheets, active=0):
-    """sheets: list of (name, cells, rows, cols)."""
+def workbook(sheets, active=0, formats=(), cell_formats=(), date1904=False):
+    """sheets: list of (name, cells, rows, cols); formats: (number, code) of the workbook's
+    own number formats; cell_formats: the number formats of cell XFs 16, 17, ..."""
     streams = [sheet_stream(c, r, n) for _, c, r, n in sheets]
 
     def globals_(offsets):
         g = bof(0x0005) + rec(0x0042, struct.pack("<H", 1200))
         g += rec(0x003D, struct.pack("<HHHHHHHHH", 0, 0, 0x4000, 0x2000, 0x38, active, 0, 1, 0x258))
-        g += rec(0x0022, struct.pack("<H", 0)) + font() + xfs()
+        g += rec(0x0022, struct.pack("<H", 1 if date1904 else 0)) + font()
+        g += b"".join(rec(0x041E, struct.pack("<H", n) + text16(code)) for n, code in formats)
+        g += xfs(cell_formats)
         for (name, _, _, _), off in zip(sheets, offsets):
             g += rec(0x0085, struct.pack("<IBB", off, 0, 0) + text8(name))
         return g + rec(0x00FC, struct.pack("<II", 0, 0)) + rec(0x000A)
@@ -132,6 +142,17 @@ def formulas():
     return workbook([("数据", data, 1, 1), ("公式", cells, 3, 8)], active=1)
 
 
+def dates(date1904):
+    day = 36811.0  # 2000-10-12, or 2004-10-13 counted from 1904
+    noon = (12 * 3600 + 29 * 60 + 10) / 86400.0
+    # XF 16: built-in 14 (a date), 17: 22 (date and time), 18: 21 (a time), 19: custom 164.
+    cells = [label(0, c, n) for c, n in enumerate(["日期", "时刻", "时间", "自定", "数", "原样"])]
+    cells += [formula(1, 0, day, 16), formula(1, 1, day + noon, 17), formula(1, 2, noon, 18),
+              formula(1, 3, day, 19), formula(1, 4, 7.5), number(1, 5, day, 16)]
+    return workbook([("日期", cells, 2, 6)], formats=[(164, "yyyy\"年\"m\"月\"d\"日\"")],
+                    cell_formats=(14, 22, 21, 164), date1904=date1904)
+
+
 def wide():
     cells = [label(0, c, "c%d" % (c + 1)) for c in range(256)]
     cells += [number(1, c, c + 1) for c in range(256)]
@@ -146,3 +167,5 @@ if __name__ == "__main__":
     open("bomb.xls", "wb").write(ole2(bomb()))
     open("formulas.xls", "wb").write(ole2(formulas()))
     open("wide.xls", "wb").write(ole2(wide()))
+    open("dates.xls", "wb").write(ole2(dates(False)))
+    open("dates1904.xls", "wb").write(ole2(dates(True)))
