@@ -13,14 +13,6 @@
 namespace kesto::ServerRoles {
 namespace {
 
-// Role names are written quoted, always: the server keeps them as spelled.
-QString quoted(const QString& role)
-{
-    QString escaped = role;
-    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
 QString digest(const QString& text, int length)
 {
     return QString::fromLatin1(
@@ -113,6 +105,14 @@ void createTable(Database& db)
 }
 
 } // namespace
+
+// Names are written quoted, always: the server keeps them as spelled.
+QString quoted(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
 
 QString roleOf(const QString& database, const QString& user)
 {

@@ -27,6 +27,8 @@ inline const QString SessionUserFunction = QStringLiteral("kesto_user");
 // becomes a digest after a '#', which no readable name holds. Groups end in '$owner'
 // and '$users', which no user's role does.
 QString roleOf(const QString& database, const QString& user);
+// A role, table or sequence name as the server keeps it, quoted for a statement.
+QString quoted(const QString& name);
 QString ownerRole(const QString& database);
 QString usersRole(const QString& database);
 

@@ -17,12 +17,7 @@
 namespace kesto::ServerGrants {
 namespace {
 
-QString quoted(const QString& name)
-{
-    QString escaped = name;
-    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
+using ServerRoles::quoted;
 
 // The schema's tables by folded name -> stored name: the catalogue's spelling may
 // differ in letter case from what the server keeps.

@@ -42,6 +42,8 @@ for f in "$KESTO" "$ROOT"/usr/lib/kesto/*.so; do
   resolved=$(ldd "$f")
   for soname in $(readelf -d "$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     path=$(sed -n "s|^\s*$soname => \(.*\) (0x.*|\1|p" <<<"$resolved")
+    # The dynamic loader (linked by thread-local storage) is listed by its path alone.
+    [ -n "$path" ] || path=$(sed -n "s|^\s*\(/\S*/$soname\) (0x.*|\1|p" <<<"$resolved")
     [ -z "$path" ] || path=$(readlink -f "$path")
     case "$path" in
       "$ROOT"/usr/lib/kesto/*) continue ;;
