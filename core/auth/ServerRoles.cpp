@@ -132,7 +132,7 @@ QString usersRole(const QString& database)
 
 QString roleFor(Database& db, const QString& user)
 {
-    const QString recorded = db.tableExists(Table) ? recordedRole(db, user) : QString();
+    const QString recorded = recordedRole(db, user);
     return recorded.isEmpty() ? roleOf(currentDatabase(db), user) : recorded;
 }
 
@@ -207,7 +207,8 @@ void prepareDatabase(Database& db)
 void ensureRole(Database& db, const QString& user, const QString* password)
 {
     const QString database = currentDatabase(db);
-    const QString role = roleFor(db, user);
+    const QString recorded = recordedRole(db, user);
+    const QString role = recorded.isEmpty() ? roleOf(database, user) : recorded;
     Transaction t(db);
     if (roleExists(db, role))
         db.exec(QStringLiteral("ALTER ROLE %1 LOGIN").arg(quoted(role)));
@@ -215,7 +216,8 @@ void ensureRole(Database& db, const QString& user, const QString* password)
         db.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(quoted(role)));
     if (!memberOf(db, role, usersRole(database)))
         db.exec(QStringLiteral("GRANT %1 TO %2").arg(quoted(usersRole(database)), quoted(role)));
-    record(db, user, role);
+    if (recorded != role)
+        record(db, user, role);
     if (password)
         applyPassword(db, role, *password);
     t.commit();
